@@ -1,0 +1,142 @@
+#include "app/CalibrationDlg.h"
+
+#include <cstring>
+
+#include "platform/Bitmap.h"
+#include "protocol/DeviceInfo.h"
+#include "protocol/FeatureChannel.h"
+#include "protocol/SettingsRead.h"
+#include "res/Resources.h"
+
+namespace zentrove {
+
+CVORN_EndUser_CalibrationDlg::CVORN_EndUser_CalibrationDlg(DialogPlatform platform)
+    : m_view(platform.fonts, platform.clock), p_(platform) {
+    if (auto icon = decodeBmp(res::iconBmp, res::iconBmpSize)) m_hIcon = std::move(*icon);
+}
+
+// The connection is stopped and the device closed by OnClose; a dialog destroyed without it
+// (a test, an early exit) still stops its reader here so that no thread outlives the record.
+CVORN_EndUser_CalibrationDlg::~CVORN_EndUser_CalibrationDlg() { disconnectDevice(); }
+
+bool CVORN_EndUser_CalibrationDlg::OnInitDialog() {
+    m_pointerX = m_pointerY = 0;
+    p_.window.setIcon(m_hIcon);
+    p_.window.setTitle(kTitle);
+    m_connected = false;
+    // m_hMutex exists with the record; a process-local mutex needs no name.
+    p_.window.setTimer(kFrameTimer, kFrameMs);
+    p_.window.setTimer(kConnectTimer, kConnectMs);
+    return true;
+}
+
+FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() {
+    FrameInputs in;
+    in.connected = m_connected;
+    in.applyTime = m_applyTime;
+    in.buttonStates = m_buttonStates.data();
+    in.axisPositions = m_axisPositions.data();
+    in.connectTime = m_connectTime;
+    in.pressedButton = m_pressedButton;
+    std::lock_guard lock(m_hMutex);
+    in.deviceBrakeForce = m_deviceBrakeForce;
+    in.deviceBrakeForceChanged = m_deviceBrakeForce != m_prevDeviceBrakeForce;
+    return in;
+}
+
+void CVORN_EndUser_CalibrationDlg::OnPaint() {
+    if (p_.window.isMinimised()) {
+        const Rect c = p_.window.clientRect();
+        p_.window.drawIcon(m_hIcon, (c.right - SM_CXICON + 1) / 2, (c.bottom - SM_CYICON + 1) / 2);
+        return;
+    }
+    if (!p_.paintSetUp) {
+        m_view.setupPaint(p_.window, m_hMutex);
+        updateHover(false, 0, 0);
+        p_.paintSetUp = true;
+    }
+    m_view.renderFrame(frameInputs());
+}
+
+void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
+    switch (id) {
+        case kFrameTimer: m_view.renderFrame(frameInputs()); break;
+        case kConnectTimer:
+            p_.window.killTimer(kConnectTimer);
+            connectDevice();
+            break;
+        case kSettingsTimer:
+            p_.window.killTimer(kSettingsTimer);
+            readDeviceSettings();
+            break;
+        default: break;
+    }
+}
+
+void CVORN_EndUser_CalibrationDlg::OnMouseMove(std::uint32_t flags, int x, int y) {
+    m_mouseFlags = flags;
+    m_pointerX = x;
+    m_pointerY = y;
+}
+
+void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int, int) { m_mouseFlags = flags; }
+
+void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int, int) { m_mouseFlags = flags; }
+
+bool CVORN_EndUser_CalibrationDlg::PreTranslateMessage(int virtualKey) {
+    double step = 0.0;
+    bool vertical = true;
+    switch (virtualKey) {
+        case VK_PRIOR: step = 10.0; break;
+        case VK_NEXT: step = -10.0; break;
+        case VK_LEFT: step = -1.0; vertical = false; break;
+        case VK_UP: step = 1.0; break;
+        case VK_RIGHT: step = 1.0; vertical = false; break;
+        case VK_DOWN: step = -1.0; break;
+        default: return false;
+    }
+    if (m_view.settings.adjustSelected(m_view.selectedDZIndex, step, vertical))
+        updateHover(false, m_pointerX, m_pointerY);
+    return false;
+}
+
+void CVORN_EndUser_CalibrationDlg::OnDeviceChange() {
+    p_.window.killTimer(kConnectTimer);
+    p_.window.setTimer(kConnectTimer, kConnectMs);
+}
+
+void CVORN_EndUser_CalibrationDlg::OnClose() {
+    if (m_view.productId == SUPPORTED_VIDPID) {
+        FeatureChannel channel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock);
+        channel.sendFeatureCommand(feature::kCmdSession, {feature::kSessionClose});
+    }
+    disconnectDevice();
+    m_view.releasePaint();
+    p_.window.endDialog();
+}
+
+void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
+    if (m_view.productId != SUPPORTED_VIDPID) return;
+    FeatureChannel channel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock);
+    SerialDecoderState serial;
+    m_view.onFactoryCalibration = readCalibration(channel, [&](const feature::Report& r) {
+        parseFeatureResponse(r, {m_view.firmwareText, m_view.serialText}, m_calibrationBlock, m_hMutex, &serial);
+    });
+    m_serialDecoder = {serial.format, serial.value};
+    const DerivedSettings d = deriveSettings(m_calibrationBlock, m_factoryBrakeScale);
+    {
+        std::lock_guard lock(m_hMutex);
+        m_axisMin = d.axisMin;
+        m_axisMax = d.axisMax;
+    }
+    m_view.settings.deadZone = d.deadZone;
+}
+
+// The input reader arrives with the hidraw backend; until then a connection reads settings
+// but no live positions.
+void CVORN_EndUser_CalibrationDlg::startReader() {}
+void CVORN_EndUser_CalibrationDlg::stopReader() {}
+
+void CVORN_EndUser_CalibrationDlg::updateHover(bool, int, int) {}
+
+}  // namespace zentrove

@@ -1,0 +1,116 @@
+#pragma once
+// The main dialog: the program's central record. It owns the device connection, the live values
+// shared with the reader thread, the device's calibration copy, the pointer and button state and
+// the embedded view, and handles the window's events and the three timers:
+//   timer 1 (20 ms, periodic)  a frame;
+//   timer 2 (800 ms, one-shot) a connection attempt, re-armed by every device change;
+//   timer 3 (20 ms, one-shot)  the settings read after a successful connection.
+//
+// Sections of the implementation: CalibrationDlg.cpp (construction, handlers, close),
+// DeviceConnection.cpp (connection attempts), and the protocol/ operations it calls.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/DebugSink.h"
+#include "platform/Event.h"
+#include "platform/Font.h"
+#include "platform/HidDevice.h"
+#include "platform/Raster.h"
+#include "platform/Window.h"
+#include "protocol/CalibrationBlock.h"
+#include "view/CalibrationView.h"
+
+namespace zentrove {
+
+// What the dialog needs from its surroundings.
+struct DialogPlatform {
+    Window& window;
+    Clock& clock;
+    HidBackend& hid;
+    FontSource& fonts;
+    DebugSink& debug;
+    // Set once the view's resources exist; lives as long as the process (or the test).
+    bool& paintSetUp;
+};
+
+constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
+
+class CVORN_EndUser_CalibrationDlg final : public WindowHandler {
+public:
+    explicit CVORN_EndUser_CalibrationDlg(DialogPlatform platform);
+    ~CVORN_EndUser_CalibrationDlg() override;
+
+    bool OnInitDialog();
+
+    // WindowHandler: the message map.
+    void OnPaint() override;
+    void OnTimer(int id) override;
+    void OnMouseMove(std::uint32_t flags, int x, int y) override;
+    void OnLButtonDown(std::uint32_t flags, int x, int y) override;
+    void OnLButtonUp(std::uint32_t flags, int x, int y) override;
+    void OnKeyDown(int virtualKey) override { PreTranslateMessage(virtualKey); }
+    void OnDeviceChange() override;
+    void OnClose() override;
+    const Raster& OnQueryDragIcon() const { return m_hIcon; }
+
+    // Key-down of the arrow and page keys goes to the settings editor; never consumed.
+    bool PreTranslateMessage(int virtualKey);
+
+    void connectDevice();
+    void disconnectDevice();
+    void readDeviceSettings();
+
+    struct SerialDecoder {
+        std::uint8_t format = 0;
+        std::int32_t value = -1;
+    };
+
+    // Members, in the order of the central record.
+    Raster m_hIcon;
+    HidBackend* m_pDirectInput = nullptr;
+    std::optional<HidDeviceInfo> m_pInputDevice;
+    char m_devicePath[260] = {};
+    std::vector<std::uint8_t> m_preparsedData;   // the report descriptor the caps come from
+    HidCaps m_hidCaps{};
+    std::shared_ptr<HidDevice> m_hDevice;        // null = INVALID_HANDLE_VALUE
+    std::shared_ptr<Event> m_hStopEvent;
+    std::shared_ptr<Event> m_hStoppedEvent;
+    std::array<std::uint8_t, 256> m_lastInputReport{};
+    std::uint32_t m_mouseFlags = 0;
+    CalibrationView m_view;
+    std::uint32_t m_applyTime = 0;
+    bool m_connected = false;
+    std::mutex m_hMutex;
+    std::array<std::int32_t, 4> m_buttonStates{};
+    CalibrationBlock m_calibrationBlock{};
+    std::array<std::int32_t, 3> m_axisMin{0x3FBF, 0x3FBF, 0x3FBF};
+    std::array<std::int32_t, 3> m_axisMax{0x403F, 0x403F, 0x403F};
+    std::int32_t m_deviceBrakeForce = 0;
+    std::int32_t m_prevDeviceBrakeForce = 0;
+    std::array<std::int32_t, 3> m_axisPositions{};
+    std::int32_t m_connectTime = -50000;
+    float m_factoryBrakeScale = 0.0f;
+    std::int32_t m_pressedButton = -1;
+    std::int32_t m_pointerX = 0;
+    std::int32_t m_pointerY = 0;
+    SerialDecoder m_serialDecoder{};
+
+    static constexpr int kFrameTimer = 1, kConnectTimer = 2, kSettingsTimer = 3;
+    static constexpr std::uint32_t kFrameMs = 20, kConnectMs = 800, kSettingsMs = 20;
+
+private:
+    bool onEnumDevice(const HidDeviceInfo& instance);
+    void startReader();
+    void stopReader();
+    FrameInputs frameInputs();
+    void updateHover(bool leftDown, int x, int y);
+
+    DialogPlatform p_;
+};
+
+}  // namespace zentrove

@@ -1,0 +1,74 @@
+// The application object: parses the few options, opens the window and runs the dialog modally.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CalibrationDlg.h"
+#include "app/CommandLine.h"
+#include "platform/Clock.h"
+#include "platform/DebugSink.h"
+#include "platform/FontSource.h"
+#include "platform/Hotplug.h"
+#include "platform/SdlWindow.h"
+#include "protocol/FeatureReport.h"
+#include "simulator/SimulatedBackend.h"
+
+namespace zentrove {
+namespace {
+
+// Stands in for the system's game controllers until the hidraw backend exists: none attached.
+class NoControllers final : public HidBackend {
+public:
+    std::vector<HidDeviceInfo> enumerate() override { return {}; }
+    std::shared_ptr<HidDevice> open(const std::string&) override { return nullptr; }
+};
+
+class CVORN_EndUser_CalibrationApp {
+public:
+    int InitInstance(const CommandLine& options) {
+        SystemClock clock;
+        std::string error;
+        std::unique_ptr<SdlWindow> window = SdlWindow::create(764, 388, clock, error);
+        if (window == nullptr) {
+            std::fprintf(stderr, "zentrove: %s\n", error.c_str());
+            return 1;
+        }
+        std::unique_ptr<FontSource> fonts = makeSystemFontSource();
+        StderrDebugSink debug;
+        NoControllers none;
+        SimulatedBackend simulated;
+        HidBackend* backend = &none;
+        if (options.demo) {
+            simulated.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+            backend = &simulated;
+        }
+        bool paintSetUp = false;
+        {
+            CVORN_EndUser_CalibrationDlg dlg({*window, clock, *backend, *fonts, debug, paintSetUp});
+            SdlWindow* w = window.get();
+            auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
+            dlg.OnInitDialog();
+            window->runModal(dlg);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+}  // namespace zentrove
+
+int main(int argc, char** argv) {
+    using namespace zentrove;
+    const CommandLine options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.action) {
+        case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
+        case CommandLine::Action::Version: std::printf("zentrove %s\n", ZENTROVE_VERSION); return 0;
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "zentrove: unknown option '%s'\n%s", options.error.c_str(), usageText().c_str());
+            return 2;
+        case CommandLine::Action::Run: break;
+    }
+    CVORN_EndUser_CalibrationApp app;
+    return app.InitInstance(options);
+}

@@ -1,0 +1,94 @@
+// Connection attempts of the main dialog: find the supported pedal set among the attached game
+// controllers, open it, check its factory calibration, and start the connection.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/CalibrationDlg.h"
+#include "protocol/Bytes.h"
+#include "protocol/FeatureChannel.h"
+
+namespace zentrove {
+
+void CVORN_EndUser_CalibrationDlg::connectDevice() {
+    m_connected = false;
+    disconnectDevice();
+    // A device refused at the last attempt was left open for its closing command; the new
+    // attempt opens whatever it finds afresh.
+    m_hDevice.reset();
+    m_pDirectInput = &p_.hid;
+
+    m_view.firmwareText[0] = '\0';
+    m_view.serialText[0] = '\0';
+    m_view.productId = 0;
+    m_pInputDevice.reset();
+    for (const HidDeviceInfo& info : m_pDirectInput->enumerate())
+        if (!onEnumDevice(info)) break;
+
+    if (m_pInputDevice) {
+        m_view.settings.brakeForceEdited = false;
+        m_factoryBrakeScale = 0.0f;
+        FeatureChannel channel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock);
+
+        channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock}, feature::kFirstSelectPauseMs);
+        feature::Report r = channel.readFeatureResponse();
+        m_factoryBrakeScale = bytes::leFloat(&r[feature::kFactoryBrakeScale]);
+
+        channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrStatus});
+        r = channel.readFeatureResponse();
+        const std::uint8_t m = r[feature::kManufacturing];
+
+        if ((m & feature::kMfgCalibrationMask) < 2) {
+            char text[128];
+            std::snprintf(text, sizeof text,
+                          "ERROR: The device has no factory calibration written!\nManufacturing Byte Code=0x%.2X", m);
+            p_.window.messageBox(text, kTitle, MessageIcon::Error);
+        } else {
+            if ((m & feature::kMfgStageMask) == 0)
+                channel.sendFeatureCommand(feature::kCmdSetManufacturing,
+                                           {0x00, static_cast<std::uint8_t>(m | feature::kMfgStage1)});
+            {
+                std::lock_guard lock(m_hMutex);
+                m_axisMin.fill(0x3FBF);
+                m_axisMax.fill(0x403F);
+            }
+            startReader();
+            m_connected = true;
+            m_view.settings.settingsApplied = false;
+        }
+    }
+
+    m_applyTime = 0;
+    m_view.settings.settingsChanged = false;
+    const Point cursor = p_.window.cursorScreenPos();
+    const Point origin = p_.window.clientOrigin();
+    updateHover((m_mouseFlags & MK_LBUTTON) != 0, cursor.x - origin.x, cursor.y - origin.y);
+    p_.window.invalidate();
+    m_connectTime = static_cast<std::int32_t>(p_.clock.now());
+    if (m_connected) p_.window.setTimer(kSettingsTimer, kSettingsMs);
+}
+
+bool CVORN_EndUser_CalibrationDlg::onEnumDevice(const HidDeviceInfo& instance) {
+    if (instance.productIdentity != SUPPORTED_VIDPID) return true;
+    m_view.productId = SUPPORTED_VIDPID;
+    const std::size_t n = std::min(instance.path.size(), sizeof m_devicePath - 1);
+    std::memcpy(m_devicePath, instance.path.data(), n);
+    m_devicePath[n] = '\0';
+    m_hDevice = m_pDirectInput->open(m_devicePath);
+    if (m_hDevice == nullptr) return true;
+    m_pInputDevice = instance;
+    m_hidCaps = m_hDevice->caps();
+    return false;
+}
+
+void CVORN_EndUser_CalibrationDlg::disconnectDevice() {
+    p_.window.killTimer(kSettingsTimer);
+    if (m_hStopEvent == nullptr) return;
+    stopReader();
+    m_hStoppedEvent.reset();
+    m_hStopEvent.reset();
+    p_.clock.sleepMs(100);
+    m_hDevice.reset();
+}
+
+}  // namespace zentrove

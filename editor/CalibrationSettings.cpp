@@ -1,0 +1,60 @@
+#include "editor/CalibrationSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentrove {
+namespace {
+
+// Truncates toward zero and clamps; the clamp comes first so that no out-of-range double is
+// converted to an int.
+std::int32_t truncClamp(double v, std::int32_t hi) {
+    return static_cast<std::int32_t>(std::trunc(std::clamp(v, 0.0, static_cast<double>(hi))));
+}
+
+}  // namespace
+
+bool CalibrationSettings::adjustSelected(SettingIndex s, double step, bool vertical) {
+    if (std::fabs(step) < 2.0) {
+        if (vertical && s == kBrakeForceSetting) return false;
+        if (!vertical && s != kBrakeForceSetting) return false;
+    }
+    if (s >= 0 && s <= 5) {
+        const double sign = (s % 2 == 1) ? 1.0 : -1.0;
+        const std::int32_t v = truncClamp(deadZone[s] + step * kKeyStepUnits * sign, kFullScale);
+        if (v != deadZone[s]) {
+            deadZone[s] = v;
+            settingsChanged = true;
+        }
+    } else if (s == kBrakeForceSetting) {
+        brakeForceEdited = true;
+        const std::int32_t v = truncClamp(brakeForce + step, 100);
+        if (v != brakeForce) {
+            brakeForce = v;
+            settingsChanged = true;
+        }
+    }
+    return settingsChanged;
+}
+
+std::int32_t CalibrationSettings::syncBrakeForce(std::int32_t deviceValue, bool deviceValueChanged) {
+    if (deviceValueChanged) {
+        brakeForceEdited = false;
+        brakeForce = deviceValue;
+    } else if (!brakeForceEdited) {
+        brakeForce = deviceValue;
+    }
+    return brakeForce;
+}
+
+void CalibrationSettings::snapshot() {
+    savedDeadZone = deadZone;
+    savedBrakeForce = brakeForce;
+}
+
+void CalibrationSettings::restore() {
+    deadZone = savedDeadZone;
+    brakeForce = savedBrakeForce;
+}
+
+}  // namespace zentrove

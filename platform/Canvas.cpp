@@ -1,0 +1,148 @@
+#include "platform/Canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace zentrove {
+
+int Font::textWidth(std::string_view text) const {
+    int w = 0;
+    for (char c : text) w += glyph(static_cast<unsigned char>(c)).advance;
+    return w;
+}
+
+int pointTenthsToPixels(int tenths, int dpi) {
+    // MulDiv rounds half away from zero.
+    const long long num = static_cast<long long>(dpi) * tenths;
+    return static_cast<int>((num + 360) / 720);
+}
+
+void Canvas::fill(const Rect& r, Color c) {
+    const int l = std::max(r.left, 0), t = std::max(r.top, 0);
+    const int rr = std::min(r.right, target_.width), b = std::min(r.bottom, target_.height);
+    for (int y = t; y < b; ++y)
+        std::fill_n(target_.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * target_.width + l),
+                    std::max(0, rr - l), c);
+}
+
+void Canvas::rectangle(int left, int top, int right, int bottom) {
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    if (pen_.null) {
+        // GDI: without an outline the filled area is one pixel smaller to the right and bottom.
+        if (!brush_.null) fill({left, top, right - 1, bottom - 1}, brush_.color);
+        return;
+    }
+    const int w = std::max(pen_.width, 1);
+    const int off = w / 2;
+    // Bands of the four sides: [line - off, line - off + w).
+    const int leftBand = left - off, rightBand = right - 1 - off;
+    const int topBand = top - off, bottomBand = bottom - 1 - off;
+    if (!brush_.null) fill({leftBand + w, topBand + w, rightBand, bottomBand}, brush_.color);
+    fill({leftBand, topBand, rightBand + w, topBand + w}, pen_.color);
+    fill({leftBand, bottomBand, rightBand + w, bottomBand + w}, pen_.color);
+    fill({leftBand, topBand, leftBand + w, bottomBand + w}, pen_.color);
+    fill({rightBand, topBand, rightBand + w, bottomBand + w}, pen_.color);
+}
+
+void Canvas::plotPen(int x, int y) {
+    if (pen_.width <= 1) {
+        if (target_.contains(x, y)) target_.at(x, y) = pen_.color;
+        return;
+    }
+    const int off = pen_.width / 2;
+    fill({x - off, y - off, x - off + pen_.width, y - off + pen_.width}, pen_.color);
+}
+
+void Canvas::lineTo(int x1, int y1) {
+    int x = pos_.x, y = pos_.y;
+    pos_ = {x1, y1};
+    if (pen_.null) return;
+    // Bresenham from the start point, stopping before the end point.
+    const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
+    const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x != x1 || y != y1) {
+        plotPen(x, y);
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+}
+
+void Canvas::bitBlt(int x, int y, int width, int height, const Raster& src, int srcX, int srcY) {
+    for (int row = 0; row < height; ++row) {
+        const int ty = y + row, sy = srcY + row;
+        if (ty < 0 || ty >= target_.height || sy < 0 || sy >= src.height) continue;
+        for (int col = 0; col < width; ++col) {
+            const int tx = x + col, sx = srcX + col;
+            if (tx < 0 || tx >= target_.width || sx < 0 || sx >= src.width) continue;
+            target_.at(tx, ty) = src.at(sx, sy);
+        }
+    }
+}
+
+void Canvas::blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect& clip) {
+    const int x0 = penX + g.left, y0 = baseline - g.top;
+    const int cl = std::max({clip.left, 0}), ct = std::max({clip.top, 0});
+    const int cr = std::min(clip.right, target_.width), cb = std::min(clip.bottom, target_.height);
+    const int tr = redOf(textColor_), tg = greenOf(textColor_), tb = blueOf(textColor_);
+    for (int row = 0; row < g.rows; ++row) {
+        const int y = y0 + row;
+        if (y < ct || y >= cb) continue;
+        for (int col = 0; col < g.width; ++col) {
+            const int x = x0 + col;
+            if (x < cl || x >= cr) continue;
+            const int a = g.coverage[row * g.width + col];
+            if (a == 0) continue;
+            Color& p = target_.at(x, y);
+            if (a == 255) {
+                p = textColor_;
+                continue;
+            }
+            auto mix = [a](int fg, int bg) { return (fg * a + bg * (255 - a) + 127) / 255; };
+            p = rgb(mix(tr, redOf(p)), mix(tg, greenOf(p)), mix(tb, blueOf(p)));
+        }
+    }
+}
+
+void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
+    if (font_ == nullptr) return;
+    std::vector<std::string_view> lines;
+    if (flags & DT_SINGLELINE) {
+        lines.push_back(text);
+    } else {
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t nl = text.find('\n', start);
+            std::string_view line = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            lines.push_back(line);
+            if (nl == std::string_view::npos) break;
+            start = nl + 1;
+        }
+    }
+    const int h = font_->height();
+    int top = box.top;
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER) top = box.top + (box.bottom - box.top) / 2 - h / 2;
+        else if (flags & DT_BOTTOM) top = box.bottom - h;
+    }
+    for (std::string_view line : lines) {
+        const int w = font_->textWidth(line);
+        int x = box.left;
+        if (flags & DT_CENTER) x = (box.left + box.right - w) / 2;
+        else if (flags & DT_RIGHT) x = box.right - w;
+        const int baseline = top + font_->ascent();
+        for (char c : line) {
+            if (c == '\r' || c == '\n') continue;
+            const GlyphImage& g = font_->glyph(static_cast<unsigned char>(c));
+            if (g.coverage != nullptr) blendGlyph(g, x, baseline, box);
+            x += g.advance;
+        }
+        top += h;
+    }
+}
+
+}  // namespace zentrove

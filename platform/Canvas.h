@@ -1,0 +1,73 @@
+#pragma once
+// GDI's drawing model over a Raster, as far as the screen uses it:
+//  - one selected pen (solid, width, colour, or null), brush (solid or null) and font;
+//  - rectangle(l, t, r, b): right and bottom exclusive; the pen outlines the lines x = l,
+//    x = r - 1, y = t, y = b - 1, each w pixels wide starting w / 2 before its line (a 2-pixel
+//    pen sticks out by one at the top and left); the brush fills what lies inside the outline;
+//  - moveTo / lineTo: the start pixel is drawn, the end pixel is not;
+//  - drawText in transparent mode with the DT_ flags below, clipped to its box;
+//  - bitBlt copies pixels.
+// Everything is clipped to the raster.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Font.h"
+#include "platform/Raster.h"
+
+namespace zentrove {
+
+struct Pen {
+    int width = 1;
+    Color color = 0;
+    bool null = false;
+};
+
+struct Brush {
+    Color color = 0;
+    bool null = false;
+};
+
+// DrawText flags, same values as GDI's.
+enum : unsigned {
+    DT_LEFT = 0x00,
+    DT_CENTER = 0x01,
+    DT_RIGHT = 0x02,
+    DT_VCENTER = 0x04,
+    DT_BOTTOM = 0x08,
+    DT_SINGLELINE = 0x20,
+};
+
+class Canvas {
+public:
+    explicit Canvas(Raster& target) : target_(target) {}
+
+    Raster& raster() { return target_; }
+    void selectPen(const Pen& pen) { pen_ = pen; }
+    void selectBrush(const Brush& brush) { brush_ = brush; }
+    void selectFont(const Font* font) { font_ = font; }
+    const Font* font() const { return font_; }
+    void setTextColor(Color c) { textColor_ = c; }
+    Color textColor() const { return textColor_; }
+
+    void rectangle(int left, int top, int right, int bottom);
+    void rectangle(const Rect& r) { rectangle(r.left, r.top, r.right, r.bottom); }
+    void moveTo(int x, int y) { pos_ = {x, y}; }
+    void lineTo(int x, int y);
+    void bitBlt(int x, int y, int width, int height, const Raster& src, int srcX, int srcY);
+    void drawText(std::string_view text, const Rect& box, unsigned flags);
+
+    void fill(const Rect& r, Color c);  // solid fill, clipped; no pen involved
+
+private:
+    void plotPen(int x, int y);
+    void blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect& clip);
+
+    Raster& target_;
+    Pen pen_{};
+    Brush brush_{};
+    const Font* font_ = nullptr;
+    Color textColor_ = 0;
+    Point pos_{};
+};
+
+}  // namespace zentrove

@@ -1,0 +1,44 @@
+#pragma once
+// The millisecond clock of every stamp, fade and pause, and the sleep of the fixed protocol
+// pauses. Both are injectable: tests run on VirtualClock, where sleeping advances time at once.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace zentrove {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds, wrapping at 2^32; elapsed times are unsigned differences.
+    virtual std::uint32_t now() = 0;
+    virtual void sleepMs(std::uint32_t ms) = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    std::uint32_t now() override;
+    void sleepMs(std::uint32_t ms) override;
+};
+
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(std::uint32_t start = 100000) : now_(start) {}
+    std::uint32_t now() override { return now_.load(); }
+    // Advances virtual time by ms and returns at once, after the sleep hook has run.
+    void sleepMs(std::uint32_t ms) override;
+    void advance(std::uint32_t ms);
+    void set(std::uint32_t t) { now_.store(t); }
+    std::uint32_t totalSlept() const { return slept_.load(); }
+    // Called after every change of time, e.g. to let a simulated device catch up with it.
+    void setAdvanceHook(std::function<void(std::uint32_t now)> hook);
+
+private:
+    std::atomic<std::uint32_t> now_;
+    std::atomic<std::uint32_t> slept_{0};
+    std::mutex hookMutex_;
+    std::function<void(std::uint32_t)> hook_;
+};
+
+}  // namespace zentrove

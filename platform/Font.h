@@ -1,0 +1,42 @@
+#pragma once
+// A font as the canvas needs it: metrics, advance widths and glyph coverage. The FreeType
+// implementation lives in FontSource.cpp; tests may use any other.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zentrove {
+
+struct GlyphImage {
+    int left = 0;    // offset of the bitmap from the pen position
+    int top = 0;     // rows above the baseline
+    int width = 0;
+    int rows = 0;
+    int advance = 0; // whole pixels
+    const std::uint8_t* coverage = nullptr;  // width * rows bytes, 0..255
+};
+
+class Font {
+public:
+    virtual ~Font() = default;
+    virtual int ascent() const = 0;
+    virtual int descent() const = 0;
+    int height() const { return ascent() + descent(); }
+    // The glyph of one byte of text (Latin-1); always valid while the font lives.
+    virtual const GlyphImage& glyph(unsigned char c) const = 0;
+    int textWidth(std::string_view text) const;
+};
+
+class FontSource {
+public:
+    virtual ~FontSource() = default;
+    // A font of the given face at an em size in pixels; falls back to any usable face.
+    // Returns null only when no face at all can be loaded.
+    virtual std::shared_ptr<const Font> create(const std::string& face, int pixelSize) = 0;
+};
+
+// Point tenths to the pixel height of a LOGFONT at the given resolution: MulDiv(dpi, tenths, 720).
+int pointTenthsToPixels(int tenths, int dpi = 96);
+
+}  // namespace zentrove

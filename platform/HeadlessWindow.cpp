@@ -1,0 +1,77 @@
+#include "platform/HeadlessWindow.h"
+
+namespace zentrove {
+
+HeadlessWindow::HeadlessWindow(VirtualClock& clock, int clientWidth, int clientHeight)
+    : clock_(clock), width_(clientWidth), height_(clientHeight) {}
+
+Rect HeadlessWindow::windowRect() const {
+    return {kFrameLeft, kFrameTop, kFrameLeft + width_ + 2 * kBorder,
+            kFrameTop + kTitleBar + height_ + kBorder};
+}
+
+Point HeadlessWindow::clientOrigin() const { return {kFrameLeft + kBorder, kFrameTop + kTitleBar}; }
+
+void HeadlessWindow::present(const Raster& frame) {
+    lastFrame_ = frame;
+    ++frames_;
+}
+
+void HeadlessWindow::drawIcon(const Raster&, int x, int y) {
+    ++iconDraws_;
+    lastIconPos_ = {x, y};
+}
+
+void HeadlessWindow::messageBox(std::string_view text, std::string_view caption, MessageIcon icon) {
+    boxes_.push_back({std::string(text), std::string(caption), icon});
+}
+
+void HeadlessWindow::pump() {
+    if (handler_ == nullptr || ended_) return;
+    while (deviceChanges_.load() > 0 && !ended_) {
+        deviceChanges_.fetch_sub(1);
+        handler_->OnDeviceChange();
+    }
+    if (paintPending_ && !ended_) {
+        paintPending_ = false;
+        handler_->OnPaint();
+    }
+}
+
+void HeadlessWindow::runFor(std::uint32_t ms) {
+    const std::uint32_t end = clock_.now() + ms;
+    pump();
+    while (!ended_ && handler_ != nullptr) {
+        const auto wait = timers_.timeToNext(clock_.now());
+        const auto left = static_cast<std::int32_t>(end - clock_.now());
+        if (!wait || static_cast<std::int64_t>(*wait) > left) break;
+        clock_.advance(*wait);
+        if (auto id = timers_.popDue(clock_.now())) handler_->OnTimer(*id);
+        pump();
+    }
+    const auto left = static_cast<std::int32_t>(end - clock_.now());
+    if (left > 0) clock_.advance(static_cast<std::uint32_t>(left));
+    pump();
+}
+
+void HeadlessWindow::mouseMove(int x, int y, bool leftDown) {
+    if (handler_ != nullptr) handler_->OnMouseMove(leftDown ? MK_LBUTTON : 0, x, y);
+    pump();
+}
+void HeadlessWindow::leftDown(int x, int y) {
+    if (handler_ != nullptr) handler_->OnLButtonDown(MK_LBUTTON, x, y);
+    pump();
+}
+void HeadlessWindow::leftUp(int x, int y) {
+    if (handler_ != nullptr) handler_->OnLButtonUp(0, x, y);
+    pump();
+}
+void HeadlessWindow::keyDown(int vk) {
+    if (handler_ != nullptr) handler_->OnKeyDown(vk);
+    pump();
+}
+void HeadlessWindow::close() {
+    if (handler_ != nullptr) handler_->OnClose();
+}
+
+}  // namespace zentrove

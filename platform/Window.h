@@ -1,0 +1,80 @@
+#pragma once
+// The window of the dialog and the event loop that drives it, as the dialog sees them.
+// The SDL backend (SdlWindow) and the headless one for tests (HeadlessWindow) both implement
+// Window and deliver events to a WindowHandler on the window thread.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Raster.h"
+
+namespace zentrove {
+
+// Key-state flag of mouse messages.
+constexpr std::uint32_t MK_LBUTTON = 0x0001;
+
+// Virtual key codes delivered with key-down events.
+enum VirtualKey : int {
+    VK_PRIOR = 0x21,  // Page Up
+    VK_NEXT = 0x22,   // Page Down
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_F5 = 0x74,
+};
+
+enum class CursorShape { Arrow, SizeNS, SizeWE, Hand };
+enum class MessageIcon { None, Error };
+
+// Receives the window's events. Every call comes on the window thread.
+class WindowHandler {
+public:
+    virtual ~WindowHandler() = default;
+    virtual void OnPaint() = 0;
+    virtual void OnTimer(int id) = 0;
+    virtual void OnMouseMove(std::uint32_t flags, int x, int y) = 0;
+    virtual void OnLButtonDown(std::uint32_t flags, int x, int y) = 0;
+    virtual void OnLButtonUp(std::uint32_t flags, int x, int y) = 0;
+    virtual void OnKeyDown(int virtualKey) = 0;  // auto-repeat delivers it again
+    virtual void OnDeviceChange() = 0;
+    virtual void OnClose() = 0;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual void setTitle(std::string_view title) = 0;
+    virtual std::string title() const = 0;
+    virtual void setIcon(const Raster& icon) = 0;
+
+    // SetTimer / KillTimer: periodic until killed; setting an armed id replaces it.
+    virtual void setTimer(int id, std::uint32_t periodMs) = 0;
+    virtual void killTimer(int id) = 0;
+
+    virtual bool isMinimised() const = 0;
+    virtual Rect clientRect() const = 0;        // (0, 0, width, height)
+    virtual Point cursorScreenPos() const = 0;  // GetCursorPos
+    virtual Rect windowRect() const = 0;        // GetWindowRect: the outer frame on screen
+    virtual Point clientOrigin() const = 0;     // screen position of client (0, 0)
+
+    // Shows a finished frame: the raster's top-left goes to client (0, 0).
+    virtual void present(const Raster& frame) = 0;
+    // Paints the icon while minimised, at client (x, y).
+    virtual void drawIcon(const Raster& icon, int x, int y) = 0;
+    virtual void invalidate() = 0;  // asks for an OnPaint
+    virtual void setCursor(CursorShape shape) = 0;
+    // Modal: returns when the user has dismissed the box.
+    virtual void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
+    // Thread-safe: queues an OnDeviceChange for the window thread.
+    virtual void postDeviceChange() = 0;
+    // Ends the modal loop after the current handler returns.
+    virtual void endDialog() = 0;
+};
+
+// System metrics the minimised paint uses.
+constexpr int SM_CXICON = 32;
+constexpr int SM_CYICON = 32;
+
+}  // namespace zentrove

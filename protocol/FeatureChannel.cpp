@@ -1,0 +1,37 @@
+#include "protocol/FeatureChannel.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zentrove {
+
+void FeatureChannel::sendFeatureCommand(std::uint8_t command, std::span<const std::uint8_t> payload,
+                                        std::uint32_t pauseMs) {
+    // Sized to the device's report when that is longer than ours, so the transfer never reads
+    // past the buffer; the extra bytes stay 0.
+    std::vector<std::uint8_t> request(std::max<std::size_t>(feature::kReportSize, length_), 0);
+    request[feature::kId] = feature::kReportId;
+    request[feature::kVendorLow] = static_cast<std::uint8_t>(VENDOR_ID & 0xFF);
+    request[feature::kVendorHigh] = static_cast<std::uint8_t>(VENDOR_ID >> 8);
+    request[feature::kCommand] = command;
+    std::copy_n(payload.begin(), std::min(payload.size(), feature::kReportSize - feature::kPayload),
+                request.begin() + feature::kPayload);
+    if (usable()) device_->setFeature(request.data(), length_);
+    if (pauseMs == 0) pauseMs = command == feature::kCmdWriteBlock ? feature::kWritePauseMs : feature::kPauseMs;
+    clock_.sleepMs(pauseMs);
+}
+
+feature::Report FeatureChannel::readFeatureResponse() {
+    std::vector<std::uint8_t> buffer(std::max<std::size_t>(feature::kReportSize, length_), 0);
+    buffer[feature::kId] = feature::kReportId;
+    feature::Report response{};
+    response[feature::kId] = feature::kReportId;
+    // A failed transfer may have written part of the buffer: the caller then gets zeros behind
+    // the id, as a failed read leaves them.
+    if (usable() && device_->getFeature(buffer.data(), length_))
+        std::copy_n(buffer.begin(), feature::kReportSize, response.begin());
+    clock_.sleepMs(feature::kPauseMs);
+    return response;
+}
+
+}  // namespace zentrove

@@ -1,0 +1,39 @@
+#pragma once
+// The two operations that carry every feature exchange with the pedal set, each followed by
+// its fixed pause. Results of the transfers are not examined: a failed read leaves the zeroed
+// response with byte 0 = 0xF2, which the callers use like any other.
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+#include "platform/Clock.h"
+#include "platform/HidDevice.h"
+#include "protocol/FeatureReport.h"
+
+namespace zentrove {
+
+class FeatureChannel {
+public:
+    // `device` may be null (no transfer happens, reads yield the zeroed response). The device's
+    // feature length is passed with every transfer; buffers are at least that long.
+    FeatureChannel(HidDevice* device, std::uint16_t featureLength, Clock& clock)
+        : device_(device), length_(featureLength), clock_(clock) {}
+
+    void sendFeatureCommand(std::uint8_t command, std::span<const std::uint8_t> payload,
+                            std::uint32_t pauseMs = 0);
+    void sendFeatureCommand(std::uint8_t command, std::initializer_list<std::uint8_t> payload,
+                            std::uint32_t pauseMs = 0) {
+        sendFeatureCommand(command, std::span<const std::uint8_t>(payload.begin(), payload.size()), pauseMs);
+    }
+    feature::Report readFeatureResponse();
+
+    // Whether transfers can happen with this device's feature length.
+    bool usable() const { return device_ != nullptr && length_ > 0; }
+
+private:
+    HidDevice* device_;
+    std::uint16_t length_;
+    Clock& clock_;
+};
+
+}  // namespace zentrove

@@ -1,0 +1,94 @@
+#include "protocol/SettingsRead.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zentrove {
+namespace {
+
+std::int32_t truncToInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+// Low 16 bits of (value * 65535) / divisor. The product wraps like the device firmware's and
+// the original tool's 32-bit arithmetic; a divisor of 0 yields 0.
+std::int32_t scaledLow16(std::int32_t value, std::int32_t divisor) {
+    if (divisor == 0) return 0;
+    const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * 65535u);
+    const std::int64_t q = static_cast<std::int64_t>(product) / divisor;
+    return static_cast<std::int32_t>(static_cast<std::uint16_t>(q));
+}
+
+std::int32_t saturate(std::int64_t v) {
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t axisMaximum(float scale, std::int32_t minimum, std::int32_t end) {
+    if (scale == 0.0f) return 0;
+    float v = 65535.0f / scale;
+    v = v + static_cast<float>(minimum);
+    v = v + static_cast<float>(end);
+    return truncToInt(v);
+}
+
+}  // namespace
+
+DerivedSettings deriveSettings(const CalibrationBlock& b, float factoryBrakeScale) {
+    using B = CalibrationBlock;
+    DerivedSettings d;
+
+    const std::int32_t clutchMin = b.u16(B::kClutchMinimum), clutchBeg = b.u16(B::kClutchBeginning),
+                       clutchEnd = b.u16(B::kClutchEnd);
+    d.axisMin[0] = clutchMin - clutchBeg;
+    d.axisMax[0] = axisMaximum(b.f32(B::kClutchScale), clutchMin, clutchEnd);
+    const std::int32_t clutchSpan = saturate(static_cast<std::int64_t>(d.axisMax[0]) - d.axisMin[0]);
+    d.deadZone[0] = scaledLow16(clutchEnd, clutchSpan);
+    d.deadZone[1] = scaledLow16(clutchBeg, clutchSpan);
+
+    const std::int32_t brakeMin = b.u16(B::kBrakeMinimum), brakeBeg = b.u16(B::kBrakeBeginning);
+    std::int32_t beginningRaw = 0;
+    if (factoryBrakeScale != 0.0f && std::isfinite(factoryBrakeScale)) {
+        float v = 65535.0f / factoryBrakeScale;
+        v = v * static_cast<float>(brakeBeg);
+        v = v / 1000.0f;
+        beginningRaw = truncToInt(v);
+    }
+    d.axisMin[1] = saturate(static_cast<std::int64_t>(brakeMin) - beginningRaw);
+    d.axisMax[1] = axisMaximum(b.f32(B::kBrakeScale), brakeMin, 0);
+    d.deadZone[2] = 0;
+    d.deadZone[3] = scaledLow16(brakeBeg, 1000);
+
+    const std::int32_t gasMin = b.u16(B::kGasMinimum), gasBeg = b.u16(B::kGasBeginning),
+                       gasEnd = b.u16(B::kGasEnd);
+    d.axisMin[2] = gasMin - gasBeg;
+    d.axisMax[2] = axisMaximum(b.f32(B::kGasScale), gasMin, gasEnd);
+    const std::int32_t gasSpan = saturate(static_cast<std::int64_t>(d.axisMax[2]) - d.axisMin[2]);
+    d.deadZone[4] = scaledLow16(gasEnd, gasSpan);
+    d.deadZone[5] = scaledLow16(gasBeg, gasSpan);
+    return d;
+}
+
+bool readCalibration(FeatureChannel& channel, const std::function<void(const feature::Report&)>& parse) {
+    channel.sendFeatureCommand(feature::kCmdSession, {feature::kSessionOpen});
+    channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock});
+    feature::Report response = channel.readFeatureResponse();
+    bool onFactory = true;
+    std::uint8_t base = feature::kAddrFactoryBlock;
+    if (response[feature::kCalibrationId] == feature::kUserCalibration) {
+        onFactory = false;
+        base = feature::kAddrUserBlock;
+        channel.sendFeatureCommand(feature::kCmdSelect, {base});
+        response = channel.readFeatureResponse();
+    }
+    parse(response);
+    channel.sendFeatureCommand(feature::kCmdSelect, {static_cast<std::uint8_t>(base + CalibrationBlock::kFirstChunk)});
+    parse(channel.readFeatureResponse());
+    return onFactory;
+}
+
+}  // namespace zentrove

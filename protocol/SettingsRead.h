@@ -1,0 +1,30 @@
+#pragma once
+// Reading the calibration the pedal set runs on, and deriving from it the raw axis limits and
+// the six dead zones the editor shows (0..65535 of each axis's travel).
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "protocol/CalibrationBlock.h"
+#include "protocol/FeatureChannel.h"
+
+namespace zentrove {
+
+struct DerivedSettings {
+    std::array<std::int32_t, 3> axisMin{};   // clutch, brake, gas
+    std::array<std::int32_t, 3> axisMax{};
+    std::array<std::int32_t, 6> deadZone{};  // clutch end/beginning, brake end (0)/beginning, gas end/beginning
+};
+
+// Float32 steps and int32 results, truncating. Degenerate device data gives defined values:
+// a scale of 0 gives an axis maximum of 0; a span of 0 gives dead zones of 0; a factory brake
+// scale of 0 or NaN leaves the brake minimum without its beginning offset; non-finite or
+// out-of-range float results saturate to the int32 range (NaN to 0).
+DerivedSettings deriveSettings(const CalibrationBlock& block, float factoryBrakeScale);
+
+// The exchange: 0x03/0x01, select 0x0C and read; on the user calibration (ID 1) select 0x40 and
+// read instead; then select the base + 39 and read. `parse` gets the two responses whose
+// chunks make up the block. Returns onFactoryCalibration.
+bool readCalibration(FeatureChannel& channel, const std::function<void(const feature::Report&)>& parse);
+
+}  // namespace zentrove

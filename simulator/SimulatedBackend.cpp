@@ -1,0 +1,82 @@
+#include "simulator/SimulatedBackend.h"
+
+namespace zentrove {
+namespace {
+
+class SimulatedHandle final : public HidDevice {
+public:
+    SimulatedHandle(std::shared_ptr<SimulatedPedalSet> set, std::shared_ptr<std::atomic<int>> live)
+        : set_(std::move(set)), live_(std::move(live)) {
+        ++*live_;
+    }
+    ~SimulatedHandle() override { --*live_; }
+    HidCaps caps() const override { return set_->caps(); }
+    bool setFeature(const std::uint8_t* d, std::size_t n) override { return set_->setFeature(d, n); }
+    bool getFeature(std::uint8_t* d, std::size_t n) override { return set_->getFeature(d, n); }
+    bool writeOutput(const std::uint8_t* d, std::size_t n, std::uint32_t) override { return set_->writeOutput(d, n); }
+
+private:
+    std::shared_ptr<SimulatedPedalSet> set_;
+    std::shared_ptr<std::atomic<int>> live_;
+};
+
+}  // namespace
+
+std::shared_ptr<SimulatedPedalSet> SimulatedBackend::addPedalSet(std::uint32_t identity, std::string path) {
+    auto set = std::make_shared<SimulatedPedalSet>();
+    std::lock_guard lock(mutex_);
+    entries_.push_back({{identity, std::move(path)}, set, true});
+    return set;
+}
+
+void SimulatedBackend::addOtherController(std::uint32_t identity, std::string path) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back({{identity, std::move(path)}, nullptr, true});
+}
+
+void SimulatedBackend::setOpenable(const std::string& path, bool openable) {
+    std::lock_guard lock(mutex_);
+    for (Entry& e : entries_)
+        if (e.info.path == path) e.openable = openable;
+}
+
+std::vector<HidDeviceInfo> SimulatedBackend::enumerate() {
+    std::vector<std::shared_ptr<SimulatedPedalSet>> sets;
+    std::vector<HidDeviceInfo> candidates;
+    {
+        std::lock_guard lock(mutex_);
+        ++enumerations_;
+        for (const Entry& e : entries_) {
+            candidates.push_back(e.info);
+            sets.push_back(e.set);
+        }
+    }
+    std::vector<HidDeviceInfo> out;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (sets[i] == nullptr || sets[i]->plugged()) out.push_back(candidates[i]);
+    return out;
+}
+
+std::shared_ptr<HidDevice> SimulatedBackend::open(const std::string& path) {
+    std::shared_ptr<SimulatedPedalSet> set;
+    {
+        std::lock_guard lock(mutex_);
+        ++opens_;
+        for (const Entry& e : entries_)
+            if (e.info.path == path && e.openable) set = e.set;
+    }
+    if (set == nullptr || !set->plugged()) return nullptr;
+    return std::make_shared<SimulatedHandle>(set, liveCount_);
+}
+
+int SimulatedBackend::enumerations() const {
+    std::lock_guard lock(mutex_);
+    return enumerations_;
+}
+int SimulatedBackend::opens() const {
+    std::lock_guard lock(mutex_);
+    return opens_;
+}
+int SimulatedBackend::liveHandles() const { return liveCount_->load(); }
+
+}  // namespace zentrove

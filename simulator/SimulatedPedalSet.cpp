@@ -1,0 +1,233 @@
+#include "simulator/SimulatedPedalSet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "protocol/Bytes.h"
+#include "protocol/FeatureReport.h"
+
+namespace zentrove {
+namespace {
+
+std::array<std::uint16_t, 3> rawFor(const std::array<double, 3>& pedals) {
+    std::array<std::uint16_t, 3> raw{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double f = std::clamp(pedals[i], 0.0, 1.0);
+        const double lo = SimulatedPedalSet::kRawLow[i], hi = SimulatedPedalSet::kRawHigh[i];
+        raw[i] = static_cast<std::uint16_t>(std::lround(lo + f * (hi - lo)));
+    }
+    return raw;
+}
+
+}  // namespace
+
+CalibrationBlock SimulatedPedalSet::factoryCalibration() {
+    using B = CalibrationBlock;
+    CalibrationBlock b;
+    // Bytes the tool never interprets carry values of their own, so that a write-back that
+    // loses them shows.
+    b.bytes[0] = 0x5A;
+    b.bytes[1] = 0x01;
+    b.bytes[3] = 0x07;
+    for (int i = 0; i < 8; ++i) {
+        b.bytes[23 + i] = static_cast<std::uint8_t>(0xA0 + i);
+        b.bytes[41 + i] = static_cast<std::uint8_t>(0xB0 + i);
+    }
+    // Clutch: sensor 900..33900; beginning 500 and end 1000 raw units of dead zone.
+    b.setU16(B::kClutchBeginning, 500);
+    b.setU16(B::kClutchEnd, 1000);
+    b.setU16(B::kClutchMinimum, 1400);
+    b.setF32(B::kClutchScale, 65535.0f / 31500.0f);
+    // Brake: sensor 3000..40000; its beginning in per mille of the span.
+    b.setU16(B::kBrakeMinimum, 4000);
+    b.setF32(B::kBrakeScale, 65535.0f / 36000.0f);
+    b.setU16(B::kBrakeBeginning, 28);
+    b.setU8(B::kBrakeForce, 60);
+    // Gas: sensor 700..33700.
+    b.setU16(B::kGasBeginning, 300);
+    b.setU16(B::kGasEnd, 1200);
+    b.setU16(B::kGasMinimum, 1000);
+    b.setF32(B::kGasScale, 65535.0f / 31500.0f);
+    return b;
+}
+
+SimulatedPedalSet::SimulatedPedalSet() {
+    const CalibrationBlock f = factoryCalibration();
+    std::copy(f.bytes.begin(), f.bytes.end(), memory_.begin() + feature::kAddrFactoryBlock);
+    std::copy(f.bytes.begin(), f.bytes.end(), memory_.begin() + feature::kAddrUserBlock);
+    // a = 108312345, b = 6789018: "19-38-12345-678901-8".
+    serial_ = {0x02, 0x19, 0xB7, 0x74, 0x06, 0x9A, 0x97, 0x67, 0x00};
+}
+
+HidCaps SimulatedPedalSet::caps() const {
+    std::lock_guard lock(mutex_);
+    return caps_;
+}
+
+void SimulatedPedalSet::setCaps(const HidCaps& caps) {
+    std::lock_guard lock(mutex_);
+    caps_ = caps;
+}
+
+bool SimulatedPedalSet::setFeature(const std::uint8_t* data, std::size_t length) {
+    std::lock_guard lock(mutex_);
+    if (!plugged_ || data == nullptr || length < 4) return false;
+    log_.push_back({'S', data[feature::kCommand], std::vector<std::uint8_t>(data, data + length)});
+    if (faults_.failSetFeature || data[0] != feature::kReportId) return false;
+    auto at = [&](std::size_t i) -> std::uint8_t { return i < length ? data[i] : 0; };
+    switch (data[feature::kCommand]) {
+        case feature::kCmdSelect: selected_ = at(feature::kPayload); break;
+        case feature::kCmdWriteBlock: {
+            const std::size_t address = at(feature::kWriteAddress);
+            const std::size_t count = at(feature::kWriteCount);
+            for (std::size_t i = 0; i < count && feature::kWriteData + i < length && address + i < memory_.size(); ++i)
+                memory_[address + i] = data[feature::kWriteData + i];
+            if (faults_.corruptWriteBack && address + 5 < memory_.size()) memory_[address + 5] ^= 0x5A;
+            break;
+        }
+        case feature::kCmdSetCalibration:
+            if (!faults_.idSwitchIgnored) calibrationId_ = at(feature::kPayload);
+            break;
+        case feature::kCmdSetManufacturing: manufacturing_ = at(feature::kPayload + 1); break;
+        default: break;  // 0x03 opens or closes a session; nothing to keep
+    }
+    return true;
+}
+
+bool SimulatedPedalSet::getFeature(std::uint8_t* data, std::size_t length) {
+    std::lock_guard lock(mutex_);
+    if (!plugged_ || data == nullptr || length == 0) return false;
+    log_.push_back({'G', 0, {}});
+    if (faults_.failGetFeature || data[0] != feature::kReportId) return false;
+    feature::Report r{};
+    r[feature::kId] = feature::kReportId;
+    r[feature::kFirmwareMinor] = firmwareMinor_;
+    r[feature::kFirmwareMajor] = firmwareMajor_;
+    std::copy(serial_.begin(), serial_.end(), r.begin() + feature::kSerialField);
+    r[feature::kManufacturing] = manufacturing_;
+    r[feature::kCalibrationId] = calibrationId_;
+    r[feature::kAddressEcho] = selected_;
+    for (std::size_t i = 0; i < feature::kDataSize && selected_ + i < memory_.size(); ++i)
+        r[feature::kData + i] = memory_[selected_ + i];
+    const std::size_t n = faults_.shortGetFeature ? std::min<std::size_t>(8, length) : std::min(length, r.size());
+    std::copy_n(r.begin(), n, data);
+    std::fill(data + n, data + length, 0);
+    log_.back().bytes.assign(data, data + length);
+    return !faults_.shortGetFeature;
+}
+
+bool SimulatedPedalSet::writeOutput(const std::uint8_t* data, std::size_t length) {
+    std::lock_guard lock(mutex_);
+    if (!plugged_ || data == nullptr || caps_.OutputReportByteLength == 0) return false;
+    log_.push_back({'O', 0, std::vector<std::uint8_t>(data, data + length)});
+    if (faults_.failOutputWrite) return false;
+    lastOutput_.assign(data, data + length);
+    return true;
+}
+
+std::array<std::uint16_t, 3> SimulatedPedalSet::rawValues() const {
+    std::lock_guard lock(mutex_);
+    return rawFor(pedals_);
+}
+
+std::vector<std::uint8_t> SimulatedPedalSet::inputReport() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint8_t> r(caps_.InputReportByteLength, 0);
+    if (r.empty()) return r;
+    auto put = [&r](std::size_t i, std::uint8_t v) {
+        if (i < r.size()) r[i] = v;
+    };
+    put(0, 0x01);
+    const std::size_t blockAt = calibrationId_ == feature::kUserCalibration ? feature::kAddrUserBlock
+                                                                           : feature::kAddrFactoryBlock;
+    put(input::kBrakeForce, memory_[blockAt + CalibrationBlock::kBrakeForce]);
+    std::array<std::uint16_t, 3> raw = rawFor(pedals_);
+    // The sensor of a block with the inversion flag is mounted the other way round.
+    if (memory_[blockAt + CalibrationBlock::kAxisFlags] & CalibrationBlock::kInvertBrakeFlag) raw[1] ^= 0xFFFF;
+    put(input::kGasRaw, static_cast<std::uint8_t>(raw[2]));
+    put(input::kGasRaw + 1, static_cast<std::uint8_t>(raw[2] >> 8));
+    put(input::kClutchRaw, static_cast<std::uint8_t>(raw[0]));
+    put(input::kClutchRaw + 1, static_cast<std::uint8_t>(raw[0] >> 8));
+    put(input::kBrakeRaw, static_cast<std::uint8_t>(raw[1]));
+    put(input::kBrakeRaw + 1, static_cast<std::uint8_t>(raw[1] >> 8));
+    if (!faults_.noEcho) {
+        for (std::size_t i = 0; i < echo::kEchoedCount; ++i) {
+            const std::size_t from = echo::kEchoedFirst + i;
+            put(echo::kEchoInInput + i, from < lastOutput_.size() ? lastOutput_[from] : 0);
+        }
+    }
+    for (std::size_t i = echo::kEchoInInput + echo::kEchoedCount; i < r.size(); ++i)
+        r[i] = static_cast<std::uint8_t>(0xC0 + (i & 0x1F));
+    return r;
+}
+
+void SimulatedPedalSet::setPedals(double clutch, double brake, double gas) {
+    std::lock_guard lock(mutex_);
+    pedals_ = {clutch, brake, gas};
+}
+
+void SimulatedPedalSet::setPlugged(bool plugged) {
+    std::lock_guard lock(mutex_);
+    plugged_ = plugged;
+}
+bool SimulatedPedalSet::plugged() const {
+    std::lock_guard lock(mutex_);
+    return plugged_;
+}
+void SimulatedPedalSet::setFaults(const Faults& f) {
+    std::lock_guard lock(mutex_);
+    faults_ = f;
+}
+SimulatedPedalSet::Faults SimulatedPedalSet::faults() const {
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+std::uint8_t SimulatedPedalSet::manufacturingByte() const {
+    std::lock_guard lock(mutex_);
+    return manufacturing_;
+}
+void SimulatedPedalSet::setManufacturingByte(std::uint8_t m) {
+    std::lock_guard lock(mutex_);
+    manufacturing_ = m;
+}
+std::uint8_t SimulatedPedalSet::calibrationId() const {
+    std::lock_guard lock(mutex_);
+    return calibrationId_;
+}
+void SimulatedPedalSet::setCalibrationId(std::uint8_t id) {
+    std::lock_guard lock(mutex_);
+    calibrationId_ = id;
+}
+CalibrationBlock SimulatedPedalSet::block(std::uint8_t address) const {
+    std::lock_guard lock(mutex_);
+    CalibrationBlock b;
+    for (std::size_t i = 0; i < b.bytes.size() && address + i < memory_.size(); ++i) b.bytes[i] = memory_[address + i];
+    return b;
+}
+void SimulatedPedalSet::setBlock(std::uint8_t address, const CalibrationBlock& b) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < b.bytes.size() && address + i < memory_.size(); ++i) memory_[address + i] = b.bytes[i];
+}
+void SimulatedPedalSet::setFirmware(std::uint8_t major, std::uint8_t minor) {
+    std::lock_guard lock(mutex_);
+    firmwareMajor_ = major;
+    firmwareMinor_ = minor;
+}
+void SimulatedPedalSet::setSerialField(const std::array<std::uint8_t, 9>& field) {
+    std::lock_guard lock(mutex_);
+    serial_ = field;
+}
+std::vector<SimulatedPedalSet::Exchange> SimulatedPedalSet::exchanges() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+void SimulatedPedalSet::clearExchanges() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+std::vector<std::uint8_t> SimulatedPedalSet::lastOutputReport() const {
+    std::lock_guard lock(mutex_);
+    return lastOutput_;
+}
+
+}  // namespace zentrove

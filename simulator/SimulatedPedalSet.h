@@ -1,0 +1,96 @@
+#pragma once
+// A pedal set in software: the firmware as the configuration protocol describes it, behind the
+// same HidDevice interface as real hardware.
+//
+// Memory map (256 bytes): 0x08 status, 0x0C factory CalibrationBlock, 0x40 user CalibrationBlock.
+// Status header of every feature response: firmware version, serial field, manufacturing byte,
+// calibration ID, address echo. Input reports carry the pedals' raw values, the brake force of
+// the block in use, and the echo of the last output report. Faults can be injected for tests.
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/HidDevice.h"
+#include "protocol/CalibrationBlock.h"
+
+namespace zentrove {
+
+class SimulatedPedalSet {
+public:
+    struct Faults {
+        bool failSetFeature = false;   // every feature write fails, nothing changes
+        bool failGetFeature = false;   // every feature read fails
+        bool shortGetFeature = false;  // reads deliver only the first 8 bytes, then fail
+        bool corruptWriteBack = false; // a block write lands with byte 5 of the block altered
+        bool idSwitchIgnored = false;  // command 0x0A does not take
+        bool noEcho = false;           // input reports do not echo the output report
+        bool failOutputWrite = false;  // output report writes fail
+    };
+
+    // One exchange as the device saw it, for tests: 'S' set feature, 'G' get feature, 'O' output.
+    struct Exchange {
+        char kind;
+        std::uint8_t command;              // 'S' only
+        std::vector<std::uint8_t> bytes;   // the whole report as transferred
+    };
+
+    SimulatedPedalSet();
+
+    // Identity and report lengths (odd lengths can be set for tests).
+    HidCaps caps() const;
+    void setCaps(const HidCaps& caps);
+
+    // HidDevice operations; all fail while unplugged.
+    bool setFeature(const std::uint8_t* data, std::size_t length);
+    bool getFeature(std::uint8_t* data, std::size_t length);
+    bool writeOutput(const std::uint8_t* data, std::size_t length);
+    // The input report of the current pedal positions, InputReportByteLength bytes, id in byte 0.
+    std::vector<std::uint8_t> inputReport();
+
+    // Pedal positions, 0.0 (released) .. 1.0 (pressed), per axis: clutch, brake, gas.
+    void setPedals(double clutch, double brake, double gas);
+    // Raw sensor values that the pedals currently send.
+    std::array<std::uint16_t, 3> rawValues() const;
+
+    void setPlugged(bool plugged);
+    bool plugged() const;
+    void setFaults(const Faults& f);
+    Faults faults() const;
+
+    // Device memory, for setting up and checking.
+    std::uint8_t manufacturingByte() const;
+    void setManufacturingByte(std::uint8_t m);
+    std::uint8_t calibrationId() const;
+    void setCalibrationId(std::uint8_t id);
+    CalibrationBlock block(std::uint8_t address) const;
+    void setBlock(std::uint8_t address, const CalibrationBlock& b);
+    void setFirmware(std::uint8_t major, std::uint8_t minor);
+    void setSerialField(const std::array<std::uint8_t, 9>& field);
+    std::vector<Exchange> exchanges() const;
+    void clearExchanges();
+    std::vector<std::uint8_t> lastOutputReport() const;
+
+    // The realistic factory calibration it ships with, and its raw sensor ranges.
+    static CalibrationBlock factoryCalibration();
+    static constexpr std::array<std::uint16_t, 3> kRawLow{900, 3000, 700};
+    static constexpr std::array<std::uint16_t, 3> kRawHigh{33900, 40000, 33700};
+
+private:
+    mutable std::mutex mutex_;
+    std::array<std::uint8_t, 256> memory_{};
+    std::uint8_t firmwareMajor_ = 1, firmwareMinor_ = 5;
+    std::array<std::uint8_t, 9> serial_{};
+    std::uint8_t manufacturing_ = 0x12;
+    std::uint8_t calibrationId_ = 0;
+    std::uint8_t selected_ = 0;
+    std::array<double, 3> pedals_{};
+    bool plugged_ = true;
+    Faults faults_{};
+    HidCaps caps_{64, 64, 64};
+    std::vector<std::uint8_t> lastOutput_;
+    std::vector<Exchange> log_;
+};
+
+}  // namespace zentrove

@@ -1,0 +1,88 @@
+#pragma once
+// CalibrationView: the screen. Owns every drawing resource (made once at the first paint,
+// released at close) and composes each frame into an off-screen raster that is shown whole.
+//
+// Sections of CalibrationView.cpp: resources (setupPaint / releasePaint), frame composition
+// (renderFrame), overlays.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "editor/CalibrationSettings.h"
+#include "platform/Canvas.h"
+#include "platform/Font.h"
+#include "platform/Raster.h"
+#include "platform/Window.h"
+
+namespace zentrove {
+
+class Clock;
+
+struct FrameInputs {
+    bool connected = false;
+    std::uint32_t applyTime = 0;
+    const std::int32_t* buttonStates = nullptr;  // four entries, read only
+    const std::int32_t* axisPositions = nullptr; // three entries, copied under the mutex
+    std::int32_t connectTime = 0;
+    std::int32_t deviceBrakeForce = 0;
+    bool deviceBrakeForceChanged = false;
+    std::int32_t pressedButton = -1;
+};
+
+class CalibrationView {
+public:
+    CalibrationView(FontSource& fonts, Clock& clock);
+    CalibrationView(const CalibrationView&) = delete;
+    CalibrationView& operator=(const CalibrationView&) = delete;
+
+    void setupPaint(Window& window, std::mutex& mutex);
+    void renderFrame(const FrameInputs& in);
+    void releasePaint();
+    bool isSetUp() const { return window != nullptr; }
+
+    // Frame quantities, exposed for tests.
+    static double fade(double p);  // cos(p * P + P) * 0.5 + 0.5
+    static constexpr double P = 3.14159265359;
+
+    // --- Resources (the DCs of the original are the canvases over these rasters) ---
+    Raster backBitmap;
+    Raster bannerBitmap;
+    Raster logoBitmap;
+    std::shared_ptr<const Font> smallFont, textFont, bigFont;
+    Pen backgroundPen, panelPen[3], deadZonePen, finalValuePen, rawValuePen, trackPen, dragPen;
+    Brush backgroundBrush, panelBrush[3], deadZoneBrush, finalValueBrush, rawValueBrush, trackBrush;
+    Rect clientRect;
+    Rect bannerRect;
+    Rect logoRect;
+    Window* window = nullptr;
+    std::mutex* sharedMutex = nullptr;
+
+    // --- State written from outside the view ---
+    std::uint32_t productId = 0;
+    CalibrationSettings settings;
+    SettingIndex hoverDZIndex = kNoSetting;
+    SettingIndex movingDZIndex = kNoSetting;
+    SettingIndex selectedDZIndex = kNoSetting;
+    std::int32_t hintKind = 0;
+    std::int32_t hintX = 0;
+    std::int32_t hintY = 0;
+    std::uint32_t hintStartTime = 0;
+    std::uint32_t hintHideTime = 0;
+    bool onFactoryCalibration = false;
+    std::array<std::int32_t, 4> drawnButtonLook{-1, -1, -1, -1};
+    char serialText[80] = {};
+    char firmwareText[80] = {};
+
+    // Last values the frame copied under the mutex.
+    std::array<std::int32_t, 3> frameAxisPositions{};
+    std::array<std::int32_t, 6> frameDeadZone{};
+
+private:
+    void drawOverlay(Canvas& dc, const char* message, double f, bool unplug);
+
+    FontSource& fonts_;
+    Clock& clock_;
+};
+
+}  // namespace zentrove
