@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace zentrove {
+
+TEST(CommandLine, Options) {
+    using A = CommandLine::Action;
+    struct Case {
+        std::vector<std::string> args;
+        A action;
+        bool demo;
+    };
+    const Case cases[] = {
+        {{}, A::Run, false},          {{"--demo"}, A::Run, true},        {{"--help"}, A::Help, false},
+        {{"--version"}, A::Version, false}, {{"--demo", "-x"}, A::Error, true}, {{"demo"}, A::Error, false},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = parseCommandLine(c.args);
+        EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args);
+        EXPECT_EQ(cl.demo, c.demo) << testing::PrintToString(c.args);
+    }
+    EXPECT_NE(usageText().find("F5"), std::string::npos);
+}
+
+}  // namespace zentrove

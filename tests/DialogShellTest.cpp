@@ -1,0 +1,112 @@
+// The main dialog in virtual time: timers, debounced device changes, the first paint, close.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/Bitmap.h"
+#include "res/Resources.h"
+
+namespace zentrove {
+namespace {
+
+using test::DialogFixture;
+
+TEST(DialogShell, InitSetsTitleAndFirstAttemptComes800msAfterStart) {
+    DialogFixture f;
+    f.start();
+    EXPECT_EQ(f.window.title(), "Zentrove - September 25, 2019 (version 2.15)");
+    f.window.runFor(799);
+    EXPECT_EQ(f.backend.enumerations(), 0);
+    f.window.runFor(1);
+    EXPECT_EQ(f.backend.enumerations(), 1);
+    f.window.runFor(5000);
+    EXPECT_EQ(f.backend.enumerations(), 1);  // none without a device change
+}
+
+TEST(DialogShell, DeviceChangesAreDebouncedTo800msAfterTheLast) {
+    DialogFixture f;
+    f.start();
+    f.window.runFor(1000);
+    ASSERT_EQ(f.backend.enumerations(), 1);
+    for (int i = 0; i < 3; ++i) {
+        f.window.postDeviceChange();
+        f.window.runFor(300);
+    }
+    // The third came 600 ms after the first; its attempt is due 800 ms after it.
+    f.window.runFor(499);
+    EXPECT_EQ(f.backend.enumerations(), 1);
+    f.window.runFor(1);
+    EXPECT_EQ(f.backend.enumerations(), 2);
+}
+
+TEST(DialogShell, FirstPaintSetsUpOnceAndFramesShowBannerAndLogo) {
+    DialogFixture f;
+    f.start();
+    ASSERT_TRUE(f.paintSetUp);
+    const Raster* backBuffer = &f.dlg->m_view.backBitmap;
+    const int framesAfterFirstPaint = f.window.framesPresented();
+    EXPECT_EQ(framesAfterFirstPaint, 1);
+    f.window.runFor(100);  // five frames of timer 1
+    EXPECT_EQ(f.window.framesPresented(), framesAfterFirstPaint + 5);
+    f.window.invalidate();
+    f.window.pump();
+    EXPECT_EQ(&f.dlg->m_view.backBitmap, backBuffer);
+    EXPECT_EQ(f.dlg->m_view.backBitmap.width, 764);  // not made again
+
+    const Raster& frame = f.window.lastFrame();
+    ASSERT_EQ(frame.width, 764);
+    ASSERT_EQ(frame.height, 388);
+    const auto banner = decodeBmp(res::bannerBmp, res::bannerBmpSize);
+    const auto logo = decodeBmp(res::logoBmp, res::logoBmpSize);
+    for (Point p : {Point{0, 0}, Point{100, 10}, Point{763, 20}, Point{200, 54}})
+        EXPECT_EQ(frame.at(p.x, p.y), banner->at(p.x, p.y)) << p.x << "," << p.y;
+    for (Point p : {Point{0, 0}, Point{105, 90}, Point{209, 179}, Point{30, 90}})
+        EXPECT_EQ(frame.at(20 + p.x, 95 + p.y), logo->at(p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_EQ(frame.at(10, 300), rgb(0, 0, 0));  // background
+}
+
+TEST(DialogShell, MinimisedPaintDrawsOnlyTheCentredIcon) {
+    DialogFixture f;
+    f.start();
+    const int frames = f.window.framesPresented();
+    f.window.setMinimised(true);
+    f.window.invalidate();
+    f.window.pump();
+    EXPECT_EQ(f.window.framesPresented(), frames);
+    EXPECT_EQ(f.window.iconDraws(), 1);
+    EXPECT_EQ(f.window.lastIconPos(), (Point{(764 - 32 + 1) / 2, (388 - 32 + 1) / 2}));
+}
+
+TEST(DialogShell, CloseSendsTheClosingCommandThenClosesAndEnds) {
+    DialogFixture f;
+    auto pedals = f.plugPedals();
+    f.start();
+    f.window.runFor(2000);  // connected, settings read
+    ASSERT_TRUE(f.dlg->m_connected);
+    pedals->clearExchanges();
+    f.window.close();
+    const auto log = pedals->exchanges();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().kind, 'S');
+    EXPECT_EQ(log.front().command, feature::kCmdSession);
+    EXPECT_EQ(log.front().bytes[feature::kPayload], feature::kSessionClose);
+    EXPECT_FALSE(f.dlg->m_view.isSetUp());  // view released
+    EXPECT_TRUE(f.window.ended());
+    const int frames = f.window.framesPresented();
+    f.window.runFor(200);
+    EXPECT_EQ(f.window.framesPresented(), frames);  // no frame after close
+}
+
+TEST(DialogShell, CloseWithoutIdentifiedDeviceSendsNothing) {
+    DialogFixture f;
+    f.backend.addOtherController(0x12345678, "sim:/other");
+    auto pedals = f.backend.addPedalSet(0x0BAD1209, "sim:/wrong-id");
+    f.start();
+    f.window.runFor(1000);
+    pedals->clearExchanges();
+    f.window.close();
+    EXPECT_TRUE(pedals->exchanges().empty());
+    EXPECT_EQ(f.dlg->m_view.productId, 0u);
+}
+
+}  // namespace
+}  // namespace zentrove

@@ -1,0 +1,61 @@
+#pragma once
+// Shared fixtures: a block font with exact metrics, and the headless dialog against a
+// simulated pedal set in virtual time.
+#include <memory>
+#include <vector>
+
+#include "app/CalibrationDlg.h"
+#include "platform/Clock.h"
+#include "platform/DebugSink.h"
+#include "platform/Font.h"
+#include "platform/HeadlessWindow.h"
+#include "protocol/FeatureReport.h"
+#include "simulator/SimulatedBackend.h"
+
+namespace zentrove::test {
+
+// Every glyph is a solid 5 x 10 block on an advance of 6: ascent 8, descent 2.
+class BlockFont final : public Font {
+public:
+    BlockFont() : pixels_(50, 255) {
+        glyph_ = {0, 8, 5, 10, 6, pixels_.data()};
+        space_ = {0, 0, 0, 0, 6, nullptr};
+    }
+    int ascent() const override { return 8; }
+    int descent() const override { return 2; }
+    const GlyphImage& glyph(unsigned char c) const override { return c == ' ' ? space_ : glyph_; }
+
+private:
+    std::vector<std::uint8_t> pixels_;
+    GlyphImage glyph_, space_;
+};
+
+class BlockFontSource final : public FontSource {
+public:
+    std::shared_ptr<const Font> create(const std::string&, int) override { return std::make_shared<BlockFont>(); }
+};
+
+struct DialogFixture {
+    VirtualClock clock;
+    HeadlessWindow window{clock};
+    SimulatedBackend backend;
+    BlockFontSource fonts;
+    RecordingDebugSink debug;
+    bool paintSetUp = false;
+    std::unique_ptr<CVORN_EndUser_CalibrationDlg> dlg;
+
+    // Starts the dialog as the modal loop would: init, then the first paint.
+    void start() {
+        dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
+            DialogPlatform{window, clock, backend, fonts, debug, paintSetUp});
+        window.attach(dlg.get());
+        dlg->OnInitDialog();
+        window.invalidate();
+        window.pump();
+    }
+    std::shared_ptr<SimulatedPedalSet> plugPedals(const std::string& path = "sim:/pedals0") {
+        return backend.addPedalSet(SUPPORTED_VIDPID, path);
+    }
+};
+
+}  // namespace zentrove::test
