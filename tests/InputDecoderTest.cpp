@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "device/InputDecoder.h"
@@ -20,7 +21,7 @@ struct Live {
 
 std::vector<std::uint8_t> report(std::uint16_t clutch, std::uint16_t brake, std::uint16_t gas, std::uint8_t force = 0,
                                  std::size_t length = 64) {
-    std::vector<std::uint8_t> r(length, 0);
+    std::vector<std::uint8_t> r(std::max<std::size_t>(length, 14), 0);
     r[7] = force;
     auto put16 = [&r](std::size_t at, std::uint16_t v) {
         r[at] = static_cast<std::uint8_t>(v);
@@ -29,6 +30,7 @@ std::vector<std::uint8_t> report(std::uint16_t clutch, std::uint16_t brake, std:
     put16(8, gas);
     put16(10, clutch);
     put16(12, brake);
+    r.resize(length);
     return r;
 }
 
