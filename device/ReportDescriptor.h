@@ -1,0 +1,37 @@
+#pragma once
+// Parsing of HID report descriptors into top-level collections and the three report lengths
+// that HidP_GetCaps gives for each: for every report kind the longest report over all report
+// ids, counting 8 bits for the id byte even when reports are unnumbered, rounded up to whole
+// bytes; 0 when the collection has no report of that kind.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/HidDevice.h"
+
+namespace zentrove {
+
+struct TopLevelCollection {
+    std::uint16_t usagePage = 0;
+    std::uint16_t usage = 0;
+    HidCaps caps;
+    bool numberedReports = false;  // the collection's reports carry a report id
+
+    // Joystick, game pad or multi-axis controller on the Generic Desktop page.
+    bool isGameController() const {
+        return usagePage == 0x01 && (usage == 0x04 || usage == 0x05 || usage == 0x08);
+    }
+};
+
+struct ParsedDescriptor {
+    bool valid = false;  // false: malformed (truncated item, unbalanced collections, ...)
+    std::vector<TopLevelCollection> collections;
+
+    // The first game controller collection, or null.
+    const TopLevelCollection* gameController() const;
+};
+
+ParsedDescriptor parseReportDescriptor(std::span<const std::uint8_t> descriptor);
+
+}  // namespace zentrove
