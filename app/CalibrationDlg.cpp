@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "device/InputDecoder.h"
+#include "device/InputReader.h"
 #include "platform/Bitmap.h"
 #include "protocol/DeviceInfo.h"
 #include "protocol/FeatureChannel.h"
@@ -17,7 +19,10 @@ CVORN_EndUser_CalibrationDlg::CVORN_EndUser_CalibrationDlg(DialogPlatform platfo
 
 // The connection is stopped and the device closed by OnClose; a dialog destroyed without it
 // (a test, an early exit) still stops its reader here so that no thread outlives the record.
-CVORN_EndUser_CalibrationDlg::~CVORN_EndUser_CalibrationDlg() { disconnectDevice(); }
+CVORN_EndUser_CalibrationDlg::~CVORN_EndUser_CalibrationDlg() {
+    disconnectDevice();
+    for (std::thread& t : strayReaders_) t.join();
+}
 
 bool CVORN_EndUser_CalibrationDlg::OnInitDialog() {
     m_pointerX = m_pointerY = 0;
@@ -132,10 +137,39 @@ void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
     m_view.settings.deadZone = d.deadZone;
 }
 
-// The input reader arrives with the hidraw backend; until then a connection reads settings
-// but no live positions.
-void CVORN_EndUser_CalibrationDlg::startReader() {}
-void CVORN_EndUser_CalibrationDlg::stopReader() {}
+void CVORN_EndUser_CalibrationDlg::startReader() {
+    m_hStopEvent = std::make_shared<Event>();
+    m_hStoppedEvent = std::make_shared<Event>();
+    InputReader::Setup s;
+    s.device = m_hDevice;
+    s.stream = m_hDevice->openInputStream();
+    s.reportLength = m_hidCaps.InputReportByteLength;
+    s.mutex = &m_hMutex;
+    s.decode = [this](const std::uint8_t* report, std::size_t length) {
+        decodeInputReport(report, length,
+                          {m_lastInputReport, m_deviceBrakeForce, m_prevDeviceBrakeForce, m_axisPositions,
+                           m_axisMin, m_axisMax, m_calibrationBlock.axisFlags()});
+    };
+    s.debug = &p_.debug;
+    Clock* clock = &p_.clock;
+    s.pause = [clock](std::uint32_t ms) { clock->pauseOffClock(ms); };
+    s.stopped = m_hStoppedEvent;
+    reader_ = std::make_shared<InputReader>(std::move(s));
+    readerThread_ = std::thread([r = reader_] { r->run(); });
+}
+
+void CVORN_EndUser_CalibrationDlg::stopReader() {
+    m_hStopEvent->set();
+    if (reader_) reader_->requestStop();
+    const bool confirmed = m_hStoppedEvent->wait(1000);
+    if (readerThread_.joinable()) {
+        // The reader owns its stream and a reference to the device, so the device stays open
+        // for it even when it is late; it is joined before the dialog goes.
+        if (confirmed) readerThread_.join();
+        else strayReaders_.push_back(std::move(readerThread_));
+    }
+    reader_.reset();
+}
 
 void CVORN_EndUser_CalibrationDlg::updateHover(bool, int, int) {}
 

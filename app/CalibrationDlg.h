@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -111,6 +112,11 @@ private:
     void updateHover(bool leftDown, int x, int y);
 
     DialogPlatform p_;
+    // The running reader and its thread; readers that did not confirm their stop in time are
+    // joined when the dialog goes, before the members they decode into.
+    std::shared_ptr<class InputReader> reader_;
+    std::thread readerThread_;
+    std::vector<std::thread> strayReaders_;
 };
 
 }  // namespace zentrove

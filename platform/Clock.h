@@ -14,12 +14,16 @@ public:
     // Milliseconds, wrapping at 2^32; elapsed times are unsigned differences.
     virtual std::uint32_t now() = 0;
     virtual void sleepMs(std::uint32_t ms) = 0;
+    // A pause of a thread other than the window thread: real time, which does not move a
+    // virtual clock.
+    virtual void pauseOffClock(std::uint32_t ms) = 0;
 };
 
 class SystemClock final : public Clock {
 public:
     std::uint32_t now() override;
     void sleepMs(std::uint32_t ms) override;
+    void pauseOffClock(std::uint32_t ms) override { sleepMs(ms); }
 };
 
 class VirtualClock final : public Clock {
@@ -28,6 +32,7 @@ public:
     std::uint32_t now() override { return now_.load(); }
     // Advances virtual time by ms and returns at once, after the sleep hook has run.
     void sleepMs(std::uint32_t ms) override;
+    void pauseOffClock(std::uint32_t) override {}
     void advance(std::uint32_t ms);
     void set(std::uint32_t t) { now_.store(t); }
     std::uint32_t totalSlept() const { return slept_.load(); }

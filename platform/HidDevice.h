@@ -23,6 +23,20 @@ struct HidCaps {
     bool operator==(const HidCaps&) const = default;
 };
 
+// Input reports of one opened device, delivered in the order they arrive. One stream serves one
+// reader thread; requestStop may come from any thread and wins over pending reports.
+class InputStream {
+public:
+    enum class Result { Report, Failed, Stopped };
+    virtual ~InputStream() = default;
+    // Waits for the next report and copies at most `length` bytes of it (id in byte 0) into
+    // `buffer`. Failed: the read failed or the device is gone.
+    virtual Result read(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) = 0;
+    // Waits with no read outstanding; returns Stopped once a stop is requested.
+    virtual Result waitForStop() = 0;
+    virtual void requestStop() = 0;
+};
+
 class HidDevice {
 public:
     virtual ~HidDevice() = default;
@@ -31,6 +45,8 @@ public:
     virtual bool getFeature(std::uint8_t* data, std::size_t length) = 0;
     // Waits at most timeoutMs for the write to complete.
     virtual bool writeOutput(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs) = 0;
+    // Null when the device cannot deliver input reports.
+    virtual std::unique_ptr<InputStream> openInputStream() = 0;
 };
 
 // An attached game controller.

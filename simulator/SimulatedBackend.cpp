@@ -14,6 +14,7 @@ public:
     bool setFeature(const std::uint8_t* d, std::size_t n) override { return set_->setFeature(d, n); }
     bool getFeature(std::uint8_t* d, std::size_t n) override { return set_->getFeature(d, n); }
     bool writeOutput(const std::uint8_t* d, std::size_t n, std::uint32_t) override { return set_->writeOutput(d, n); }
+    std::unique_ptr<InputStream> openInputStream() override { return set_->openInputStream(); }
 
 private:
     std::shared_ptr<SimulatedPedalSet> set_;
@@ -67,6 +68,16 @@ std::shared_ptr<HidDevice> SimulatedBackend::open(const std::string& path) {
     }
     if (set == nullptr || !set->plugged()) return nullptr;
     return std::make_shared<SimulatedHandle>(set, liveCount_);
+}
+
+void SimulatedBackend::settleAll() {
+    std::vector<std::shared_ptr<SimulatedPedalSet>> sets;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Entry& e : entries_)
+            if (e.set) sets.push_back(e.set);
+    }
+    for (auto& s : sets) s->settle();
 }
 
 int SimulatedBackend::enumerations() const {

@@ -24,6 +24,8 @@ public:
     std::vector<HidDeviceInfo> enumerate() override;
     std::shared_ptr<HidDevice> open(const std::string& path) override;
 
+    // Lets every set's readers catch up with the time (see SimulatedPedalSet::settle).
+    void settleAll();
     int enumerations() const;
     int opens() const;
     // Handles opened and not yet destroyed.

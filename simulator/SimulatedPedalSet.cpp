@@ -1,6 +1,7 @@
 #include "simulator/SimulatedPedalSet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "protocol/Bytes.h"
@@ -132,6 +133,10 @@ std::array<std::uint16_t, 3> SimulatedPedalSet::rawValues() const {
 
 std::vector<std::uint8_t> SimulatedPedalSet::inputReport() {
     std::lock_guard lock(mutex_);
+    return inputReportLocked();
+}
+
+std::vector<std::uint8_t> SimulatedPedalSet::inputReportLocked() const {
     std::vector<std::uint8_t> r(caps_.InputReportByteLength, 0);
     if (r.empty()) return r;
     auto put = [&r](std::size_t i, std::uint8_t v) {
@@ -161,6 +166,93 @@ std::vector<std::uint8_t> SimulatedPedalSet::inputReport() {
     return r;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Input streams
+
+class SimulatedPedalSet::Stream final : public InputStream {
+public:
+    Stream(SimulatedPedalSet& set, std::shared_ptr<StreamState> st) : set_(set), st_(std::move(st)) {}
+    ~Stream() override {
+        std::lock_guard lock(set_.mutex_);
+        set_.streams_.remove(st_);
+        set_.cv_.notify_all();
+    }
+
+    Result read(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
+        std::unique_lock lock(set_.mutex_);
+        while (true) {
+            if (st_->stop) return Result::Stopped;
+            if (!set_.plugged_ || set_.faults_.failInputReads) return Result::Failed;
+            if (st_->delivered < set_.dueLocked(*st_)) {
+                ++st_->delivered;
+                const std::vector<std::uint8_t> r = set_.inputReportLocked();
+                transferred = std::min(length, r.size());
+                std::copy_n(r.begin(), transferred, buffer);
+                set_.cv_.notify_all();
+                return Result::Report;
+            }
+            st_->blocked = true;
+            set_.cv_.notify_all();
+            if (set_.realTime_) set_.cv_.wait_for(lock, std::chrono::milliseconds(set_.reportPeriod_));
+            else set_.cv_.wait(lock);
+            st_->blocked = false;
+        }
+    }
+
+    Result waitForStop() override {
+        std::unique_lock lock(set_.mutex_);
+        st_->idle = true;
+        set_.cv_.notify_all();
+        set_.cv_.wait(lock, [this] { return st_->stop; });
+        return Result::Stopped;
+    }
+
+    void requestStop() override {
+        std::lock_guard lock(set_.mutex_);
+        st_->stop = true;
+        set_.cv_.notify_all();
+    }
+
+private:
+    SimulatedPedalSet& set_;
+    std::shared_ptr<StreamState> st_;
+};
+
+void SimulatedPedalSet::setReportTiming(Clock* clock, std::uint32_t periodMs, bool realTime) {
+    std::lock_guard lock(mutex_);
+    reportClock_ = clock;
+    reportPeriod_ = std::max<std::uint32_t>(periodMs, 1);
+    realTime_ = realTime;
+    cv_.notify_all();
+}
+
+std::uint64_t SimulatedPedalSet::dueLocked(const StreamState& st) const {
+    if (reportClock_ == nullptr) return 0;
+    return (reportClock_->now() - st.start) / reportPeriod_;
+}
+
+std::unique_ptr<InputStream> SimulatedPedalSet::openInputStream() {
+    std::lock_guard lock(mutex_);
+    if (!plugged_) return nullptr;
+    auto st = std::make_shared<StreamState>();
+    st->start = reportClock_ != nullptr ? reportClock_->now() : 0;
+    streams_.push_back(st);
+    return std::make_unique<Stream>(*this, st);
+}
+
+void SimulatedPedalSet::settle() {
+    std::unique_lock lock(mutex_);
+    cv_.notify_all();
+    // Bounded, so that a reader that never comes back cannot hang a test for good.
+    cv_.wait_for(lock, std::chrono::seconds(5), [this] {
+        for (const auto& st : streams_) {
+            const bool caughtUp = st->blocked && st->delivered >= dueLocked(*st);
+            if (!(st->stop || st->idle || caughtUp)) return false;
+        }
+        return true;
+    });
+}
+
 void SimulatedPedalSet::setPedals(double clutch, double brake, double gas) {
     std::lock_guard lock(mutex_);
     pedals_ = {clutch, brake, gas};
@@ -169,6 +261,7 @@ void SimulatedPedalSet::setPedals(double clutch, double brake, double gas) {
 void SimulatedPedalSet::setPlugged(bool plugged) {
     std::lock_guard lock(mutex_);
     plugged_ = plugged;
+    cv_.notify_all();
 }
 bool SimulatedPedalSet::plugged() const {
     std::lock_guard lock(mutex_);
@@ -177,6 +270,7 @@ bool SimulatedPedalSet::plugged() const {
 void SimulatedPedalSet::setFaults(const Faults& f) {
     std::lock_guard lock(mutex_);
     faults_ = f;
+    cv_.notify_all();
 }
 SimulatedPedalSet::Faults SimulatedPedalSet::faults() const {
     std::lock_guard lock(mutex_);

@@ -7,11 +7,15 @@
 // calibration ID, address echo. Input reports carry the pedals' raw values, the brake force of
 // the block in use, and the echo of the last output report. Faults can be injected for tests.
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/HidDevice.h"
 #include "protocol/CalibrationBlock.h"
 
@@ -27,6 +31,7 @@ public:
         bool idSwitchIgnored = false;  // command 0x0A does not take
         bool noEcho = false;           // input reports do not echo the output report
         bool failOutputWrite = false;  // output report writes fail
+        bool failInputReads = false;   // every input read fails
     };
 
     // One exchange as the device saw it, for tests: 'S' set feature, 'G' get feature, 'O' output.
@@ -48,6 +53,14 @@ public:
     bool writeOutput(const std::uint8_t* data, std::size_t length);
     // The input report of the current pedal positions, InputReportByteLength bytes, id in byte 0.
     std::vector<std::uint8_t> inputReport();
+
+    // Input reports come every `periodMs` of `clock`'s time from when a stream is opened. With a
+    // virtual clock, settle() after each change of time lets the readers take what became due.
+    void setReportTiming(Clock* clock, std::uint32_t periodMs, bool realTime);
+    std::unique_ptr<InputStream> openInputStream();
+    // Returns once every open stream's reader has taken every report due and waits for more
+    // (or is stopped, or idle).
+    void settle();
 
     // Pedal positions, 0.0 (released) .. 1.0 (pressed), per axis: clutch, brake, gas.
     void setPedals(double clutch, double brake, double gas);
@@ -78,6 +91,22 @@ public:
     static constexpr std::array<std::uint16_t, 3> kRawHigh{33900, 40000, 33700};
 
 private:
+    struct StreamState {
+        std::uint32_t start = 0;
+        std::uint64_t delivered = 0;
+        bool stop = false;
+        bool blocked = false;   // waiting in read() for the next report
+        bool idle = false;      // waiting for its stop with no read outstanding
+    };
+    class Stream;
+    std::uint64_t dueLocked(const StreamState& st) const;
+    std::vector<std::uint8_t> inputReportLocked() const;
+
+    std::condition_variable cv_;
+    std::list<std::shared_ptr<StreamState>> streams_;
+    Clock* reportClock_ = nullptr;
+    std::uint32_t reportPeriod_ = 10;
+    bool realTime_ = false;
     mutable std::mutex mutex_;
     std::array<std::uint8_t, 256> memory_{};
     std::uint8_t firmwareMajor_ = 1, firmwareMinor_ = 5;

@@ -15,6 +15,7 @@ public:
     bool setFeature(const std::uint8_t* d, std::size_t n) override { return s_.setFeature(d, n); }
     bool getFeature(std::uint8_t* d, std::size_t n) override { return s_.getFeature(d, n); }
     bool writeOutput(const std::uint8_t* d, std::size_t n, std::uint32_t) override { return s_.writeOutput(d, n); }
+    std::unique_ptr<InputStream> openInputStream() override { return s_.openInputStream(); }
 
 private:
     SimulatedPedalSet& s_;

@@ -44,6 +44,15 @@ struct DialogFixture {
     bool paintSetUp = false;
     std::unique_ptr<CVORN_EndUser_CalibrationDlg> dlg;
 
+    DialogFixture() {
+        // Readers take every report that virtual time makes due before time moves on.
+        clock.setAdvanceHook([this](std::uint32_t) { backend.settleAll(); });
+    }
+    ~DialogFixture() {
+        dlg.reset();
+        clock.setAdvanceHook(nullptr);
+    }
+
     // Starts the dialog as the modal loop would: init, then the first paint.
     void start() {
         dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
@@ -53,8 +62,11 @@ struct DialogFixture {
         window.invalidate();
         window.pump();
     }
+    // A supported set sending a report every 10 ms of virtual time.
     std::shared_ptr<SimulatedPedalSet> plugPedals(const std::string& path = "sim:/pedals0") {
-        return backend.addPedalSet(SUPPORTED_VIDPID, path);
+        auto set = backend.addPedalSet(SUPPORTED_VIDPID, path);
+        set->setReportTiming(&clock, 10, false);
+        return set;
     }
 };
 

@@ -1,0 +1,57 @@
+#include "device/InputReader.h"
+
+namespace zentrove {
+
+InputReader::InputReader(Setup setup) : s_(std::move(setup)) {}
+
+void InputReader::requestStop() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopRequested_ = true;
+    }
+    if (s_.stream) s_.stream->requestStop();
+}
+
+void InputReader::run() {
+    std::vector<std::vector<std::uint8_t>> buffers(kRingSize, std::vector<std::uint8_t>(s_.reportLength, 0));
+    std::array<bool, kRingSize> issued{};
+    int discards = kDiscards;
+    s_.pause(50);
+    issued.fill(s_.stream != nullptr);
+
+    int d = 0;
+    while (true) {
+        std::size_t transferred = 0;
+        InputStream::Result r = InputStream::Result::Stopped;
+        if (s_.stream == nullptr) {
+            // Nothing to read: wait for the stop like an idle ring.
+            while (true) {
+                std::lock_guard lock(stopMutex_);
+                if (stopRequested_) break;
+                s_.pause(10);
+            }
+        } else {
+            r = issued[d] ? s_.stream->read(buffers[d].data(), buffers[d].size(), transferred)
+                          : s_.stream->waitForStop();
+        }
+        if (r == InputStream::Result::Stopped) break;
+        const int next = (d + 1) % kRingSize;
+        if (discards > 0) {
+            --discards;  // the first completions are not looked at, whatever their outcome
+        } else if (r == InputStream::Result::Report && transferred != 0) {
+            std::lock_guard lock(*s_.mutex);
+            s_.decode(buffers[d].data(), transferred);
+        } else {
+            issued[d] = false;
+        }
+        d = next;
+    }
+
+    if (s_.debug != nullptr) s_.debug->output("Exit Signal\n");
+    s_.pause(20);
+    buffers.clear();
+    s_.stream.reset();
+    if (s_.stopped) s_.stopped->set();
+}
+
+}  // namespace zentrove

@@ -1,0 +1,236 @@
+// The reader ring with scripted completions, and the reader running against the simulated set
+// inside the dialog.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+#include "TestSupport.h"
+#include "device/InputReader.h"
+
+namespace zentrove {
+namespace {
+
+using R = InputStream::Result;
+
+// Completes reads from a script: each entry is a report (its first byte a sequence number) or a
+// failure. When the script runs out the stream waits for its stop.
+class ScriptedStream final : public InputStream {
+public:
+    struct Step {
+        R result;
+        std::uint8_t seq;
+    };
+    explicit ScriptedStream(std::deque<Step> script, bool stopFirst = false)
+        : script_(std::move(script)), stop_(stopFirst) {}
+
+    R read(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
+        std::unique_lock lock(m_);
+        ++reads_;
+        if (stop_) return R::Stopped;
+        if (script_.empty()) {
+            exhausted_ = true;
+            cv_.notify_all();
+            cv_.wait(lock, [this] { return stop_; });
+            return R::Stopped;
+        }
+        const Step s = script_.front();
+        script_.pop_front();
+        if (s.result == R::Report) {
+            buffer[0] = s.seq;
+            transferred = length;
+        }
+        return s.result;
+    }
+    R waitForStop() override {
+        std::unique_lock lock(m_);
+        idle_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return stop_; });
+        return R::Stopped;
+    }
+    void requestStop() override {
+        std::lock_guard lock(m_);
+        stop_ = true;
+        cv_.notify_all();
+    }
+    // Waits until the reader has used up the script or gone idle.
+    void waitDone() {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [this] { return exhausted_ || idle_; });
+    }
+    bool idle() {
+        std::lock_guard lock(m_);
+        return idle_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<Step> script_;
+    bool stop_;
+    bool exhausted_ = false;
+    bool idle_ = false;
+    int reads_ = 0;
+};
+
+struct RingRun {
+    std::vector<int> decoded;
+    bool idle = false;
+    std::vector<std::string> debug;
+};
+
+RingRun runRing(std::deque<ScriptedStream::Step> script, bool stopFirst = false) {
+    auto stream = std::make_unique<ScriptedStream>(std::move(script), stopFirst);
+    ScriptedStream* s = stream.get();
+    std::mutex mutex;
+    RecordingDebugSink sink;
+    RingRun out;
+    InputReader::Setup setup;
+    setup.stream = std::move(stream);
+    setup.reportLength = 16;
+    setup.mutex = &mutex;
+    setup.decode = [&](const std::uint8_t* r, std::size_t) { out.decoded.push_back(r[0]); };
+    setup.debug = &sink;
+    setup.pause = [](std::uint32_t) {};
+    setup.stopped = std::make_shared<Event>();
+    auto stopped = setup.stopped;
+    InputReader reader(std::move(setup));
+    std::thread t([&] { reader.run(); });
+    if (!stopFirst) s->waitDone();
+    out.idle = s->idle();
+    reader.requestStop();
+    EXPECT_TRUE(stopped->wait(5000));
+    t.join();
+    out.debug = sink.lines();
+    return out;
+}
+
+std::deque<ScriptedStream::Step> reports(int from, int to) {
+    std::deque<ScriptedStream::Step> s;
+    for (int i = from; i <= to; ++i) s.push_back({R::Report, static_cast<std::uint8_t>(i)});
+    return s;
+}
+
+TEST(InputReaderRing, FirstFiveCompletionsAreDiscardedWhateverTheirOutcome) {
+    RingRun run = runRing(reports(1, 8));
+    EXPECT_EQ(run.decoded, (std::vector<int>{6, 7, 8}));
+    EXPECT_EQ(run.debug, (std::vector<std::string>{"Exit Signal\n"}));
+
+    auto script = reports(1, 8);
+    script[1] = {R::Failed, 0};  // a failure among the discards is re-issued like the others
+    script[3] = {R::Report, 0};
+    run = runRing(script);
+    EXPECT_EQ(run.decoded, (std::vector<int>{6, 7, 8}));
+}
+
+TEST(InputReaderRing, AFailedSlotStopsDecodingWhenTheRingComesBackToIt) {
+    // Completions 1-5 discarded (slots 0-4); 6 decoded in slot 5; 7 fails in slot 6, which is
+    // not re-issued; 8..16 go round slots 7..9, 0..5; then the ring reaches slot 6 and idles.
+    auto script = reports(1, 20);
+    script[6] = {R::Failed, 0};
+    const RingRun run = runRing(script);
+    EXPECT_EQ(run.decoded, (std::vector<int>{6, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_TRUE(run.idle);
+}
+
+TEST(InputReaderRing, UnplugFailsEveryReadAndTheReaderIdles) {
+    auto script = reports(1, 7);
+    for (int i = 0; i < 10; ++i) script.push_back({R::Failed, 0});
+    const RingRun run = runRing(script);
+    EXPECT_EQ(run.decoded, (std::vector<int>{6, 7}));
+    EXPECT_TRUE(run.idle);
+}
+
+TEST(InputReaderRing, StopWinsOverAReadyReport) {
+    const RingRun run = runRing(reports(1, 20), /*stopFirst=*/true);
+    EXPECT_TRUE(run.decoded.empty());
+    EXPECT_EQ(run.debug, (std::vector<std::string>{"Exit Signal\n"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inside the dialog, against the simulated set, in virtual time.
+
+TEST(ReaderInDialog, LivePositionsFollowThePedals) {
+    test::DialogFixture f;
+    auto pedals = f.plugPedals();
+    f.start();
+    f.window.runFor(2000);  // connected, settings read, reports flowing
+    ASSERT_TRUE(f.dlg->m_connected);
+    pedals->setPedals(0.0, 0.5, 1.0);
+    f.window.runFor(100);
+    {
+        std::lock_guard lock(f.dlg->m_hMutex);
+        EXPECT_LT(f.dlg->m_axisPositions[0], 200);
+        EXPECT_NEAR(f.dlg->m_axisPositions[1], 32768, 300);
+        EXPECT_GT(f.dlg->m_axisPositions[2], 65335);
+        EXPECT_EQ(f.dlg->m_deviceBrakeForce, 60);
+    }
+    pedals->setPedals(1.0, 0.0, 0.25);
+    f.window.runFor(100);
+    std::lock_guard lock(f.dlg->m_hMutex);
+    EXPECT_GT(f.dlg->m_axisPositions[0], 65335);
+    EXPECT_LT(f.dlg->m_axisPositions[1], 200);
+    EXPECT_NEAR(f.dlg->m_axisPositions[2], 16384, 300);
+}
+
+TEST(ReaderInDialog, UnplugKeepsTheLastPositionsAndReconnectReadsAgain) {
+    test::DialogFixture f;
+    auto pedals = f.plugPedals();
+    f.start();
+    f.window.runFor(2000);
+    pedals->setPedals(0.5, 0.5, 0.5);
+    f.window.runFor(100);
+    std::array<std::int32_t, 3> before;
+    {
+        std::lock_guard lock(f.dlg->m_hMutex);
+        before = f.dlg->m_axisPositions;
+    }
+    pedals->setPlugged(false);
+    f.window.runFor(100);
+    {
+        std::lock_guard lock(f.dlg->m_hMutex);
+        EXPECT_EQ(f.dlg->m_axisPositions, before);
+    }
+    EXPECT_TRUE(f.dlg->m_connected);  // until the device change's attempt
+    f.window.postDeviceChange();
+    f.window.runFor(1000);
+    EXPECT_FALSE(f.dlg->m_connected);
+    EXPECT_EQ(f.dlg->m_view.productId, 0u);
+    EXPECT_EQ(f.backend.liveHandles(), 0);
+
+    // Plugged again: a full reconnection with the settings read 20 ms after it.
+    pedals->setPlugged(true);
+    pedals->clearExchanges();
+    f.window.postDeviceChange();
+    f.window.runFor(800);
+    EXPECT_TRUE(f.dlg->m_connected);
+    EXPECT_TRUE(f.window.timerArmed(3));
+    f.window.runFor(400);
+    int selects = 0;
+    for (const auto& e : pedals->exchanges()) selects += e.kind == 'S' && e.command == feature::kCmdSession;
+    EXPECT_EQ(selects, 1);
+    const auto lines = f.debug.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Exit Signal\n"), 1);
+}
+
+TEST(ReaderInDialog, ManyReconnectsLeakNoHandlesOrThreads) {
+    test::DialogFixture f;
+    auto pedals = f.plugPedals();
+    f.start();
+    f.window.runFor(1300);
+    for (int i = 0; i < 200; ++i) {
+        f.window.postDeviceChange();
+        f.window.runFor(1300);
+        ASSERT_TRUE(f.dlg->m_connected);
+        ASSERT_EQ(f.backend.liveHandles(), 1);
+    }
+    const auto lines = f.debug.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Exit Signal\n"), 200);
+    f.window.close();
+    EXPECT_EQ(f.backend.liveHandles(), 0);
+}
+
+}  // namespace
+}  // namespace zentrove
