@@ -12,17 +12,11 @@
 #include "platform/Hotplug.h"
 #include "platform/SdlWindow.h"
 #include "protocol/FeatureReport.h"
-#include "simulator/SimulatedBackend.h"
+#include "app/Demo.h"
+#include "platform/HidrawBackend.h"
 
 namespace zentrove {
 namespace {
-
-// Stands in for the system's game controllers until the hidraw backend exists: none attached.
-class NoControllers final : public HidBackend {
-public:
-    std::vector<HidDeviceInfo> enumerate() override { return {}; }
-    std::shared_ptr<HidDevice> open(const std::string&) override { return nullptr; }
-};
 
 class CVORN_EndUser_CalibrationApp {
 public:
@@ -36,12 +30,15 @@ public:
         }
         std::unique_ptr<FontSource> fonts = makeSystemFontSource();
         StderrDebugSink debug;
-        NoControllers none;
-        SimulatedBackend simulated;
-        HidBackend* backend = &none;
+        std::unique_ptr<HidrawBackend> hidraw;
+        std::unique_ptr<Demo> demo;
+        HidBackend* backend = nullptr;
         if (options.demo) {
-            simulated.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
-            backend = &simulated;
+            demo = std::make_unique<Demo>(*window, clock);
+            backend = &demo->backend();
+        } else {
+            hidraw = makeHidrawBackend();
+            backend = hidraw.get();
         }
         bool paintSetUp = false;
         {
@@ -49,7 +46,12 @@ public:
             SdlWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();
-            window->runModal(dlg);
+            if (demo) {
+                DemoKeys keys(dlg, *demo);
+                window->runModal(keys);
+            } else {
+                window->runModal(dlg);
+            }
         }
         return 0;
     }

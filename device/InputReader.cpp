@@ -50,7 +50,7 @@ void InputReader::run() {
     if (s_.debug != nullptr) s_.debug->output("Exit Signal\n");
     s_.pause(20);
     buffers.clear();
-    s_.stream.reset();
+    // The stream stays with the reader object: requestStop may still reach it from another thread.
     if (s_.stopped) s_.stopped->set();
 }
 

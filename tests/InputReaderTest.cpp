@@ -99,7 +99,7 @@ RingRun runRing(std::deque<ScriptedStream::Step> script, bool stopFirst = false)
     InputReader reader(std::move(setup));
     std::thread t([&] { reader.run(); });
     if (!stopFirst) s->waitDone();
-    out.idle = s->idle();
+    out.idle = !stopFirst && s->idle();  // with an early stop the reader may be gone already
     reader.requestStop();
     EXPECT_TRUE(stopped->wait(5000));
     t.join();

@@ -1,0 +1,58 @@
+#include "app/Demo.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "protocol/FeatureReport.h"
+
+namespace zentrove {
+
+Demo::Demo(Window& window, Clock& clock) : window_(window) {
+    pedals_ = backend_.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    pedals_->setPlugged(false);
+    pedals_->setReportTiming(&clock, 8, true);
+    thread_ = std::thread([this] { run(); });
+}
+
+Demo::~Demo() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+}
+
+void Demo::togglePlug() {
+    pedals_->setPlugged(!pedals_->plugged());
+    window_.postDeviceChange();
+}
+
+void Demo::pedalsAt(double t, double& clutch, double& brake, double& gas) {
+    auto wave = [](double x) { return 0.5 - 0.5 * std::cos(x); };
+    clutch = wave(t * 2.0 * M_PI / 7.0);
+    brake = std::pow(wave(t * 2.0 * M_PI / 5.0 + 1.3), 1.5);
+    gas = 0.15 + 0.85 * wave(t * 2.0 * M_PI / 3.0 + 2.1) * wave(t * 2.0 * M_PI / 11.0);
+}
+
+void Demo::run() {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    bool plugged = false;
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+        const double t = duration<double>(steady_clock::now() - start).count();
+        if (!plugged && t >= 1.5) {
+            // Appears like a set plugged in by hand.
+            plugged = true;
+            pedals_->setPlugged(true);
+            window_.postDeviceChange();
+        }
+        double c = 0, b = 0, g = 0;
+        pedalsAt(t, c, b, g);
+        pedals_->setPedals(c, b, g);
+        cv_.wait_for(lock, milliseconds(10));
+    }
+}
+
+}  // namespace zentrove

@@ -1,0 +1,59 @@
+#pragma once
+// --demo: a simulated pedal set that is plugged in shortly after start, whose pedals move by
+// themselves, and which F5 unplugs and plugs again.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "platform/Window.h"
+#include "simulator/SimulatedBackend.h"
+
+namespace zentrove {
+
+class Demo {
+public:
+    Demo(Window& window, Clock& clock);
+    ~Demo();
+    HidBackend& backend() { return backend_; }
+    void togglePlug();
+
+    // Pedal positions at time t (seconds): slow, smooth and out of step with each other.
+    static void pedalsAt(double t, double& clutch, double& brake, double& gas);
+
+private:
+    void run();
+
+    Window& window_;
+    SimulatedBackend backend_;
+    std::shared_ptr<SimulatedPedalSet> pedals_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// Passes every event on to the dialog, and F5 to the demo.
+class DemoKeys final : public WindowHandler {
+public:
+    DemoKeys(WindowHandler& inner, Demo& demo) : inner_(inner), demo_(demo) {}
+    void OnPaint() override { inner_.OnPaint(); }
+    void OnTimer(int id) override { inner_.OnTimer(id); }
+    void OnMouseMove(std::uint32_t f, int x, int y) override { inner_.OnMouseMove(f, x, y); }
+    void OnLButtonDown(std::uint32_t f, int x, int y) override { inner_.OnLButtonDown(f, x, y); }
+    void OnLButtonUp(std::uint32_t f, int x, int y) override { inner_.OnLButtonUp(f, x, y); }
+    void OnKeyDown(int vk) override {
+        if (vk == VK_F5) demo_.togglePlug();
+        else inner_.OnKeyDown(vk);
+    }
+    void OnDeviceChange() override { inner_.OnDeviceChange(); }
+    void OnClose() override { inner_.OnClose(); }
+
+private:
+    WindowHandler& inner_;
+    Demo& demo_;
+};
+
+}  // namespace zentrove

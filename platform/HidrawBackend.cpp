@@ -1,0 +1,200 @@
+#include "platform/HidrawBackend.h"
+
+#include <fcntl.h>
+#include <libudev.h>
+#include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "device/ReportDescriptor.h"
+
+namespace zentrove {
+namespace {
+
+// An open hidraw node; closed when the last user (device or reader) lets go of it.
+struct Fd {
+    int fd;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+class HidrawInputStream final : public InputStream {
+public:
+    HidrawInputStream(std::shared_ptr<Fd> fd, bool numbered)
+        : fd_(std::move(fd)), numbered_(numbered), stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~HidrawInputStream() override {
+        if (stopFd_ >= 0) close(stopFd_);
+    }
+
+    Result read(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
+        if (length == 0) return Result::Failed;
+        while (true) {
+            pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd_->fd, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return Result::Failed;
+            }
+            if (fds[0].revents != 0) return Result::Stopped;  // the stop wins over pending data
+            if (fds[1].revents & POLLIN) {
+                // Unnumbered reports come without an id byte; callers expect one, 0.
+                const std::size_t off = numbered_ ? 0 : 1;
+                if (off == 1) buffer[0] = 0;
+                const ssize_t n = ::read(fd_->fd, buffer + off, length - off);
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                if (n <= 0) return Result::Failed;
+                transferred = static_cast<std::size_t>(n) + off;
+                return Result::Report;
+            }
+            if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) return Result::Failed;
+        }
+    }
+
+    Result waitForStop() override {
+        while (true) {
+            pollfd p{stopFd_, POLLIN, 0};
+            if (poll(&p, 1, -1) > 0) return Result::Stopped;
+            if (errno != EINTR) return Result::Stopped;
+        }
+    }
+
+    void requestStop() override {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(stopFd_, &one, sizeof one);
+    }
+
+private:
+    std::shared_ptr<Fd> fd_;
+    bool numbered_;
+    int stopFd_;
+};
+
+class HidrawDevice final : public HidDevice {
+public:
+    HidrawDevice(std::shared_ptr<Fd> fd, const TopLevelCollection& tlc)
+        : fd_(std::move(fd)), caps_(tlc.caps), numbered_(tlc.numberedReports) {}
+
+    HidCaps caps() const override { return caps_; }
+
+    bool setFeature(const std::uint8_t* data, std::size_t length) override {
+        if (length == 0 || length > 4096) return false;
+        std::vector<std::uint8_t> buf(data, data + length);
+        return ioctl(fd_->fd, HIDIOCSFEATURE(length), buf.data()) >= 0;
+    }
+
+    bool getFeature(std::uint8_t* data, std::size_t length) override {
+        if (length == 0 || length > 4096) return false;
+        return ioctl(fd_->fd, HIDIOCGFEATURE(length), data) >= 0;
+    }
+
+    bool writeOutput(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs) override {
+        pollfd p{fd_->fd, POLLOUT, 0};
+        if (poll(&p, 1, static_cast<int>(timeoutMs)) <= 0 || !(p.revents & POLLOUT)) return false;
+        return ::write(fd_->fd, data, length) == static_cast<ssize_t>(length);
+    }
+
+    std::unique_ptr<InputStream> openInputStream() override {
+        return std::make_unique<HidrawInputStream>(fd_, numbered_);
+    }
+
+private:
+    std::shared_ptr<Fd> fd_;
+    HidCaps caps_;
+    bool numbered_;
+};
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// HID_ID=0003:0000046D:0000C283 -> vendor 0x046D, product 0xC283.
+bool parseHidId(const char* id, std::uint32_t& vendor, std::uint32_t& product) {
+    unsigned bus = 0, v = 0, p = 0;
+    if (id == nullptr || std::sscanf(id, "%x:%x:%x", &bus, &v, &p) != 3) return false;
+    vendor = v & 0xFFFF;
+    product = p & 0xFFFF;
+    return true;
+}
+
+int hidrawNumber(const std::string& node) {
+    const auto pos = node.find("hidraw");
+    return pos == std::string::npos ? 0 : std::atoi(node.c_str() + pos + 6);
+}
+
+class Backend final : public HidrawBackend {
+public:
+    std::vector<HidDeviceInfo> enumerate() override {
+        std::vector<HidDeviceInfo> out;
+        udev* u = udev_new();
+        if (u == nullptr) return out;
+        udev_enumerate* en = udev_enumerate_new(u);
+        udev_enumerate_add_match_subsystem(en, "hidraw");
+        udev_enumerate_scan_devices(en);
+        for (udev_list_entry* e = udev_enumerate_get_list_entry(en); e != nullptr; e = udev_list_entry_get_next(e)) {
+            udev_device* dev = udev_device_new_from_syspath(u, udev_list_entry_get_name(e));
+            if (dev == nullptr) continue;
+            const char* node = udev_device_get_devnode(dev);
+            udev_device* hid = udev_device_get_parent_with_subsystem_devtype(dev, "hid", nullptr);
+            std::uint32_t vendor = 0, product = 0;
+            if (node != nullptr && hid != nullptr &&
+                parseHidId(udev_device_get_property_value(hid, "HID_ID"), vendor, product)) {
+                const std::string syspath = udev_device_get_syspath(hid);
+                const auto desc = readFile(syspath + "/report_descriptor");
+                const ParsedDescriptor parsed = parseReportDescriptor(desc);
+                if (parsed.valid && parsed.gameController() != nullptr)
+                    out.push_back({vendor | (product << 16), node});
+            }
+            udev_device_unref(dev);
+        }
+        udev_enumerate_unref(en);
+        udev_unref(u);
+        std::sort(out.begin(), out.end(), [](const HidDeviceInfo& a, const HidDeviceInfo& b) {
+            return hidrawNumber(a.path) < hidrawNumber(b.path);
+        });
+        return out;
+    }
+
+    std::shared_ptr<HidDevice> open(const std::string& path) override {
+        denied_ = false;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            denied_ = errno == EACCES || errno == EPERM;
+            return nullptr;
+        }
+        auto handle = std::make_shared<Fd>(fd);
+        int size = 0;
+        hidraw_report_descriptor rd{};
+        if (ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0 || size > HID_MAX_DESCRIPTOR_SIZE) return nullptr;
+        rd.size = static_cast<__u32>(size);
+        if (ioctl(fd, HIDIOCGRDESC, &rd) < 0) return nullptr;
+        const ParsedDescriptor parsed = parseReportDescriptor({rd.value, rd.size});
+        const TopLevelCollection* tlc = parsed.valid ? parsed.gameController() : nullptr;
+        if (tlc == nullptr) return nullptr;
+        return std::make_shared<HidrawDevice>(handle, *tlc);
+    }
+
+    bool lastOpenDenied() const override { return denied_; }
+
+private:
+    std::atomic<bool> denied_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<HidrawBackend> makeHidrawBackend() { return std::make_unique<Backend>(); }
+
+}  // namespace zentrove

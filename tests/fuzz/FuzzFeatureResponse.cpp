@@ -1,0 +1,31 @@
+// Feature responses of any content: texts, serial numbers, block chunks and the derivation.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+#include "protocol/DeviceInfo.h"
+#include "protocol/SettingsRead.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace zentrove;
+    char firmware[80] = {}, serial[80] = {};
+    CalibrationBlock block;
+    std::mutex mutex;
+    while (size > 0) {
+        feature::Report r{};
+        const std::size_t n = std::min(size, r.size());
+        std::memcpy(r.data(), data, n);
+        data += n;
+        size -= n;
+        parseFeatureResponse(r, {firmware, serial}, block, mutex);
+        float factoryScale;
+        std::memcpy(&factoryScale, &r[feature::kFactoryBrakeScale], sizeof factoryScale);
+        const DerivedSettings d = deriveSettings(block, factoryScale);
+        for (int v : d.deadZone)
+            if (v < 0 || v > 65535) __builtin_trap();
+    }
+    if (std::strlen(firmware) >= 80 || std::strlen(serial) >= 80) __builtin_trap();
+    return 0;
+}
