@@ -1,17 +1,19 @@
 #include "app/Demo.h"
 
 #include <chrono>
+#include <thread>
 #include <cmath>
 
 #include "protocol/FeatureReport.h"
 
 namespace zentrove {
 
-Demo::Demo(Window& window, Clock& clock) : window_(window) {
+Demo::Demo(Window& window, Clock& clock, bool ownThread)
+    : window_(window), clock_(clock), start_(clock.now()) {
     pedals_ = backend_.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
     pedals_->setPlugged(false);
-    pedals_->setReportTiming(&clock, 8, true);
-    thread_ = std::thread([this] { run(); });
+    pedals_->setReportTiming(&clock, 8, ownThread);
+    if (ownThread) thread_ = std::thread([this] { run(); });
 }
 
 Demo::~Demo() {
@@ -20,7 +22,7 @@ Demo::~Demo() {
         stop_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void Demo::togglePlug() {
@@ -35,23 +37,24 @@ void Demo::pedalsAt(double t, double& clutch, double& brake, double& gas) {
     gas = 0.15 + 0.85 * wave(t * 2.0 * M_PI / 3.0 + 2.1) * wave(t * 2.0 * M_PI / 11.0);
 }
 
+void Demo::step() {
+    const double t = static_cast<double>(clock_.now() - start_) / 1000.0;
+    if (!pluggedIn_ && t >= 1.5) {
+        // Appears like a set plugged in by hand.
+        pluggedIn_ = true;
+        pedals_->setPlugged(true);
+        window_.postDeviceChange();
+    }
+    double c = 0, b = 0, g = 0;
+    pedalsAt(t, c, b, g);
+    pedals_->setPedals(c, b, g);
+}
+
 void Demo::run() {
-    using namespace std::chrono;
-    const auto start = steady_clock::now();
-    bool plugged = false;
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        const double t = duration<double>(steady_clock::now() - start).count();
-        if (!plugged && t >= 1.5) {
-            // Appears like a set plugged in by hand.
-            plugged = true;
-            pedals_->setPlugged(true);
-            window_.postDeviceChange();
-        }
-        double c = 0, b = 0, g = 0;
-        pedalsAt(t, c, b, g);
-        pedals_->setPedals(c, b, g);
-        cv_.wait_for(lock, milliseconds(10));
+        step();
+        cv_.wait_for(lock, std::chrono::milliseconds(10));
     }
 }
 

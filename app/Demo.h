@@ -15,10 +15,14 @@ namespace zentrove {
 
 class Demo {
 public:
-    Demo(Window& window, Clock& clock);
+    // With `ownThread` the demo moves itself every 10 ms; otherwise the caller calls step().
+    Demo(Window& window, Clock& clock, bool ownThread = true);
     ~Demo();
     HidBackend& backend() { return backend_; }
+    SimulatedBackend& simulated() { return backend_; }
     void togglePlug();
+    // Brings the set up to the clock's time: plugged in 1.5 s after start, pedals moving.
+    void step();
 
     // Pedal positions at time t (seconds): slow, smooth and out of step with each other.
     static void pedalsAt(double t, double& clutch, double& brake, double& gas);
@@ -27,6 +31,9 @@ private:
     void run();
 
     Window& window_;
+    Clock& clock_;
+    std::uint32_t start_;
+    bool pluggedIn_ = false;
     SimulatedBackend backend_;
     std::shared_ptr<SimulatedPedalSet> pedals_;
     std::mutex mutex_;

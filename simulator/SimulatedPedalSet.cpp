@@ -22,6 +22,14 @@ std::array<std::uint16_t, 3> rawFor(const std::array<double, 3>& pedals) {
 
 }  // namespace
 
+void SimulatedPedalSet::countTowardsUnplug() {
+    if (faults_.unplugAfter < 0) return;
+    if (faults_.unplugAfter-- == 0) {
+        plugged_ = false;
+        cv_.notify_all();
+    }
+}
+
 CalibrationBlock SimulatedPedalSet::factoryCalibration() {
     using B = CalibrationBlock;
     CalibrationBlock b;
@@ -72,6 +80,7 @@ void SimulatedPedalSet::setCaps(const HidCaps& caps) {
 
 bool SimulatedPedalSet::setFeature(const std::uint8_t* data, std::size_t length) {
     std::lock_guard lock(mutex_);
+    countTowardsUnplug();
     if (!plugged_ || data == nullptr || length < 4) return false;
     log_.push_back({'S', data[feature::kCommand], std::vector<std::uint8_t>(data, data + length)});
     if (faults_.failSetFeature || data[0] != feature::kReportId) return false;
@@ -97,6 +106,7 @@ bool SimulatedPedalSet::setFeature(const std::uint8_t* data, std::size_t length)
 
 bool SimulatedPedalSet::getFeature(std::uint8_t* data, std::size_t length) {
     std::lock_guard lock(mutex_);
+    countTowardsUnplug();
     if (!plugged_ || data == nullptr || length == 0) return false;
     log_.push_back({'G', 0, {}});
     if (faults_.failGetFeature || data[0] != feature::kReportId) return false;

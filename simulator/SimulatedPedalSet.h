@@ -32,6 +32,7 @@ public:
         bool noEcho = false;           // input reports do not echo the output report
         bool failOutputWrite = false;  // output report writes fail
         bool failInputReads = false;   // every input read fails
+        int unplugAfter = -1;          // unplugged after this many more feature transfers
     };
 
     // One exchange as the device saw it, for tests: 'S' set feature, 'G' get feature, 'O' output.
@@ -100,6 +101,7 @@ private:
     };
     class Stream;
     std::uint64_t dueLocked(const StreamState& st) const;
+    void countTowardsUnplug();
     std::vector<std::uint8_t> inputReportLocked() const;
 
     std::condition_variable cv_;

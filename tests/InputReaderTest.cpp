@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "app/Demo.h"
 #include "device/InputReader.h"
+
+#include <filesystem>
 
 namespace zentrove {
 namespace {
@@ -215,21 +218,94 @@ TEST(ReaderInDialog, UnplugKeepsTheLastPositionsAndReconnectReadsAgain) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Exit Signal\n"), 1);
 }
 
-TEST(ReaderInDialog, ManyReconnectsLeakNoHandlesOrThreads) {
+}  // namespace
+}  // namespace zentrove
+
+namespace zentrove {
+namespace {
+
+int countEntries(const char* dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+TEST(ReaderInDialog, AThousandReconnectsLeaveNoFilesOrThreadsBehind) {
     test::DialogFixture f;
     auto pedals = f.plugPedals();
     f.start();
     f.window.runFor(1300);
-    for (int i = 0; i < 200; ++i) {
+    const int fds = countEntries("/proc/self/fd"), threads = countEntries("/proc/self/task");
+    for (int i = 0; i < 1000; ++i) {
         f.window.postDeviceChange();
         f.window.runFor(1300);
         ASSERT_TRUE(f.dlg->m_connected);
-        ASSERT_EQ(f.backend.liveHandles(), 1);
     }
-    const auto lines = f.debug.lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Exit Signal\n"), 200);
-    f.window.close();
-    EXPECT_EQ(f.backend.liveHandles(), 0);
+    EXPECT_EQ(countEntries("/proc/self/fd"), fds);
+    EXPECT_EQ(countEntries("/proc/self/task"), threads);
+    EXPECT_EQ(f.backend.liveHandles(), 1);
+}
+
+TEST(ReaderInDialog, UnplugAtAnyPointOfAConnectionAttempt) {
+    // Each of the nine feature transfers of the attempt and its settings read, in turn, is the
+    // last one before the set goes.
+    for (int n = 0; n < 9; ++n) {
+        test::DialogFixture f;
+        auto pedals = f.plugPedals();
+        SimulatedPedalSet::Faults faults;
+        faults.unplugAfter = n;
+        pedals->setFaults(faults);
+        f.start();
+        f.window.runFor(2000);
+        pedals->setFaults({});
+        f.window.postDeviceChange();
+        f.window.runFor(1000);
+        EXPECT_FALSE(pedals->plugged()) << n;
+        EXPECT_FALSE(f.dlg->m_connected) << n;
+        f.window.close();
+        EXPECT_EQ(f.backend.liveHandles(), 0) << n;
+    }
+}
+
+TEST(DemoSet, AppearsAfterStartConnectsAndItsPedalsMove) {
+    VirtualClock clock;
+    HeadlessWindow window(clock);
+    Demo demo(window, clock, /*ownThread=*/false);
+    clock.setAdvanceHook([&demo](std::uint32_t) {
+        demo.step();
+        demo.simulated().settleAll();
+    });
+    test::BlockFontSource fonts;
+    RecordingDebugSink debug;
+    bool paintSetUp = false;
+    {
+        CVORN_EndUser_CalibrationDlg dlg({window, clock, demo.backend(), fonts, debug, paintSetUp});
+        window.attach(&dlg);
+        dlg.OnInitDialog();
+        window.runFor(1000);
+        EXPECT_EQ(dlg.m_view.productId, 0u);  // not there yet
+        window.runFor(2000);                  // plugged at 1.5 s, attempt 800 ms later
+        ASSERT_TRUE(dlg.m_connected);
+        window.runFor(500);
+        EXPECT_STREQ(dlg.m_view.serialText, "S/N: 19-38-12345-678901-8");
+        std::array<std::int32_t, 3> a, b;
+        {
+            std::lock_guard lock(dlg.m_hMutex);
+            a = dlg.m_axisPositions;
+        }
+        window.runFor(700);
+        {
+            std::lock_guard lock(dlg.m_hMutex);
+            b = dlg.m_axisPositions;
+        }
+        EXPECT_NE(a, b);
+        window.keyDown(VK_F5);  // the key goes to the dialog here; unplug through the demo
+        demo.togglePlug();
+        window.runFor(1000);
+        EXPECT_FALSE(dlg.m_connected);
+        dlg.OnClose();
+    }
+    clock.setAdvanceHook(nullptr);
 }
 
 }  // namespace
