@@ -47,6 +47,7 @@ void CalibrationView::setupPaint(Window& w, std::mutex& mutex) {
     smallFont = fonts_.create("Verdana", pointTenthsToPixels(80));
     textFont = fonts_.create("Verdana", pointTenthsToPixels(90));
     bigFont = fonts_.create("Verdana", pointTenthsToPixels(160));
+    hintFont = fonts_.create("Arial", pointTenthsToPixels(90));
 
     backgroundPen = {1, rgb(0, 0, 0)};
     panelPen[0] = {2, rgb(128, 64, 64)};
@@ -72,6 +73,7 @@ void CalibrationView::releasePaint() {
     smallFont.reset();
     textFont.reset();
     bigFont.reset();
+    hintFont.reset();
     bannerBitmap = {};
     logoBitmap = {};
     backBitmap = {};
@@ -85,7 +87,6 @@ void CalibrationView::renderFrame(const FrameInputs& in) {
     if (window == nullptr) return;
     drawnButtonLook.fill(-1);
     const std::int32_t b = settings.syncBrakeForce(in.deviceBrakeForce, in.deviceBrakeForceChanged);
-    (void)b;
 
     const std::uint32_t now = clock_.now();
     const double t = std::clamp(elapsedSeconds(now, static_cast<std::uint32_t>(in.connectTime)), 0.0, 1.0);
@@ -145,8 +146,20 @@ void CalibrationView::renderFrame(const FrameInputs& in) {
         frameDeadZone = settings.deadZone;
     }
 
+    if (editing) {
+        const float brakeGain = static_cast<float>(100 - b) * 0.06f + 1.0f;
+        drawResponseGraph(dc, "Clutch", 285, frameAxisPositions[0], frameDeadZone[0], frameDeadZone[1], 1.0f);
+        drawResponseGraph(dc, "Brake", 410, frameAxisPositions[1], -1, frameDeadZone[3], brakeGain);
+        drawResponseGraph(dc, "Gas", 540, frameAxisPositions[2], frameDeadZone[4], frameDeadZone[5], 1.0f);
+        drawBrakeForceSlider(dc, b);
+    }
+
+    drawButtons(dc, in);
+
     if (connectionFade < 1.0) drawOverlay(dc, kPlugMessage, connectionFade, false);
     if (applyFade < 1.0) drawOverlay(dc, kUnplugMessage, applyFade, true);
+
+    hintStep(dc);
 
     window->present(backBitmap);
 }

@@ -45,11 +45,24 @@ public:
     static double fade(double p);  // cos(p * P + P) * 0.5 + 0.5
     static constexpr double P = 3.14159265359;
 
+    // Widgets (Widgets.cpp) and the response graph (editor/ResponseGraph.cpp); they draw into
+    // the back buffer with the canvas of the frame.
+    void drawButton(Canvas& dc, const char* caption, int top, int look);
+    void drawBrakeForceSlider(Canvas& dc, int b);
+    void drawHint(Canvas& dc, const char* text, int x, int y);
+    void drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
+                           std::int32_t begin, float gain);
+    // Full scale M of the values and the divisor k of their pixel offsets: 65535 and 64 with the
+    // supported device, 1023 and 1 without one.
+    std::int32_t fullScale() const;
+    std::int32_t pixelDivisor() const;
+
     // --- Resources (the DCs of the original are the canvases over these rasters) ---
     Raster backBitmap;
     Raster bannerBitmap;
     Raster logoBitmap;
     std::shared_ptr<const Font> smallFont, textFont, bigFont;
+    std::shared_ptr<const Font> hintFont;  // Arial 9 point, made once rather than every frame
     Pen backgroundPen, panelPen[3], deadZonePen, finalValuePen, rawValuePen, trackPen, dragPen;
     Brush backgroundBrush, panelBrush[3], deadZoneBrush, finalValueBrush, rawValueBrush, trackBrush;
     Rect clientRect;
@@ -80,6 +93,8 @@ public:
 
 private:
     void drawOverlay(Canvas& dc, const char* message, double f, bool unplug);
+    void drawButtons(Canvas& dc, const FrameInputs& in);
+    void hintStep(Canvas& dc);
 
     FontSource& fonts_;
     Clock& clock_;

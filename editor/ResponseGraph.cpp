@@ -1,0 +1,121 @@
+// The response-curve graph of one axis: tracks, dead-zone areas, input and output bars, the
+// draggable handles with their arrow fans, and the percentages.
+#include "editor/ResponseGraph.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "protocol/FeatureReport.h"
+#include "view/CalibrationView.h"
+
+namespace zentrove {
+
+std::int32_t responseOutput(std::int32_t live, std::int32_t begin, std::int32_t end, float gain, std::int32_t M) {
+    const std::int64_t D = static_cast<std::int64_t>(M) - begin - end;
+    const std::int64_t N = (static_cast<std::int64_t>(live) - begin) * M;
+    if (D <= 0) return live > begin ? M : 0;
+    const std::int64_t Q = N / D;
+    const float product = static_cast<float>(Q) * gain;
+    // Clamped before the conversion, so no out-of-range float becomes an int.
+    if (!(product > 0.0f)) return 0;
+    if (product >= static_cast<float>(M)) return M;
+    return static_cast<std::int32_t>(product);
+}
+
+std::int32_t CalibrationView::fullScale() const { return productId == SUPPORTED_VIDPID ? 65535 : 1023; }
+std::int32_t CalibrationView::pixelDivisor() const { return productId == SUPPORTED_VIDPID ? 64 : 1; }
+
+void CalibrationView::drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
+                                        std::int32_t begin, float gain) {
+    const std::int32_t M = fullScale(), k = pixelDivisor();
+    const std::int32_t out = responseOutput(live, begin, end, gain, M);
+    const SettingIndex endIndex = L < 350 ? 0 : L <= 450 ? 2 : 4;
+    const SettingIndex beginIndex = endIndex + 1;
+
+    // The selected handle pulses once every 1.5 s.
+    const std::uint32_t t = clock_.now();
+    const int f = static_cast<int>(std::trunc(std::sin(t * 6.28318530718 / 1500) * 31 + 208));
+    const Pen selectionPen{1, rgb(f % 256, static_cast<int>(std::trunc(0.7 * f)) % 256,
+                                  static_cast<int>(std::trunc(0.2 * f)) % 256)};
+    const Pen idlePen{1, rgb(160, 112, 32)};
+
+    dc.selectBrush(trackBrush);
+    dc.selectPen(trackPen);
+    dc.rectangle(L, 35, L + 20, 291);
+    dc.rectangle(L + 36, 35, L + 46, 291);
+
+    const int qe = (end < 0 ? 0 : end) / 4 / k;
+    const int pb = begin / 4 / k;
+    dc.selectBrush(deadZoneBrush);
+    dc.selectPen(deadZonePen);
+    dc.rectangle(L, 35, L + 20, 35 + qe);
+    dc.rectangle(L, 291 - pb, L + 20, 291);
+
+    const int ql = live / 4 / k;
+    dc.selectBrush(rawValueBrush);
+    dc.selectPen(rawValuePen);
+    dc.rectangle(L + 3, 291, L + 16, 290 - ql);
+
+    const int qo = out / 4 / k;
+    dc.selectBrush(finalValueBrush);
+    dc.selectPen(finalValuePen);
+    dc.rectangle(L + 36, 291, L + 45, 290 - qo);
+
+    dc.selectBrush({0, true});
+    auto penFor = [&](SettingIndex h) -> const Pen& {
+        if (movingDZIndex == h) return dragPen;
+        if (selectedDZIndex == h) return selectionPen;
+        return idlePen;
+    };
+    struct Handle {
+        SettingIndex index;
+        int y;
+    };
+    Handle handles[2];
+    int count = 0;
+    if (end >= 0) handles[count++] = {endIndex, 34 + qe};
+    if (begin >= 0) handles[count++] = {beginIndex, 290 - pb};
+    for (int h = 0; h < count; ++h) {
+        dc.selectPen(penFor(handles[h].index));
+        dc.moveTo(L - 6, handles[h].y);
+        dc.lineTo(L + 24, handles[h].y);
+    }
+    for (int i = -6; i <= 6; ++i) {
+        for (int h = 0; h < count; ++h) {
+            const int y = handles[h].y;
+            dc.selectPen(penFor(handles[h].index));
+            dc.moveTo(L - 6, y);
+            dc.lineTo(L - 12, y + i);
+            dc.selectPen(penFor(handles[h].index));
+            dc.moveTo(L + 24, y);
+            dc.lineTo(L + 30, y + i);
+        }
+    }
+
+    // At most "(100.0)" with the supported device; the 20-byte text cuts anything longer.
+    auto percent = [&](std::int32_t v, char (&text)[20], const char* form) {
+        const double pct = M == 65535 ? static_cast<std::uint16_t>(v) * 100.0 / 65535.0 : v * 100.0 / 1023.0;
+        std::snprintf(text, sizeof text, form, pct);
+    };
+    char text[20];
+    dc.selectFont(textFont.get());
+    dc.setTextColor(rgb(255, 255, 255));
+    dc.drawText(label, {L - 50, 296, L + 70, 316}, DT_CENTER | DT_SINGLELINE);
+    percent(live, text, "(%.1f)");
+    dc.drawText(text, {L - 50, 316, L + 70, 331}, DT_CENTER | DT_SINGLELINE);
+    if (end >= 0) {
+        dc.selectFont(smallFont.get());
+        percent(M - end, text, "%.1f");
+        dc.drawText(text, {L - 53, qe + 43, L - 3, qe + 58}, DT_RIGHT | DT_SINGLELINE);
+    }
+    if (begin >= 0) {
+        percent(begin, text, "%.1f");
+        dc.drawText(text, {L - 53, 268 - pb, L - 3, 283 - pb}, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+    }
+    dc.setTextColor(rgb(255, 255, 255));
+    percent(out, text, "%.1f");
+    dc.drawText(text, {L + 48, 285 - qo, L + 98, 305 - qo}, DT_SINGLELINE);
+}
+
+}  // namespace zentrove

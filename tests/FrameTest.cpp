@@ -1,0 +1,265 @@
+// The composed screen, checked at the coordinates of its layout.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "editor/ResponseGraph.h"
+
+namespace zentrove {
+namespace {
+
+constexpr Color kBlack = rgb(0, 0, 0);
+
+// A view set up on a headless window, rendered with chosen inputs.
+struct FrameFixture : ::testing::Test {
+    VirtualClock clock;
+    HeadlessWindow window{clock};
+    test::BlockFontSource fonts;
+    std::mutex mutex;
+    CalibrationView view{fonts, clock};
+    std::array<std::int32_t, 4> buttonStates{};
+    std::array<std::int32_t, 3> positions{};
+    FrameInputs in;
+
+    void SetUp() override {
+        view.setupPaint(window, mutex);
+        in.buttonStates = buttonStates.data();
+        in.axisPositions = positions.data();
+        in.connectTime = -50000;
+    }
+    // Connected for `sinceMs`, device identified.
+    void connected(std::uint32_t sinceMs = 5000) {
+        view.productId = SUPPORTED_VIDPID;
+        in.connected = true;
+        in.connectTime = static_cast<std::int32_t>(clock.now() - sinceMs);
+    }
+    const Raster& render() {
+        view.renderFrame(in);
+        return window.lastFrame();
+    }
+};
+
+// Panel 3 is drawn last: its left outline shows where E put it.
+int panelShift(const Raster& f) {
+    for (int E = 0; E <= 8; ++E)
+        if (f.at(505 - E, 200) == rgb(96, 64, 64) && f.at(506 - E, 200) == rgb(96, 64, 64) &&
+            f.at(504 - E, 200) != rgb(96, 64, 64))
+            return E;
+    return -1;
+}
+
+TEST_F(FrameFixture, PanelsWithGapsWhenConnectedAndMergedWithoutDevice) {
+    connected();
+    const Raster& f = render();
+    EXPECT_EQ(panelShift(f), 0);
+    EXPECT_EQ(f.at(251, 200), rgb(128, 64, 64));  // 2-pixel outline of panel 1 from x 251
+    EXPECT_EQ(f.at(253, 200), rgb(80, 32, 32));
+    EXPECT_EQ(f.at(368, 200), rgb(128, 64, 64));
+    for (int x = 369; x <= 374; ++x) EXPECT_EQ(f.at(x, 200), kBlack) << x;  // the gap
+    EXPECT_EQ(f.at(375, 200), rgb(112, 64, 64));
+    EXPECT_EQ(f.at(300, 25), rgb(128, 64, 64));  // top outline at y 25..26, over the banner
+
+    in.connected = false;
+    view.productId = 0;
+    const Raster& g = render();
+    EXPECT_EQ(panelShift(g), 8);
+    EXPECT_EQ(g.at(372, 200), rgb(64, 32, 32));  // panel 2 reaches over the former gap
+}
+
+TEST_F(FrameFixture, FadesAfterAConnection) {
+    // At 250 ms: v = 39, E = 6; at 500 ms: v = 135 (text RGB(120,120,120)), E = 3.
+    struct Case {
+        std::uint32_t ms;
+        int v, E;
+    };
+    for (const Case c : {Case{250, 39, 6}, Case{500, 135, 3}, Case{1000, -1, 0}}) {
+        connected(c.ms);
+        const Raster& f = render();
+        EXPECT_EQ(panelShift(f), c.E) << c.ms;
+        if (c.v < 0) continue;
+        // "Please plug" (block font: 66 px wide) at x (237 + 637 - 66) / 2, row 140 + v.
+        const int g = 255 - c.v;
+        EXPECT_EQ(f.at(404, 140 + c.v), rgb(g, g, g)) << c.ms;
+        EXPECT_NE(f.at(404, 139 + c.v), rgb(g, g, g)) << c.ms;
+    }
+}
+
+TEST_F(FrameFixture, OverlaysRestAtTheirRectanglesForClientHeight388) {
+    // No device: "Please plug\na device" rests in (240, 142, 640, 202), drawn 3 left and 2 up.
+    const Raster& f = render();
+    EXPECT_EQ(f.at(404, 140), rgb(255, 255, 255));
+    EXPECT_EQ(f.at(415, 150), rgb(255, 255, 255));  // second line "a device": 48 px from 413
+    // Apply announced and settled: the three lines rest in (140, 142, 740, 232).
+    connected();
+    in.applyTime = clock.now() - 2000;
+    const Raster& g = render();
+    const int w = 22 * 6;  // "To save your settings,"
+    EXPECT_EQ(g.at((137 + 737 - w) / 2, 140), rgb(255, 255, 255));
+    EXPECT_EQ(panelShift(g), 8);
+}
+
+TEST_F(FrameFixture, LegendOnlyWhileEditing) {
+    connected();
+    const Raster& f = render();
+    EXPECT_EQ(f.at(629, 65), rgb(255, 160, 0));   // 2-pixel pen from x 629
+    EXPECT_EQ(f.at(635, 65), rgb(128, 80, 0));
+    EXPECT_EQ(f.at(630, 85), rgb(0, 240, 0));
+    EXPECT_EQ(f.at(635, 90), rgb(0, 96, 0));
+    EXPECT_EQ(f.at(630, 110), rgb(144, 48, 255));
+    EXPECT_EQ(f.at(635, 115), rgb(64, 16, 143));
+    EXPECT_EQ(f.at(646, 61), rgb(192, 192, 192));  // "Deadzone" caption, vcentred in 58..72
+    in.applyTime = clock.now() - 2000;
+    EXPECT_EQ(render().at(635, 65), kBlack);
+}
+
+TEST_F(FrameFixture, ButtonLooksAndCaptions) {
+    // Fill grey o / 2 at a corner of the Apply button, outline o at its left edge.
+    struct Case {
+        bool changed;
+        int state, pressed;
+        int look;
+    };
+    const int outline[4] = {72, 160, 208, 184};
+    connected();
+    for (const Case c : {Case{false, 2, -1, 0}, Case{true, 1, -1, 1}, Case{true, 2, -1, 2}, Case{true, 3, 3, 3},
+                         Case{true, 3, -2, 1}}) {
+        view.settings.settingsChanged = c.changed;
+        buttonStates[2] = c.state;
+        in.pressedButton = c.pressed;
+        const Raster& f = render();
+        const int o = outline[c.look];
+        EXPECT_EQ(view.drawnButtonLook[3], c.look);
+        EXPECT_EQ(f.at(629, 340), rgb(o, o, o)) << c.look;
+        EXPECT_EQ(f.at(633, 333), rgb(o / 2, o / 2, o / 2)) << c.look;
+    }
+}
+
+TEST_F(FrameFixture, FactoryButtonOnlyWithAProductIdentity) {
+    const Raster& f = render();
+    EXPECT_EQ(f.at(629, 190), kBlack);
+    EXPECT_EQ(view.drawnButtonLook, (std::array<std::int32_t, 4>{-1, -1, -1, 0}));
+    view.productId = SUPPORTED_VIDPID;  // identified, not connected: drawn, disabled
+    const Raster& g = render();
+    EXPECT_EQ(g.at(629, 190), rgb(72, 72, 72));
+    EXPECT_EQ(view.drawnButtonLook[0], 0);
+    connected();
+    buttonStates[3] = 2;
+    view.onFactoryCalibration = true;  // "Factory Calibration" stays disabled
+    render();
+    EXPECT_EQ(view.drawnButtonLook[0], 0);
+    view.onFactoryCalibration = false;
+    render();
+    EXPECT_EQ(view.drawnButtonLook[0], 2);
+}
+
+TEST_F(FrameFixture, BrakeForceThumb) {
+    connected();
+    const Color pen = rgb(40, 132, 126), fill = rgb(87, 205, 197), track = rgb(89, 83, 84),
+                edge = rgb(142, 145, 148);  // the track's outline at x 265 and 604
+    struct Case {
+        int b, left, right;  // thumb columns, outline at both
+    };
+    for (const Case c : {Case{0, 266, 268}, Case{50, 433, 435}, Case{100, 600, 603}}) {
+        in.deviceBrakeForce = c.b;
+        const Raster& f = render();
+        EXPECT_EQ(f.at(c.left, 356), pen) << c.b;
+        EXPECT_EQ(f.at(c.left + 1, 356), fill) << c.b;
+        EXPECT_EQ(f.at(c.right, 356), pen) << c.b;
+        EXPECT_EQ(f.at(c.right + 1, 356), c.b == 100 ? edge : track) << c.b;
+        EXPECT_EQ(f.at(c.left - 1, 356), c.b == 0 ? edge : track) << c.b;
+    }
+}
+
+TEST(ResponseOutput, Cases) {
+    struct Case {
+        std::int32_t live, begin, end;
+        float gain;
+        std::int32_t expect;
+    };
+    const float brake0 = static_cast<float>(100 - 0) * 0.06f + 1.0f;
+    const float brake40 = static_cast<float>(100 - 40) * 0.06f + 1.0f;
+    const Case cases[] = {
+        {32768, 0, 0, 1.0f, 32768},     {32768, 6553, 6553, 1.0f, 32768}, {1000, 6553, 0, 1.0f, 0},
+        {65535, 3000, -1, 1.0f, 65533}, {16384, 0, -1, brake0, 65535},    {10000, 0, -1, brake40, 45995},
+        {65535, 0, 65535, 1.0f, 65535},  // no travel left: defined, not a division by zero
+        {0, 65535, 65535, 1.0f, 0},      {40000, 40000, 40000, 7.0f, 0},   {50000, 40000, 40000, 7.0f, 65535},
+        {65535, 0, 0, 7.0f, 65535},      {1023, 0, 0, 1.0f, 1023},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(responseOutput(c.live, c.begin, c.end, c.gain, c.live == 1023 ? 1023 : 65535), c.expect)
+            << c.live << " " << c.begin << " " << c.end << " " << c.gain;
+}
+
+TEST_F(FrameFixture, GraphBarsAndHandles) {
+    connected();
+    positions = {32768, 0, 65535};
+    view.settings.deadZone = {0, 6553, 0, 0, 0, 0};
+    const Raster& f = render();
+    // Clutch, L = 285: input bar top at 290 - 32768/256 = 162, outline RAW green.
+    EXPECT_EQ(f.at(290, 162), rgb(0, 240, 0));
+    EXPECT_EQ(f.at(290, 161), rgb(96, 96, 96));  // track fill above it
+    // Beginning handle at y = 290 - 6553/256 = 265, idle pen, from x 279 to 308.
+    EXPECT_EQ(f.at(279, 265), rgb(160, 112, 32));
+    EXPECT_EQ(f.at(308, 265), rgb(160, 112, 32));
+    // End handle of 0 at y 34.
+    EXPECT_EQ(f.at(295, 34), rgb(160, 112, 32));
+    // Gas (L = 540) at full travel: output bar to the top.
+    EXPECT_EQ(f.at(580, 35), rgb(144, 48, 255));
+    view.movingDZIndex = 1;
+    EXPECT_EQ(render().at(279, 265), rgb(255, 255, 0));  // dragPen while dragged
+}
+
+TEST_F(FrameFixture, HintShownAfter500msAndDroppedDuringADrag) {
+    connected();
+    view.hintKind = 2;
+    view.hintX = 100;
+    view.hintY = 100;
+    view.hoverDZIndex = 1;
+    view.hintStartTime = clock.now();
+    clock.advance(499);
+    EXPECT_NE(render().at(100, 100), rgb(96, 96, 96));
+    clock.advance(1);
+    EXPECT_EQ(render().at(100, 100), rgb(96, 96, 96));
+    EXPECT_EQ(window.lastFrame().at(120, 102), rgb(216, 216, 88));
+    view.movingDZIndex = 1;
+    render();
+    EXPECT_EQ(view.hintKind, 0);
+    EXPECT_EQ(view.hintStartTime, 0u);
+
+    // Left before it matured: never shown.
+    view.movingDZIndex = kNoSetting;
+    view.hintKind = 3;
+    view.hintStartTime = clock.now();
+    view.hoverDZIndex = kNoSetting;
+    render();  // stamps the hide time
+    clock.advance(600);
+    EXPECT_NE(render().at(100, 100), rgb(96, 96, 96));
+}
+
+TEST(FrameSmallWindow, EverythingIsClippedToTheClientArea) {
+    VirtualClock clock;
+    for (auto [w, h] : {std::pair{300, 200}, std::pair{1, 1}, std::pair{764, 100}}) {
+        HeadlessWindow window(clock, w, h);
+        test::BlockFontSource fonts;
+        std::mutex mutex;
+        CalibrationView view(fonts, clock);
+        view.setupPaint(window, mutex);
+        view.productId = SUPPORTED_VIDPID;
+        view.hintKind = 1;
+        view.hintStartTime = clock.now() - 1000;
+        view.hintX = 250;
+        view.hintY = 150;
+        std::array<std::int32_t, 4> states{3, 3, 3, 3};
+        std::array<std::int32_t, 3> pos{65535, 65535, 65535};
+        FrameInputs in;
+        in.connected = true;
+        in.buttonStates = states.data();
+        in.axisPositions = pos.data();
+        in.connectTime = static_cast<std::int32_t>(clock.now() - 300);
+        view.renderFrame(in);
+        EXPECT_EQ(window.lastFrame().width, w);
+        EXPECT_EQ(window.lastFrame().height, h);
+    }
+}
+
+}  // namespace
+}  // namespace zentrove
