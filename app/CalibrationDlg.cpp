@@ -82,11 +82,27 @@ void CVORN_EndUser_CalibrationDlg::OnMouseMove(std::uint32_t flags, int x, int y
     m_mouseFlags = flags;
     m_pointerX = x;
     m_pointerY = y;
+    m_view.dragElement(x, y, p_.debug);
+    updateHover((flags & MK_LBUTTON) != 0, x, y);
+    // A press that leaves its button is not re-armed by coming back to it.
+    const std::int32_t p = m_pressedButton;
+    if (buttonAt(x, y) != p && p >= 0) m_pressedButton = -2;
+    if (m_pressedButton == -2 && (flags & MK_LBUTTON) == 0) m_pressedButton = -1;
 }
 
-void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int, int) { m_mouseFlags = flags; }
+void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int x, int y) {
+    m_mouseFlags = flags;
+    m_view.grabElement(x, y);
+    updateHover((flags & MK_LBUTTON) != 0, x, y);
+    m_pressedButton = buttonAt(x, y);
+}
 
-void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int, int) { m_mouseFlags = flags; }
+std::int32_t CVORN_EndUser_CalibrationDlg::buttonAt(int x, int y) const {
+    if (x >= 630 && x <= 757 && y >= 180 && y <= 211 && m_buttonStates[3] != 0) return 0;
+    if (x >= 630 && x <= 757 && y >= 330 && y <= 361 && m_buttonStates[2] != 0) return 3;
+    return -1;
+}
+
 
 bool CVORN_EndUser_CalibrationDlg::PreTranslateMessage(int virtualKey) {
     double step = 0.0;
@@ -171,6 +187,8 @@ void CVORN_EndUser_CalibrationDlg::stopReader() {
     reader_.reset();
 }
 
-void CVORN_EndUser_CalibrationDlg::updateHover(bool, int, int) {}
+void CVORN_EndUser_CalibrationDlg::updateHover(bool leftDown, int x, int y) {
+    m_view.updateHover(leftDown, x, y, {m_connected, m_applyTime, m_buttonStates, m_pressedButton, m_hMutex});
+}
 
 }  // namespace zentrove

@@ -62,9 +62,14 @@ public:
     // Key-down of the arrow and page keys goes to the settings editor; never consumed.
     bool PreTranslateMessage(int virtualKey);
 
+    std::int32_t buttonAt(int x, int y) const;
+
     void connectDevice();
     void disconnectDevice();
     void readDeviceSettings();
+    void resetToFactory();
+    void writeCalibration();
+    void sendSettingsEcho();
 
     struct SerialDecoder {
         std::uint8_t format = 0;

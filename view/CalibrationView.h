@@ -11,6 +11,7 @@
 
 #include "editor/CalibrationSettings.h"
 #include "platform/Canvas.h"
+#include "platform/DebugSink.h"
 #include "platform/Font.h"
 #include "platform/Raster.h"
 #include "platform/Window.h"
@@ -52,6 +53,20 @@ public:
     void drawHint(Canvas& dc, const char* text, int x, int y);
     void drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
                            std::int32_t begin, float gain);
+    // Pointer interaction (editor/Pointer.cpp).
+    struct HoverContext {
+        bool connected;
+        std::uint32_t applyTime;
+        std::array<std::int32_t, 4>& buttonStates;  // written
+        std::int32_t pressedButton;
+        std::mutex& mutex;                           // the dialog's, held while reading the values
+    };
+    void updateHover(bool pressed, int x, int y, const HoverContext& c);
+    void grabElement(int x, int y);
+    void dragElement(int x, int y, DebugSink& debug);
+    // Drag range R: 65536 with the supported device, 1024 without one.
+    std::int32_t dragRange() const;
+
     // Full scale M of the values and the divisor k of their pixel offsets: 65535 and 64 with the
     // supported device, 1023 and 1 without one.
     std::int32_t fullScale() const;
