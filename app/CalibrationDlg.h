@@ -122,6 +122,7 @@ private:
     std::shared_ptr<class InputReader> reader_;
     std::thread readerThread_;
     std::vector<std::thread> strayReaders_;
+    bool permissionToldOnce_ = false;
 };
 
 }  // namespace zentrove

@@ -75,7 +75,18 @@ bool CVORN_EndUser_CalibrationDlg::onEnumDevice(const HidDeviceInfo& instance) {
     std::memcpy(m_devicePath, instance.path.data(), n);
     m_devicePath[n] = '\0';
     m_hDevice = m_pDirectInput->open(m_devicePath);
-    if (m_hDevice == nullptr) return true;
+    if (m_hDevice == nullptr) {
+        // On Linux a set nobody gave this user access to is the usual first experience;
+        // say so once instead of showing only "Please plug a device".
+        if (m_pDirectInput->lastOpenDenied() && !permissionToldOnce_) {
+            permissionToldOnce_ = true;
+            p_.window.messageBox(
+                "ERROR: The pedal set was found but cannot be opened (permission denied).\n"
+                "Install the udev rule 69-zentrove.rules (see README), then unplug and plug the set in again.",
+                kTitle, MessageIcon::Error);
+        }
+        return true;
+    }
     m_pInputDevice = instance;
     m_hidCaps = m_hDevice->caps();
     return false;

@@ -63,6 +63,8 @@ public:
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
     // Opens for reading and writing; null when the device cannot be opened.
     virtual std::shared_ptr<HidDevice> open(const std::string& path) = 0;
+    // Whether the last open() failed for lack of permission.
+    virtual bool lastOpenDenied() const { return false; }
 };
 
 }  // namespace zentrove

@@ -7,11 +7,7 @@
 
 namespace zentrove {
 
-class HidrawBackend : public HidBackend {
-public:
-    // True when the last open() failed for lack of permission.
-    virtual bool lastOpenDenied() const = 0;
-};
+class HidrawBackend : public HidBackend {};
 
 std::unique_ptr<HidrawBackend> makeHidrawBackend();
 

@@ -4,6 +4,7 @@
 import math
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -22,6 +23,18 @@ def write_bmp(path, w, h, pixel):
     info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 3780, 3780, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + data)
+
+
+def write_png(path, w, h, pixel):
+    raw = b"".join(b"\0" + bytes(c for x in range(w) for c in pixel(x, y)) for y in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
 
 
 def inside(poly, x, y):
@@ -98,6 +111,8 @@ def icon():
         return (g, g, g)
 
     write_bmp(os.path.join(HERE, "icon.bmp"), 48, 48, px)
+    # The same picture for the desktop's icon theme.
+    write_png(os.path.join(HERE, "zentrove.png"), 48, 48, px)
 
 
 if __name__ == "__main__":

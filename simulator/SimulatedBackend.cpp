@@ -41,6 +41,17 @@ void SimulatedBackend::setOpenable(const std::string& path, bool openable) {
         if (e.info.path == path) e.openable = openable;
 }
 
+void SimulatedBackend::setOpenDenied(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    for (Entry& e : entries_)
+        if (e.info.path == path) e.denied = true;
+}
+
+bool SimulatedBackend::lastOpenDenied() const {
+    std::lock_guard lock(mutex_);
+    return lastDenied_;
+}
+
 std::vector<HidDeviceInfo> SimulatedBackend::enumerate() {
     std::vector<std::shared_ptr<SimulatedPedalSet>> sets;
     std::vector<HidDeviceInfo> candidates;
@@ -63,8 +74,12 @@ std::shared_ptr<HidDevice> SimulatedBackend::open(const std::string& path) {
     {
         std::lock_guard lock(mutex_);
         ++opens_;
-        for (const Entry& e : entries_)
-            if (e.info.path == path && e.openable) set = e.set;
+        lastDenied_ = false;
+        for (const Entry& e : entries_) {
+            if (e.info.path != path) continue;
+            lastDenied_ = e.denied;
+            if (e.openable && !e.denied) set = e.set;
+        }
     }
     if (set == nullptr || !set->plugged()) return nullptr;
     return std::make_shared<SimulatedHandle>(set, liveCount_);

@@ -20,6 +20,9 @@ public:
     void addOtherController(std::uint32_t identity, std::string path);
     // Whether the device at `path` can be opened (e.g. held exclusively elsewhere).
     void setOpenable(const std::string& path, bool openable);
+    // The device at `path` refuses to open for lack of permission.
+    void setOpenDenied(const std::string& path);
+    bool lastOpenDenied() const override;
 
     std::vector<HidDeviceInfo> enumerate() override;
     std::shared_ptr<HidDevice> open(const std::string& path) override;
@@ -36,11 +39,13 @@ private:
         HidDeviceInfo info;
         std::shared_ptr<SimulatedPedalSet> set;  // null for another make's controller
         bool openable = true;
+        bool denied = false;
     };
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
     int enumerations_ = 0;
     int opens_ = 0;
+    bool lastDenied_ = false;
     std::shared_ptr<std::atomic<int>> liveCount_ = std::make_shared<std::atomic<int>>(0);
 };
 

@@ -198,3 +198,26 @@ TEST(ConnectAttempt, RefusedDevicesDoNotLeakHandlesAcrossAttempts) {
 
 }  // namespace
 }  // namespace zentrove
+
+namespace zentrove {
+namespace {
+
+TEST(ConnectAttempt, PermissionDeniedIsToldOnce) {
+    test::DialogFixture f;
+    f.plugPedals("sim:/denied");
+    f.backend.setOpenDenied("sim:/denied");
+    f.start();
+    f.window.runFor(1000);
+    for (int i = 0; i < 3; ++i) {
+        f.window.postDeviceChange();
+        f.window.runFor(1000);
+    }
+    ASSERT_EQ(f.window.boxes().size(), 1u);
+    EXPECT_NE(f.window.boxes()[0].text.find("69-zentrove.rules"), std::string::npos);
+    EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(f.dlg->m_connected);
+    EXPECT_EQ(f.dlg->m_view.productId, SUPPORTED_VIDPID);
+}
+
+}  // namespace
+}  // namespace zentrove

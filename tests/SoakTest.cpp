@@ -1,0 +1,69 @@
+// Long runs against the simulated set with faults: nothing may accumulate.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+
+namespace zentrove {
+namespace {
+
+int entries(const char* dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+long residentPages() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident;
+}
+
+TEST(Soak, HundredAppliesWithFaults) {
+    test::DialogFixture f;
+    auto pedals = f.plugPedals();
+    f.start();
+    f.window.runFor(2000);
+    auto applyOnce = [&](int i) {
+        f.dlg->m_view.settings.deadZone[static_cast<std::size_t>(1 + 2 * (i % 3))] = 1000 + 10 * i;
+        f.dlg->m_view.settings.settingsChanged = true;
+        f.window.mouseMove(690, 345, false);
+        f.window.runFor(20);
+        f.window.leftDown(690, 345);
+        f.window.leftUp(690, 345);
+        // Unplug and plug again, as the screen asks.
+        pedals->setFaults({});
+        pedals->setPlugged(false);
+        f.window.postDeviceChange();
+        f.window.runFor(1000);
+        pedals->setPlugged(true);
+        f.window.postDeviceChange();
+        f.window.runFor(1300);
+    };
+    for (int i = 0; i < 10; ++i) applyOnce(i);  // warm up allocations
+    const int fds = entries("/proc/self/fd"), threads = entries("/proc/self/task");
+    const long pages = residentPages();
+    for (int i = 0; i < 100; ++i) {
+        SimulatedPedalSet::Faults faults;
+        switch (i % 5) {
+            case 1: faults.corruptWriteBack = true; break;
+            case 2: faults.idSwitchIgnored = true; break;
+            case 3: faults.noEcho = true; break;
+            case 4: faults.unplugAfter = i % 7; break;
+            default: break;
+        }
+        pedals->setFaults(faults);
+        applyOnce(i);
+        ASSERT_TRUE(f.dlg->m_connected) << i;
+    }
+    EXPECT_EQ(entries("/proc/self/fd"), fds);
+    EXPECT_EQ(entries("/proc/self/task"), threads);
+    EXPECT_LT(residentPages() - pages, 256);  // under 1 MiB of growth
+    EXPECT_EQ(f.backend.liveHandles(), 1);
+}
+
+}  // namespace
+}  // namespace zentrove

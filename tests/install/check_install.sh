@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix and checks what lands there.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+fail() { echo "FAIL: $*"; exit 1; }
+[ -x "$prefix/bin/zentrove" ] || fail "binary"
+"$prefix/bin/zentrove" --version | grep -q '^zentrove ' || fail "binary runs"
+desktop=$prefix/share/applications/zentrove.desktop
+[ -f "$desktop" ] || fail "desktop entry"
+[ -f "$prefix/share/icons/hicolor/48x48/apps/zentrove.png" ] || fail "icon"
+head -c 8 "$prefix/share/icons/hicolor/48x48/apps/zentrove.png" | od -An -tx1 | grep -q '89 50 4e 47' || fail "icon is a PNG"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail "desktop-file-validate"; fi
+rule=$prefix/lib/udev/rules.d/69-zentrove.rules
+[ -f "$rule" ] || fail "udev rule"
+# A careful parse: every non-comment line is comma-separated KEY op "value" pairs.
+grep -v '^#' "$rule" | grep -v '^$' | while IFS= read -r line; do
+    rest=$line
+    while [ -n "$rest" ]; do
+        pair=${rest%%, *}
+        [[ $pair =~ ^[A-Za-z_]+(\{[A-Za-z_]+\})?(==|\+=|=)\"[^\"]*\"$ ]] || fail "rule syntax: $pair"
+        [ "$pair" = "$rest" ] && break
+        rest=${rest#*, }
+    done
+    [[ $line == *'SUBSYSTEM=="hidraw"'* ]] || fail "rule matches hidraw"
+    [[ $line =~ ATTRS\{idVendor\}==\"[0-9a-f]{4}\" ]] || fail "vendor id"
+    [[ $line =~ ATTRS\{idProduct\}==\"[0-9a-f]{4}\" ]] || fail "product id"
+    [[ $line == *'TAG+="uaccess"'* ]] || fail "uaccess tag"
+    [[ $line != *MODE* ]] || fail "no mode"
+done
+echo "install: ok"
