@@ -128,7 +128,7 @@ void CVORN_EndUser_CalibrationDlg::OnDeviceChange() {
 
 void CVORN_EndUser_CalibrationDlg::OnClose() {
     if (m_view.productId == SUPPORTED_VIDPID) {
-        FeatureChannel channel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock);
+        FeatureChannel channel = featureChannel();
         channel.sendFeatureCommand(feature::kCmdSession, {feature::kSessionClose});
     }
     disconnectDevice();
@@ -136,9 +136,13 @@ void CVORN_EndUser_CalibrationDlg::OnClose() {
     p_.window.endDialog();
 }
 
+FeatureChannel CVORN_EndUser_CalibrationDlg::featureChannel() {
+    return FeatureChannel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock, p_.traffic);
+}
+
 void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
     if (m_view.productId != SUPPORTED_VIDPID) return;
-    FeatureChannel channel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock);
+    FeatureChannel channel = featureChannel();
     SerialDecoderState serial;
     m_view.onFactoryCalibration = readCalibration(channel, [&](const feature::Report& r) {
         parseFeatureResponse(r, {m_view.firmwareText, m_view.serialText}, m_calibrationBlock, m_hMutex, &serial);

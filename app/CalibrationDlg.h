@@ -37,6 +37,8 @@ struct DialogPlatform {
     DebugSink& debug;
     // Set once the view's resources exist; lives as long as the process (or the test).
     bool& paintSetUp;
+    // The raw feature traffic, for developers; none when null.
+    DebugSink* traffic = nullptr;
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
@@ -111,6 +113,7 @@ public:
 
 private:
     bool onEnumDevice(const HidDeviceInfo& instance);
+    class FeatureChannel featureChannel();
     void startReader();
     void stopReader();
     FrameInputs frameInputs();

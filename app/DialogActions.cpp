@@ -33,7 +33,7 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y
 }
 
 void CVORN_EndUser_CalibrationDlg::resetToFactory() {
-    FeatureChannel channel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock);
+    FeatureChannel channel = featureChannel();
     channel.sendFeatureCommand(feature::kCmdSetCalibration, {feature::kFactoryCalibration});
     channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock});
     const feature::Report r = channel.readFeatureResponse();
@@ -60,7 +60,7 @@ void CVORN_EndUser_CalibrationDlg::writeCalibration() {
     }
 
     // B: write, then read both chunks back and compare byte for byte.
-    FeatureChannel channel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock);
+    FeatureChannel channel = featureChannel();
     std::uint8_t write[2 + CalibrationBlock::kSize] = {feature::kAddrUserBlock, CalibrationBlock::kSize};
     std::memcpy(write + 2, block.bytes.data(), CalibrationBlock::kSize);
     channel.sendFeatureCommand(feature::kCmdWriteBlock, write);

@@ -30,6 +30,7 @@ public:
         }
         std::unique_ptr<FontSource> fonts = makeSystemFontSource();
         StderrDebugSink debug;
+        StderrDebugSink traffic("ZENTROVE_TRACE");
         std::unique_ptr<HidrawBackend> hidraw;
         std::unique_ptr<Demo> demo;
         HidBackend* backend = nullptr;
@@ -42,7 +43,7 @@ public:
         }
         bool paintSetUp = false;
         {
-            CVORN_EndUser_CalibrationDlg dlg({*window, clock, *backend, *fonts, debug, paintSetUp});
+            CVORN_EndUser_CalibrationDlg dlg({*window, clock, *backend, *fonts, debug, paintSetUp, &traffic});
             SdlWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();

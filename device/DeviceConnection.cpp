@@ -28,7 +28,7 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
     if (m_pInputDevice) {
         m_view.settings.brakeForceEdited = false;
         m_factoryBrakeScale = 0.0f;
-        FeatureChannel channel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock);
+        FeatureChannel channel = featureChannel();
 
         channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock}, feature::kFirstSelectPauseMs);
         feature::Report r = channel.readFeatureResponse();

@@ -5,8 +5,8 @@
 
 namespace zentrove {
 
-StderrDebugSink::StderrDebugSink() {
-    const char* v = std::getenv("ZENTROVE_DEBUG");
+StderrDebugSink::StderrDebugSink(const char* switchName) {
+    const char* v = std::getenv(switchName);
     enabled_ = v != nullptr && *v != '\0' && *v != '0';
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Developer trace output: silent unless ZENTROVE_DEBUG is set in the environment.
+// Developer trace output: silent unless switched on in the environment (ZENTROVE_DEBUG for the
+// program's debug texts, ZENTROVE_TRACE for the raw device traffic).
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,7 +16,8 @@ public:
 
 class StderrDebugSink final : public DebugSink {
 public:
-    StderrDebugSink();
+    // Enabled when the environment variable `switchName` is set to anything but "" or "0".
+    explicit StderrDebugSink(const char* switchName = "ZENTROVE_DEBUG");
     void output(std::string_view text) override;
 
 private:

@@ -1,9 +1,23 @@
 #include "protocol/FeatureChannel.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace zentrove {
+
+void FeatureChannel::log(const char* what, const std::uint8_t* bytes, std::size_t n, bool ok) {
+    if (traffic_ == nullptr) return;
+    std::string line = std::string("feature ") + what + (ok ? ":" : " failed:");
+    char hex[4];
+    // The header and the first bytes of data say what an exchange was; the rest is noise.
+    for (std::size_t i = 0; i < std::min<std::size_t>(n, 32); ++i) {
+        std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+        line += hex;
+    }
+    traffic_->output(line + "\n");
+}
 
 void FeatureChannel::sendFeatureCommand(std::uint8_t command, std::span<const std::uint8_t> payload,
                                         std::uint32_t pauseMs) {
@@ -16,7 +30,10 @@ void FeatureChannel::sendFeatureCommand(std::uint8_t command, std::span<const st
     request[feature::kCommand] = command;
     std::copy_n(payload.begin(), std::min(payload.size(), feature::kReportSize - feature::kPayload),
                 request.begin() + feature::kPayload);
-    if (usable()) device_->setFeature(request.data(), length_);
+    if (usable()) {
+        const bool ok = device_->setFeature(request.data(), length_);
+        log("set", request.data(), length_, ok);
+    }
     if (pauseMs == 0) pauseMs = command == feature::kCmdWriteBlock ? feature::kWritePauseMs : feature::kPauseMs;
     clock_.sleepMs(pauseMs);
 }
@@ -28,8 +45,11 @@ feature::Report FeatureChannel::readFeatureResponse() {
     response[feature::kId] = feature::kReportId;
     // A failed transfer may have written part of the buffer: the caller then gets zeros behind
     // the id, as a failed read leaves them.
-    if (usable() && device_->getFeature(buffer.data(), length_))
-        std::copy_n(buffer.begin(), feature::kReportSize, response.begin());
+    if (usable()) {
+        const bool ok = device_->getFeature(buffer.data(), length_);
+        log("get", buffer.data(), length_, ok);
+        if (ok) std::copy_n(buffer.begin(), feature::kReportSize, response.begin());
+    }
     clock_.sleepMs(feature::kPauseMs);
     return response;
 }

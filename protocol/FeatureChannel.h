@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/Clock.h"
+#include "platform/DebugSink.h"
 #include "platform/HidDevice.h"
 #include "protocol/FeatureReport.h"
 
@@ -16,8 +17,9 @@ class FeatureChannel {
 public:
     // `device` may be null (no transfer happens, reads yield the zeroed response). The device's
     // feature length is passed with every transfer; buffers are at least that long.
-    FeatureChannel(HidDevice* device, std::uint16_t featureLength, Clock& clock)
-        : device_(device), length_(featureLength), clock_(clock) {}
+    // `traffic`, when given, receives every transfer as hex: the raw device traffic log.
+    FeatureChannel(HidDevice* device, std::uint16_t featureLength, Clock& clock, DebugSink* traffic = nullptr)
+        : device_(device), length_(featureLength), clock_(clock), traffic_(traffic) {}
 
     void sendFeatureCommand(std::uint8_t command, std::span<const std::uint8_t> payload,
                             std::uint32_t pauseMs = 0);
@@ -31,9 +33,12 @@ public:
     bool usable() const { return device_ != nullptr && length_ > 0; }
 
 private:
+    void log(const char* what, const std::uint8_t* bytes, std::size_t n, bool ok);
+
     HidDevice* device_;
     std::uint16_t length_;
     Clock& clock_;
+    DebugSink* traffic_;
 };
 
 }  // namespace zentrove

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# End to end, as a user: the real program with --demo in a real X window (Xvfb, with a window
+# manager), driven by xdotool, checked by screenshots at the layout's pixel coordinates.
+# Usage: run.sh path/to/zentrove output-folder
+# Every step leaves its screenshot in the output folder; a failing step says which one.
+set -uo pipefail
+bin=$(readlink -f "$1")
+out=$2
+mkdir -p "$out"
+rm -f "$out"/*.png "$out"/program.log
+
+display=""
+for n in $(seq 90 120); do
+    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || { echo "e2e: no free X display"; exit 1; }
+export DISPLAY=$display
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+
+ZENTROVE_DEBUG=1 ZENTROVE_TRACE=1 "$bin" --demo 2>"$out/program.log" &
+pid=$!
+win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
+[ -n "$win" ] || { echo "e2e: window not found"; exit 1; }
+
+# The client area's place on the screen (xdotool's window-relative moves are off by the
+# window manager's frame).
+# Read anew for every move: the window manager may still place the window after it shows.
+move() {
+    [ -n "${E2E_TRACE:-}" ] && xwininfo -id "$win" | grep -E "Absolute|xwininfo" >&2
+    local ox oy
+    ox=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { print $4 }')
+    oy=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ { print $4 }')
+    xdotool mousemove $((ox + $1)) $((oy + $2))
+}
+
+step=0
+shot=""
+fail() { echo "e2e FAILED at step $step ($1): see $shot"; exit 1; }
+snap() {
+    step=$((step + 1))
+    shot="$out/$(printf %02d "$step")-$1.png"
+    import -window "$win" "$shot" 2>/dev/null || fail "screenshot"
+}
+pixel() {  # pixel X Y -> "r,g,b" of the last screenshot
+    convert "$shot" -format "%[fx:round(255*p{$1,$2}.r)],%[fx:round(255*p{$1,$2}.g)],%[fx:round(255*p{$1,$2}.b)]" info:
+}
+expect_pixel() {  # expect_pixel X Y r,g,b what
+    local got
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] || fail "$4: pixel ($1,$2) is $got, expected $3"
+}
+# Rows of column X whose colour is a handle's: idle RGB(160,112,32), the pulsing selection pen
+# (R 177..239, G = 0.7 R, B = 0.2 R) or the drag pen.
+handle_rows() {
+    convert "$shot" -crop "1x300+$1+0" +repage txt:- | awk -F'[(),: ]+' 'NR > 1 {
+        r = $3; g = $4; b = $5;
+        if ((r == 160 && g == 112 && b == 32) || (r >= 170 && r <= 240 && g >= 115 && g <= 170 && b >= 30 && b <= 50) ||
+            (r == 255 && g == 255 && b == 0)) print $2 }'
+}
+first_handle() { handle_rows "$1" | awk -v lo="$2" -v hi="$3" '$1 >= lo && $1 <= hi { print; exit }'; }
+drag() {  # drag X0 Y0 X1 Y1
+    move "$1" "$2"; sleep 0.1
+    xdotool mousedown 1; sleep 0.1
+    local i
+    for i in 1 2 3 4; do
+        move $(( $1 + ($3 - $1) * i / 4 )) $(( $2 + ($4 - $2) * i / 4 )); sleep 0.05
+    done
+    xdotool mouseup 1; sleep 0.1
+}
+wait_for() {  # wait_for X Y r,g,b what seconds
+    local t
+    for t in $(seq $(( $5 * 5 ))); do
+        snap "$4"
+        [ "$(pixel "$1" "$2")" = "$3" ] && return 0
+        step=$((step - 1))
+        sleep 0.2
+    done
+    step=$((step + 1))
+    fail "$4: pixel ($1,$2) never became $3"
+}
+
+# 1. The demo set appears and connects: the legend shows.
+wait_for 635 65 128,80,0 connected 10
+# The settings read follows the connection; then the pointer comes into the window as a hand would.
+sleep 1
+move -40 -40; sleep 0.2
+move 100 100; sleep 0.2
+snap settled
+expect_pixel 629 340 72,72,72 "Apply disabled before any change"
+
+# 2. Drag a dead-zone handle of each pedal.
+top=$(first_handle 279 29 120); [ -n "$top" ] || fail "clutch end handle not found"
+# An end handle dragged to y stands for (y - 35) x 256 and is drawn at 34 + that / 256.
+drag 290 "$top" 290 100
+snap clutch-dragged
+[ -n "$(handle_rows 279 | grep -x 99)" ] || fail "clutch end handle not at y 99"
+bottom=$(first_handle 404 200 299); [ -n "$bottom" ] || fail "brake beginning handle not found"
+drag 415 "$bottom" 415 250
+snap brake-dragged
+[ -n "$(handle_rows 404 | grep -x 250)" ] || fail "brake beginning handle not at y 250"
+top=$(first_handle 534 29 120); [ -n "$top" ] || fail "gas end handle not found"
+drag 545 "$top" 545 80
+snap gas-dragged
+[ -n "$(handle_rows 534 | grep -x 79)" ] || fail "gas end handle not at y 79"
+expect_pixel 629 340 160,160,160 "Apply enabled after a drag"
+
+# 3. Keys: Page Up moves the selected gas end handle up by 655 units each: 11520 -> 8896, y 68.
+move 100 100
+for _ in 1 2 3 4; do xdotool key --window "$win" Prior; sleep 0.05; done
+sleep 0.2
+snap keys
+moved=$(first_handle 534 29 120)
+[ "${moved:-0}" -eq 68 ] || fail "gas end handle after four Page Up: ${moved:-none}, expected 68"
+
+# 4. The brake-force slider: from 60 (x 466..469) down to 10 (x 299..302).
+drag 467 356 300 356
+snap slider
+expect_pixel 300 356 87,205,197 "thumb at brake force 10"
+expect_pixel 467 356 89,83,84 "track where the thumb was"
+
+# 5. Hover the clutch beginning handle until its hint shows (box at pointer + (10, 12)).
+bottom=$(first_handle 279 200 299)
+move 290 "$bottom"; sleep 0.05
+move 291 "$bottom"; sleep 0.9
+snap hint
+hy=$((bottom + 12)); [ $((bottom + 42)) -le 360 ] || hy=$((bottom - 54))
+expect_pixel 301 "$hy" 96,96,96 "hint box outline"
+expect_pixel 320 $((hy + 2)) 216,216,88 "hint box fill"
+
+# 6. Apply: written, switched, echoed; the screen asks to unplug.
+move 690 345; sleep 0.1
+xdotool click 1
+# The apply blocks the window for about 1.4 s of device pauses; then the message rises in 1 s.
+wait_for 372 200 64,32,32 applied 8
+expect_pixel 635 65 0,0,0 "no legend after apply"
+expect_pixel 629 340 72,72,72 "Apply disabled after apply"
+
+# 7. Unplug and plug again with the demo key; the applied values come back.
+xdotool key --window "$win" F5; sleep 1.5
+snap unplugged
+expect_pixel 629 190 0,0,0 "no factory button without a device"
+xdotool key --window "$win" F5
+wait_for 635 65 128,80,0 replugged 10
+again=$(first_handle 534 29 120)
+[ -n "$again" ] && [ "$again" -ge 66 ] && [ "$again" -le 70 ] || fail "applied gas end read back at ${again:-none}"
+expect_pixel 300 356 87,205,197 "applied brake force read back"
+
+# 8. Reset to Factory (the set now runs on the user setting).
+move 690 195; sleep 0.2
+snap factory-hover
+expect_pixel 629 190 208,208,208 "factory button hovered"
+xdotool click 1
+wait_for 372 200 64,32,32 reset 8
+expect_pixel 635 65 0,0,0 "no legend after the reset"
+expect_pixel 629 190 72,72,72 "factory button disabled after the reset"
+
+# 9. Close: the program sends the closing command and ends cleanly.
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key --window "$win" alt+F4
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail "still running after close"; fi
+wait "$pid"; rc=$?
+pid=""
+[ "$rc" -eq 0 ] || fail "exit status $rc"
+vid=$(( ${ZENTROVE_VENDOR:-0x1209} ))
+vendor=$(printf "%02X %02X" $((vid & 0xFF)) $((vid >> 8)))
+tail -n 5 "$out/program.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent"
+grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
+echo "e2e: $step steps passed"
