@@ -61,7 +61,10 @@ TEST(Soak, HundredAppliesWithFaults) {
     }
     EXPECT_EQ(entries("/proc/self/fd"), fds);
     EXPECT_EQ(entries("/proc/self/task"), threads);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Under the sanitizers freed memory sits in quarantine; LeakSanitizer checks leaks there.
     EXPECT_LT(residentPages() - pages, 256);  // under 1 MiB of growth
+#endif
     EXPECT_EQ(f.backend.liveHandles(), 1);
 }
 
