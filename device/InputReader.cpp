@@ -9,6 +9,7 @@ void InputReader::requestStop() {
         std::lock_guard lock(stopMutex_);
         stopRequested_ = true;
     }
+    stopCv_.notify_all();
     if (s_.stream) s_.stream->requestStop();
 }
 
@@ -25,11 +26,8 @@ void InputReader::run() {
         InputStream::Result r = InputStream::Result::Stopped;
         if (s_.stream == nullptr) {
             // Nothing to read: wait for the stop like an idle ring.
-            while (true) {
-                std::lock_guard lock(stopMutex_);
-                if (stopRequested_) break;
-                s_.pause(10);
-            }
+            std::unique_lock lock(stopMutex_);
+            stopCv_.wait(lock, [this] { return stopRequested_; });
         } else {
             r = issued[d] ? s_.stream->read(buffers[d].data(), buffers[d].size(), transferred)
                           : s_.stream->waitForStop();

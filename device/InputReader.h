@@ -4,6 +4,7 @@
 // that fails or delivers nothing is not issued again, so once the ring comes round to it the
 // reader only waits for its stop. A stop request wins over pending reports.
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,7 @@ public:
 private:
     Setup s_;
     std::mutex stopMutex_;
+    std::condition_variable stopCv_;
     bool stopRequested_ = false;
 };
 

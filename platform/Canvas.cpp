@@ -85,7 +85,7 @@ void Canvas::bitBlt(int x, int y, int width, int height, const Raster& src, int 
 
 void Canvas::blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect& clip) {
     const int x0 = penX + g.left, y0 = baseline - g.top;
-    const int cl = std::max({clip.left, 0}), ct = std::max({clip.top, 0});
+    const int cl = std::max(clip.left, 0), ct = std::max(clip.top, 0);
     const int cr = std::min(clip.right, target_.width), cb = std::min(clip.bottom, target_.height);
     const int tr = redOf(textColor_), tg = greenOf(textColor_), tb = blueOf(textColor_);
     for (int row = 0; row < g.rows; ++row) {

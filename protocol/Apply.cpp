@@ -1,28 +1,16 @@
 #include "protocol/Apply.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "protocol/FeatureReport.h"
+#include "protocol/Truncate.h"
 
 namespace zentrove {
 namespace {
 
-std::int32_t truncToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
 std::uint16_t low16(float v) { return static_cast<std::uint16_t>(truncToInt(v)); }
 
-std::int32_t span(std::int32_t max, std::int32_t min) {
-    const std::int64_t s = static_cast<std::int64_t>(max) - min;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(s, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
+std::int32_t span(std::int32_t max, std::int32_t min) { return saturate(static_cast<std::int64_t>(max) - min); }
 
 float scaleFor(std::int64_t d) {
     const auto f = static_cast<float>(d);

@@ -1,17 +1,11 @@
 #include "protocol/SettingsRead.h"
 
+#include "protocol/Truncate.h"
+
 #include <cmath>
-#include <limits>
 
 namespace zentrove {
 namespace {
-
-std::int32_t truncToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 // Low 16 bits of (value * 65535) / divisor. The product wraps like the device firmware's and
 // the original tool's 32-bit arithmetic; a divisor of 0 yields 0.
@@ -20,12 +14,6 @@ std::int32_t scaledLow16(std::int32_t value, std::int32_t divisor) {
     const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * 65535u);
     const std::int64_t q = static_cast<std::int64_t>(product) / divisor;
     return static_cast<std::int32_t>(static_cast<std::uint16_t>(q));
-}
-
-std::int32_t saturate(std::int64_t v) {
-    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
 }
 
 std::int32_t axisMaximum(float scale, std::int32_t minimum, std::int32_t end) {

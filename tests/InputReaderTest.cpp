@@ -10,7 +10,6 @@
 #include "app/Demo.h"
 #include "device/InputReader.h"
 
-#include <filesystem>
 
 namespace zentrove {
 namespace {
@@ -224,11 +223,7 @@ TEST(ReaderInDialog, UnplugKeepsTheLastPositionsAndReconnectReadsAgain) {
 namespace zentrove {
 namespace {
 
-int countEntries(const char* dir) {
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
-    return n;
-}
+using test::countEntries;
 
 TEST(ReaderInDialog, AThousandReconnectsLeaveNoFilesOrThreadsBehind) {
     test::DialogFixture f;

@@ -1,7 +1,6 @@
 // Long runs against the simulated set with faults: nothing may accumulate.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "TestSupport.h"
@@ -9,11 +8,7 @@
 namespace zentrove {
 namespace {
 
-int entries(const char* dir) {
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
-    return n;
-}
+using test::countEntries;
 
 long residentPages() {
     std::ifstream statm("/proc/self/statm");
@@ -44,7 +39,7 @@ TEST(Soak, HundredAppliesWithFaults) {
         f.window.runFor(1300);
     };
     for (int i = 0; i < 10; ++i) applyOnce(i);  // warm up allocations
-    const int fds = entries("/proc/self/fd"), threads = entries("/proc/self/task");
+    const int fds = countEntries("/proc/self/fd"), threads = countEntries("/proc/self/task");
     const long pages = residentPages();
     for (int i = 0; i < 100; ++i) {
         SimulatedPedalSet::Faults faults;
@@ -59,8 +54,8 @@ TEST(Soak, HundredAppliesWithFaults) {
         applyOnce(i);
         ASSERT_TRUE(f.dlg->m_connected) << i;
     }
-    EXPECT_EQ(entries("/proc/self/fd"), fds);
-    EXPECT_EQ(entries("/proc/self/task"), threads);
+    EXPECT_EQ(countEntries("/proc/self/fd"), fds);
+    EXPECT_EQ(countEntries("/proc/self/task"), threads);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Under the sanitizers freed memory sits in quarantine; LeakSanitizer checks leaks there.
     EXPECT_LT(residentPages() - pages, 256);  // under 1 MiB of growth

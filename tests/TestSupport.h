@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures: a block font with exact metrics, and the headless dialog against a
 // simulated pedal set in virtual time.
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -69,5 +70,12 @@ struct DialogFixture {
         return set;
     }
 };
+
+// Entries of a /proc folder: open files (/proc/self/fd) or threads (/proc/self/task).
+inline int countEntries(const char* dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
 
 }  // namespace zentrove::test
