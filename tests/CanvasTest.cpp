@@ -1,6 +1,9 @@
 // The drawing rules the screen relies on, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "platform/Canvas.h"
 #include "TestSupport.h"
 
@@ -78,11 +81,14 @@ TEST_F(CanvasFixture, DrawingOutsideTheRasterIsClipped) {
 
 // Text: glyphs are 5 x 10 blocks on an advance of 6, line height 10.
 struct TextCase {
+    const char* name;
     unsigned flags;
     Rect box;
     int firstInkX;  // left edge of the first glyph
     int topY;       // top of the line
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawTextFlags : public CanvasFixture, public ::testing::WithParamInterface<TextCase> {};
 
@@ -98,13 +104,15 @@ TEST_P(DrawTextFlags, PlacesTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, DrawTextFlags,
-                         ::testing::Values(TextCase{DT_LEFT, {2, 3, 38, 27}, 2, 3},
-                                           TextCase{DT_CENTER, {2, 3, 38, 27}, 14, 3},  // (2+38-12)/2
-                                           TextCase{DT_RIGHT, {2, 3, 38, 27}, 26, 3},
+                         ::testing::Values(TextCase{"Left", DT_LEFT, {2, 3, 38, 27}, 2, 3},
+                                           TextCase{"Center", DT_CENTER, {2, 3, 38, 27}, 14, 3},  // (2+38-12)/2
+                                           TextCase{"Right", DT_RIGHT, {2, 3, 38, 27}, 26, 3},
                                            // top + (bottom - top) / 2 - h / 2 = 3 + 12 - 5
-                                           TextCase{DT_VCENTER | DT_SINGLELINE, {2, 3, 38, 27}, 2, 10},
-                                           TextCase{DT_BOTTOM | DT_SINGLELINE, {2, 3, 38, 27}, 2, 17},
-                                           TextCase{DT_CENTER | DT_VCENTER | DT_SINGLELINE, {2, 3, 38, 28}, 14, 10}));
+                                           TextCase{"VCenter", DT_VCENTER | DT_SINGLELINE, {2, 3, 38, 27}, 2, 10},
+                                           TextCase{"Bottom", DT_BOTTOM | DT_SINGLELINE, {2, 3, 38, 27}, 2, 17},
+                                           TextCase{"CenterVCenterOddHeight", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                                                    {2, 3, 38, 28}, 14, 10}),
+                         [](const ::testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
 
 TEST_F(CanvasFixture, MultiLineTextBreaksAtNewlinesAndCentresEachLine) {
     dc.selectFont(&font);
