@@ -18,8 +18,7 @@ public:
     // With `ownThread` the demo moves itself every 10 ms; otherwise the caller calls step().
     Demo(Window& window, Clock& clock, bool ownThread = true);
     ~Demo();
-    HidBackend& backend() { return backend_; }
-    SimulatedBackend& simulated() { return backend_; }
+    SimulatedBackend& backend() { return backend_; }
     void togglePlug();
     // Brings the set up to the clock's time: plugged in 1.5 s after start, pedals moving.
     void step();

@@ -45,9 +45,7 @@ public:
     void selectPen(const Pen& pen) { pen_ = pen; }
     void selectBrush(const Brush& brush) { brush_ = brush; }
     void selectFont(const Font* font) { font_ = font; }
-    const Font* font() const { return font_; }
     void setTextColor(Color c) { textColor_ = c; }
-    Color textColor() const { return textColor_; }
 
     void rectangle(int left, int top, int right, int bottom);
     void rectangle(const Rect& r) { rectangle(r.left, r.top, r.right, r.bottom); }

@@ -34,7 +34,6 @@ public:
     void sleepMs(std::uint32_t ms) override;
     void pauseOffClock(std::uint32_t) override {}
     void advance(std::uint32_t ms);
-    void set(std::uint32_t t) { now_.store(t); }
     std::uint32_t totalSlept() const { return slept_.load(); }
     // Called after every change of time, e.g. to let a simulated device catch up with it.
     void setAdvanceHook(std::function<void(std::uint32_t now)> hook);

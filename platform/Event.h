@@ -25,13 +25,9 @@ public:
         signalled_ = false;
         return true;
     }
-    bool isSet() const {
-        std::lock_guard lock(mutex_);
-        return signalled_;
-    }
 
 private:
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable cv_;
     bool signalled_ = false;
 };

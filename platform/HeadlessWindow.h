@@ -37,7 +37,6 @@ public:
     void keyDown(int vk);
     void close();
     void setMinimised(bool m) { minimised_ = m; }
-    void setCursorScreenPos(Point p) { cursor_ = p; }
 
     // Recorded output.
     const Raster& lastFrame() const { return lastFrame_; }

@@ -136,11 +136,6 @@ bool SimulatedPedalSet::writeOutput(const std::uint8_t* data, std::size_t length
     return true;
 }
 
-std::array<std::uint16_t, 3> SimulatedPedalSet::rawValues() const {
-    std::lock_guard lock(mutex_);
-    return rawFor(pedals_);
-}
-
 std::vector<std::uint8_t> SimulatedPedalSet::inputReport() {
     std::lock_guard lock(mutex_);
     return inputReportLocked();
@@ -328,10 +323,6 @@ std::vector<SimulatedPedalSet::Exchange> SimulatedPedalSet::exchanges() const {
 void SimulatedPedalSet::clearExchanges() {
     std::lock_guard lock(mutex_);
     log_.clear();
-}
-std::vector<std::uint8_t> SimulatedPedalSet::lastOutputReport() const {
-    std::lock_guard lock(mutex_);
-    return lastOutput_;
 }
 
 }  // namespace zentrove

@@ -65,8 +65,6 @@ public:
 
     // Pedal positions, 0.0 (released) .. 1.0 (pressed), per axis: clutch, brake, gas.
     void setPedals(double clutch, double brake, double gas);
-    // Raw sensor values that the pedals currently send.
-    std::array<std::uint16_t, 3> rawValues() const;
 
     void setPlugged(bool plugged);
     bool plugged() const;
@@ -84,7 +82,6 @@ public:
     void setSerialField(const std::array<std::uint8_t, 9>& field);
     std::vector<Exchange> exchanges() const;
     void clearExchanges();
-    std::vector<std::uint8_t> lastOutputReport() const;
 
     // The realistic factory calibration it ships with, and its raw sensor ranges.
     static CalibrationBlock factoryCalibration();

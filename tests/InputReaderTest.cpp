@@ -268,7 +268,7 @@ TEST(DemoSet, AppearsAfterStartConnectsAndItsPedalsMove) {
     Demo demo(window, clock, /*ownThread=*/false);
     clock.setAdvanceHook([&demo](std::uint32_t) {
         demo.step();
-        demo.simulated().settleAll();
+        demo.backend().settleAll();
     });
     test::BlockFontSource fonts;
     RecordingDebugSink debug;

@@ -2,29 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "protocol/FeatureChannel.h"
-#include "simulator/SimulatedPedalSet.h"
+#include "simulator/SimulatedBackend.h"
 
 namespace zentrove {
 namespace {
 
-// Forwards to a simulated set, so that any caps can be tried.
-class SetDevice final : public HidDevice {
-public:
-    explicit SetDevice(SimulatedPedalSet& s) : s_(s) {}
-    HidCaps caps() const override { return s_.caps(); }
-    bool setFeature(const std::uint8_t* d, std::size_t n) override { return s_.setFeature(d, n); }
-    bool getFeature(std::uint8_t* d, std::size_t n) override { return s_.getFeature(d, n); }
-    bool writeOutput(const std::uint8_t* d, std::size_t n, std::uint32_t) override { return s_.writeOutput(d, n); }
-    std::unique_ptr<InputStream> openInputStream() override { return s_.openInputStream(); }
-
-private:
-    SimulatedPedalSet& s_;
-};
-
 struct ChannelFixture : ::testing::Test {
     VirtualClock clock;
-    SimulatedPedalSet set;
-    SetDevice device{set};
+    // The simulated set through the same handle the program gets, so that any caps can be tried.
+    SimulatedBackend backend;
+    std::shared_ptr<SimulatedPedalSet> pedals = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    SimulatedPedalSet& set = *pedals;
+    std::shared_ptr<HidDevice> handle = backend.open("sim:/pedals0");
+    HidDevice& device = *handle;
 };
 
 TEST_F(ChannelFixture, RequestFormAndPauses) {

@@ -140,17 +140,19 @@ void CalibrationView::renderFrame(const FrameInputs& in) {
         dc.drawText(serialText, {20, 351, 220, 365}, DT_VCENTER | DT_SINGLELINE);
     }
 
+    std::array<std::int32_t, 3> positions;
+    std::array<std::int32_t, 6> deadZone;
     {
         std::lock_guard lock(*sharedMutex);
-        for (int i = 0; i < 3; ++i) frameAxisPositions[i] = in.axisPositions[i];
-        frameDeadZone = settings.deadZone;
+        std::copy_n(in.axisPositions, 3, positions.begin());
+        deadZone = settings.deadZone;
     }
 
     if (editing) {
         const float brakeGain = static_cast<float>(100 - b) * 0.06f + 1.0f;
-        drawResponseGraph(dc, "Clutch", 285, frameAxisPositions[0], frameDeadZone[0], frameDeadZone[1], 1.0f);
-        drawResponseGraph(dc, "Brake", 410, frameAxisPositions[1], -1, frameDeadZone[3], brakeGain);
-        drawResponseGraph(dc, "Gas", 540, frameAxisPositions[2], frameDeadZone[4], frameDeadZone[5], 1.0f);
+        drawResponseGraph(dc, "Clutch", 285, positions[0], deadZone[0], deadZone[1], 1.0f);
+        drawResponseGraph(dc, "Brake", 410, positions[1], -1, deadZone[3], brakeGain);
+        drawResponseGraph(dc, "Gas", 540, positions[2], deadZone[4], deadZone[5], 1.0f);
         drawBrakeForceSlider(dc, b);
     }
 

@@ -102,10 +102,6 @@ public:
     char serialText[80] = {};
     char firmwareText[80] = {};
 
-    // Last values the frame copied under the mutex.
-    std::array<std::int32_t, 3> frameAxisPositions{};
-    std::array<std::int32_t, 6> frameDeadZone{};
-
 private:
     void drawOverlay(Canvas& dc, const char* message, double f, bool unplug);
     void drawButtons(Canvas& dc, const FrameInputs& in);

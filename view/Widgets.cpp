@@ -78,7 +78,7 @@ void CalibrationView::hintStep(Canvas& dc) {
             drawHint(dc, text, hintX, hintY);
         }
     } else if (hoverDZIndex == kNoSetting && hintHideTime == 0) {
-        hintHideTime = clock_.now();
+        hintHideTime = now;
     }
 }
 
