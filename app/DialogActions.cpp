@@ -51,13 +51,21 @@ void CVORN_EndUser_CalibrationDlg::resetToFactory() {
 
 void CVORN_EndUser_CalibrationDlg::writeCalibration() {
     // A: the user block from the edited values; untouched bytes go back as they were.
-    CalibrationBlock block;
+    CalibrationBlock block, asRead;
     {
         std::lock_guard lock(m_hMutex);
+        asRead = m_calibrationBlock;
         rebuildCalibrationBlock(m_calibrationBlock, m_view.settings.deadZone, m_view.settings.brakeForce, m_axisMin,
-                                m_axisMax);
+                                m_axisMax, m_factoryBrakeScale);
         block = m_calibrationBlock;
     }
+    // A failed write or switch leaves the set on the calibration it ran on: the record goes
+    // back to that block and nothing claims success, so the editor stays open for another try.
+    auto failed = [&](const char* text) {
+        p_.window.messageBox(text, kTitle, MessageIcon::Error);
+        std::lock_guard lock(m_hMutex);
+        m_calibrationBlock = asRead;
+    };
 
     // B: write, then read both chunks back and compare byte for byte.
     FeatureChannel channel = featureChannel();
@@ -72,25 +80,20 @@ void CVORN_EndUser_CalibrationDlg::writeCalibration() {
         r = channel.readFeatureResponse();
         verified = std::equal(block.bytes.begin() + CalibrationBlock::kFirstChunk, block.bytes.end(), &r[feature::kData]);
     }
+    if (!verified) return failed("ERROR: Failed to write calibration data.");
 
-    if (!verified) {
-        p_.window.messageBox("ERROR: Failed to write calibration data.", kTitle, MessageIcon::Error);
-    } else {
-        // C: run on the user setting, and move the manufacturing stage on.
-        channel.sendFeatureCommand(feature::kCmdSetCalibration, {feature::kUserCalibration});
-        channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock});
-        r = channel.readFeatureResponse();
-        parseFeatureResponse(r, {m_view.firmwareText, m_view.serialText}, m_calibrationBlock, m_hMutex);
-        if (r[feature::kCalibrationId] == feature::kUserCalibration) {
-            const std::uint8_t m = r[feature::kManufacturing];
-            if ((m & feature::kMfgStageMask) < feature::kMfgStage2)
-                channel.sendFeatureCommand(feature::kCmdSetManufacturing,
-                                           {0x00, static_cast<std::uint8_t>((m & 0xEF) | feature::kMfgStage2)});
-        } else {
-            p_.window.messageBox("ERROR: Failed to set Calibration ID to User-Setting.", kTitle, MessageIcon::Error);
-        }
-        m_applyTime = p_.clock.now();
-    }
+    // C: run on the user setting, and move the manufacturing stage on.
+    channel.sendFeatureCommand(feature::kCmdSetCalibration, {feature::kUserCalibration});
+    channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock});
+    r = channel.readFeatureResponse();
+    parseFeatureResponse(r, {m_view.firmwareText, m_view.serialText}, m_calibrationBlock, m_hMutex);
+    if (r[feature::kCalibrationId] != feature::kUserCalibration)
+        return failed("ERROR: Failed to set Calibration ID to User-Setting.");
+    const std::uint8_t m = r[feature::kManufacturing];
+    if ((m & feature::kMfgStageMask) < feature::kMfgStage2)
+        channel.sendFeatureCommand(feature::kCmdSetManufacturing,
+                                   {0x00, static_cast<std::uint8_t>((m & 0xEF) | feature::kMfgStage2)});
+    m_applyTime = p_.clock.now();
 
     // D
     sendSettingsEcho();
@@ -103,7 +106,7 @@ void CVORN_EndUser_CalibrationDlg::sendSettingsEcho() {
     std::vector<std::uint8_t> report;
     {
         std::lock_guard lock(m_hMutex);
-        report = buildSettingsEcho(n, m_view.settings.deadZone, m_lastInputReport, m_hidCaps.InputReportByteLength);
+        report = buildSettingsEcho(n, m_view.settings.deadZone, m_lastInputReport);
     }
     m_view.settings.settingsApplied = true;
 

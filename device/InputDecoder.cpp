@@ -22,8 +22,11 @@ std::int32_t axisPosition(std::int32_t raw, std::int32_t min, std::int32_t max) 
 
 bool decodeInputReport(const std::uint8_t* r, std::size_t length, InputDecodeTarget t) {
     if (length < input::kMinDecodable) return false;
+    // A short report is kept as if padded with zeros to full length: no byte of an older
+    // report may survive behind it into the echo comparison.
     const std::size_t n = std::min(length, t.lastInputReport.size());
     std::memcpy(t.lastInputReport.data(), r, n);
+    std::fill(t.lastInputReport.begin() + static_cast<std::ptrdiff_t>(n), t.lastInputReport.end(), std::uint8_t{0});
 
     t.prevDeviceBrakeForce = t.deviceBrakeForce;
     t.deviceBrakeForce = r[input::kBrakeForce];

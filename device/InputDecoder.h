@@ -20,8 +20,9 @@ struct InputDecodeTarget {
     std::uint8_t axisFlags;  // byte 2 of the calibration block in use
 };
 
-// `length` is the number of valid bytes in `report`. A report too short to hold the pedal
-// values (under 14 bytes) changes nothing and returns false.
+// `length` is the number of valid bytes in `report`; the copy in lastInputReport holds them
+// followed by zeros. A report too short to hold the pedal values (under 14 bytes) changes
+// nothing and returns false.
 bool decodeInputReport(const std::uint8_t* report, std::size_t length, InputDecodeTarget t);
 
 // One axis: the raw value limited to [min, max] and scaled so that the range maps to 0..65535.

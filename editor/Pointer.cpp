@@ -69,6 +69,8 @@ void CalibrationView::updateHover(bool pressed, int x, int y, const HoverContext
     if (handleHit || in(movingDZIndex, 0, 5)) window->setCursor(CursorShape::SizeNS);
     else if (thumbHit || movingDZIndex == kBrakeForceSetting) window->setCursor(CursorShape::SizeWE);
     else if (handDue) window->setCursor(CursorShape::Hand);
+    // SDL keeps the last cursor set; the arrow must come back over empty space.
+    else window->setCursor(CursorShape::Arrow);
 }
 
 void CalibrationView::grabElement(int x, int y) {

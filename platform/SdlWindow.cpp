@@ -220,6 +220,9 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int clientWidth, int clientHeight, 
                                              std::string& error) {
     // Keep SDL from turning the desktop compositor off for a small tool window.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Moves and releases outside the window must not reach the dialog while a button is held:
+    // its drags are built on that (a move outside would cancel a drag and restore the values).
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a display: ") + SDL_GetError();
         return nullptr;

@@ -1,53 +1,82 @@
 #include "protocol/Apply.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "protocol/FeatureReport.h"
+#include "protocol/SettingsRead.h"
 #include "protocol/Truncate.h"
 
 namespace zentrove {
 namespace {
 
 std::uint16_t low16(float v) { return static_cast<std::uint16_t>(truncToInt(v)); }
+std::uint16_t low16(std::int64_t v) { return static_cast<std::uint16_t>(v); }
 
 std::int32_t span(std::int32_t max, std::int32_t min) { return saturate(static_cast<std::int64_t>(max) - min); }
 
-float scaleFor(std::int64_t d) {
-    const auto f = static_cast<float>(d);
-    return f > 1.0f ? 65535.0f / f : 65535.0f;
+// A dead zone in raw units: the smallest raw value that the settings read turns back into
+// `deadZone` (it derives raw * 65535 / span, truncating). The exact inverse for spans up to
+// 65535, so values the user did not edit are written back as the set held them.
+std::uint16_t rawDeadZone(std::int32_t deadZone, std::int32_t travel) {
+    if (travel <= 0 || deadZone <= 0) return 0;
+    return low16((static_cast<std::int64_t>(deadZone) * travel + 65534) / 65535);
+}
+
+// The scale of an axis whose travel ends at `axisMax` once its new minimum and end dead zone
+// are in place. The block's own (usable) scale stays when it still gives that end, so an axis
+// the user did not edit keeps its bytes; otherwise 65535 / d (65535 when d is 1 or less), moved by
+// its last bits where float rounding would make the settings read end one unit short.
+float scaleFor(float current, std::int64_t d, std::int32_t axisMax, std::int32_t minimum, std::int32_t end) {
+    if (current > 0.0f && std::isfinite(current) && axisMaximum(current, minimum, end) == axisMax) return current;
+    const auto fd = static_cast<float>(d);
+    const float computed = fd > 1.0f ? 65535.0f / fd : 65535.0f;
+    float s = computed;
+    for (int i = 0; i < 8; ++i) {
+        const std::int32_t reads = axisMaximum(s, minimum, end);
+        if (reads == axisMax) return s;
+        s = std::nextafter(s, reads < axisMax ? 0.0f : std::numeric_limits<float>::infinity());
+    }
+    return computed;
 }
 
 }  // namespace
 
 void rebuildCalibrationBlock(CalibrationBlock& b, const std::array<std::int32_t, 6>& deadZone,
                              std::int32_t brakeForce, const std::array<std::int32_t, 3>& axisMin,
-                             const std::array<std::int32_t, 3>& axisMax) {
+                             const std::array<std::int32_t, 3>& axisMax, float factoryBrakeScale) {
     using B = CalibrationBlock;
     b.setU8(B::kBrakeForce, static_cast<std::uint8_t>(brakeForce));
-    float g[6];
-    for (int k = 0; k < 6; ++k) g[k] = static_cast<float>(deadZone[static_cast<std::size_t>(k)] / 65535.0 + 0.00005);
-    const float s0 = static_cast<float>(span(axisMax[0], axisMin[0]));
-    const float s1 = static_cast<float>(span(axisMax[1], axisMin[1]));
-    const float s2 = static_cast<float>(span(axisMax[2], axisMin[2]));
+    const std::int32_t s0 = span(axisMax[0], axisMin[0]);
+    const std::int32_t s2 = span(axisMax[2], axisMin[2]);
 
-    b.setU16(B::kClutchEnd, low16(s0 * g[0]));
-    b.setU16(B::kClutchBeginning, low16(s0 * g[1]));
-    b.setU16(B::kBrakeBeginning, low16(g[3] * 1000.0f));
-    b.setU16(B::kGasEnd, low16(s2 * g[4]));
-    b.setU16(B::kGasBeginning, low16(s2 * g[5]));
-    b.setU16(B::kClutchMinimum, low16(s0 * g[1] + static_cast<float>(axisMin[0])));
-    b.setU16(B::kBrakeMinimum, low16(s1 * g[3] + static_cast<float>(axisMin[1])));
-    b.setU16(B::kGasMinimum, low16(s2 * g[5] + static_cast<float>(axisMin[2])));
+    b.setU16(B::kClutchEnd, rawDeadZone(deadZone[0], s0));
+    b.setU16(B::kClutchBeginning, rawDeadZone(deadZone[1], s0));
+    // Per mille: the added 0.00005 carries 3276 (50 per mille read back) to 50, not 49.
+    const float g3 = static_cast<float>(deadZone[3] / 65535.0 + 0.00005);
+    b.setU16(B::kBrakeBeginning, low16(g3 * 1000.0f));
+    b.setU16(B::kGasEnd, rawDeadZone(deadZone[4], s2));
+    b.setU16(B::kGasBeginning, rawDeadZone(deadZone[5], s2));
+    // Each minimum is where the travel begins plus the beginning dead zone, the brake's with
+    // the same factory-span conversion the settings read takes off.
+    b.setU16(B::kClutchMinimum, low16(static_cast<std::int64_t>(axisMin[0]) + b.u16(B::kClutchBeginning)));
+    b.setU16(B::kBrakeMinimum, low16(static_cast<std::int64_t>(axisMin[1]) +
+                                     brakeBeginningRaw(factoryBrakeScale, b.u16(B::kBrakeBeginning))));
+    b.setU16(B::kGasMinimum, low16(static_cast<std::int64_t>(axisMin[2]) + b.u16(B::kGasBeginning)));
 
-    const std::int32_t end0 = truncToInt(static_cast<float>(axisMax[0]) - s0 * g[0]);
-    const std::int32_t end2 = truncToInt(static_cast<float>(axisMax[2]) - s2 * g[4]);
-    b.setF32(B::kClutchScale, scaleFor(static_cast<std::int64_t>(end0) - b.u16(B::kClutchMinimum)));
-    b.setF32(B::kBrakeScale, scaleFor(static_cast<std::int64_t>(axisMax[1]) - b.u16(B::kBrakeMinimum)));
-    b.setF32(B::kGasScale, scaleFor(static_cast<std::int64_t>(end2) - b.u16(B::kGasMinimum)));
+    const std::int64_t end0 = static_cast<std::int64_t>(axisMax[0]) - b.u16(B::kClutchEnd);
+    const std::int64_t end2 = static_cast<std::int64_t>(axisMax[2]) - b.u16(B::kGasEnd);
+    b.setF32(B::kClutchScale, scaleFor(b.f32(B::kClutchScale), end0 - b.u16(B::kClutchMinimum), axisMax[0],
+                                       b.u16(B::kClutchMinimum), b.u16(B::kClutchEnd)));
+    b.setF32(B::kBrakeScale, scaleFor(b.f32(B::kBrakeScale), static_cast<std::int64_t>(axisMax[1]) - b.u16(B::kBrakeMinimum),
+                                      axisMax[1], b.u16(B::kBrakeMinimum), 0));
+    b.setF32(B::kGasScale, scaleFor(b.f32(B::kGasScale), end2 - b.u16(B::kGasMinimum), axisMax[2],
+                                    b.u16(B::kGasMinimum), b.u16(B::kGasEnd)));
 }
 
 std::vector<std::uint8_t> buildSettingsEcho(std::size_t length, const std::array<std::int32_t, 6>& deadZone,
-                                            const std::array<std::uint8_t, 256>& in, std::size_t inputLength) {
+                                            const std::array<std::uint8_t, 256>& in) {
     std::vector<std::uint8_t> r(std::max(length, echo::kInputCopy), 0);
     r[echo::kByte0] = 0x00;
     r[echo::kByte1] = 0x01;
@@ -67,7 +96,8 @@ std::vector<std::uint8_t> buildSettingsEcho(std::size_t length, const std::array
         putWord(echo::kBeginningWord[axis], deadZone[2 * axis + 1]);
         putWord(echo::kEndWord[axis], deadZone[2 * axis]);
     }
-    const std::size_t limit = std::min<std::size_t>(inputLength, input::kLastReportCopy);
+    // Bounded by this report's own length: its last 11 bytes stay 0.
+    const std::size_t limit = std::min<std::size_t>(length, input::kLastReportCopy);
     for (std::size_t j = echo::kInputCopy; j < length && j + echo::kInputCopyShift < limit; ++j)
         r[j] = in[j + echo::kInputCopyShift];
     r.resize(length);

@@ -16,6 +16,8 @@ std::int32_t scaledLow16(std::int32_t value, std::int32_t divisor) {
     return static_cast<std::int32_t>(static_cast<std::uint16_t>(q));
 }
 
+}  // namespace
+
 std::int32_t axisMaximum(float scale, std::int32_t minimum, std::int32_t end) {
     if (scale == 0.0f) return 0;
     float v = 65535.0f / scale;
@@ -24,7 +26,13 @@ std::int32_t axisMaximum(float scale, std::int32_t minimum, std::int32_t end) {
     return truncToInt(v);
 }
 
-}  // namespace
+std::int32_t brakeBeginningRaw(float factoryBrakeScale, std::int32_t perMille) {
+    if (factoryBrakeScale == 0.0f || !std::isfinite(factoryBrakeScale)) return 0;
+    float v = 65535.0f / factoryBrakeScale;
+    v = v * static_cast<float>(perMille);
+    v = v / 1000.0f;
+    return truncToInt(v);
+}
 
 DerivedSettings deriveSettings(const CalibrationBlock& b, float factoryBrakeScale) {
     using B = CalibrationBlock;
@@ -39,14 +47,7 @@ DerivedSettings deriveSettings(const CalibrationBlock& b, float factoryBrakeScal
     d.deadZone[1] = scaledLow16(clutchBeg, clutchSpan);
 
     const std::int32_t brakeMin = b.u16(B::kBrakeMinimum), brakeBeg = b.u16(B::kBrakeBeginning);
-    std::int32_t beginningRaw = 0;
-    if (factoryBrakeScale != 0.0f && std::isfinite(factoryBrakeScale)) {
-        float v = 65535.0f / factoryBrakeScale;
-        v = v * static_cast<float>(brakeBeg);
-        v = v / 1000.0f;
-        beginningRaw = truncToInt(v);
-    }
-    d.axisMin[1] = saturate(static_cast<std::int64_t>(brakeMin) - beginningRaw);
+    d.axisMin[1] = saturate(static_cast<std::int64_t>(brakeMin) - brakeBeginningRaw(factoryBrakeScale, brakeBeg));
     d.axisMax[1] = axisMaximum(b.f32(B::kBrakeScale), brakeMin, 0);
     d.deadZone[2] = 0;
     d.deadZone[3] = scaledLow16(brakeBeg, 1000);

@@ -22,6 +22,14 @@ struct DerivedSettings {
 // out-of-range float results saturate to the int32 range (NaN to 0).
 DerivedSettings deriveSettings(const CalibrationBlock& block, float factoryBrakeScale);
 
+// The two steps of the derivation that the apply must invert exactly, shared so that both
+// sides compute them bit for bit alike.
+// trunc(65535 / scale + minimum + end) in float32; 0 for a scale of 0.
+std::int32_t axisMaximum(float scale, std::int32_t minimum, std::int32_t end);
+// The brake's beginning in raw units: trunc(65535 / factoryBrakeScale * perMille / 1000) in
+// float32; 0 when the factory scale is 0 or not finite.
+std::int32_t brakeBeginningRaw(float factoryBrakeScale, std::int32_t perMille);
+
 // The exchange: 0x03/0x01, select 0x0C and read; on the user calibration (ID 1) select 0x40 and
 // read instead; then select the base + 39 and read. `parse` gets the two responses whose
 // chunks make up the block. Returns onFactoryCalibration.

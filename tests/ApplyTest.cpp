@@ -1,56 +1,143 @@
 // Apply and factory reset against the simulated set, and the bytes they build.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <optional>
+#include <random>
 
 #include "TestSupport.h"
 #include "protocol/Apply.h"
+#include "protocol/SettingsRead.h"
 
 namespace zentrove {
 namespace {
 
 using B = CalibrationBlock;
 
+// Read, then apply with what the read gave: the block the set held, byte for byte.
+CalibrationBlock readAndApply(const CalibrationBlock& held, float factoryBrakeScale,
+                              std::optional<std::pair<std::size_t, std::int32_t>> edit = {}) {
+    const DerivedSettings d = deriveSettings(held, factoryBrakeScale);
+    auto deadZone = d.deadZone;
+    std::int32_t brakeForce = held.u8(B::kBrakeForce);
+    if (edit && edit->first < 6) deadZone[edit->first] = edit->second;
+    if (edit && edit->first == 6) brakeForce = edit->second;
+    CalibrationBlock b = held;
+    rebuildCalibrationBlock(b, deadZone, brakeForce, d.axisMin, d.axisMax, factoryBrakeScale);
+    return b;
+}
+
 TEST(RebuildBlock, WorkedExample) {
-    CalibrationBlock b = SimulatedPedalSet::factoryCalibration();
-    const CalibrationBlock before = b;
-    rebuildCalibrationBlock(b, {3716, 929, 0, 3276, 2294, 573}, 60, {500, 3362, 500}, {35767, 37767, 34767});
-    EXPECT_EQ(b.u16(B::kClutchEnd), 2001);
-    EXPECT_EQ(b.u16(B::kClutchBeginning), 501);
-    EXPECT_EQ(b.u16(B::kClutchMinimum), 1001);
-    EXPECT_EQ(b.u16(B::kBrakeBeginning), 50);
-    EXPECT_EQ(b.u16(B::kBrakeMinimum), 5083);
-    EXPECT_EQ(b.u16(B::kGasEnd), 1201);
-    EXPECT_EQ(b.u16(B::kGasBeginning), 301);
-    EXPECT_EQ(b.u16(B::kGasMinimum), 801);
-    EXPECT_EQ(b.f32(B::kClutchScale), 65535.0f / 32764.0f);
-    EXPECT_EQ(b.f32(B::kBrakeScale), 65535.0f / 32684.0f);
-    EXPECT_EQ(b.f32(B::kGasScale), 65535.0f / 32764.0f);
-    EXPECT_EQ(b.u8(B::kBrakeForce), 60);
-    for (std::size_t i : {0u, 1u, 2u, 3u, 23u, 30u, 41u, 48u}) EXPECT_EQ(b.bytes[i], before.bytes[i]) << i;
+    const CalibrationBlock held = test::workedExample();
+    EXPECT_EQ(readAndApply(held, 2.0f), held);  // unedited: 2000, 500, 1000, 50, 5000, 1200, 300, 800, scales 2.0
+
+    // Edited clutch beginning 929 -> 1858: only its raw value, the clutch minimum and scale move.
+    CalibrationBlock b = readAndApply(held, 2.0f, std::pair{1u, 1858});
+    EXPECT_EQ(b.u16(B::kClutchBeginning), 1000);  // ceil(1858 * 35267 / 65535)
+    EXPECT_EQ(b.u16(B::kClutchMinimum), 1500);
+    EXPECT_EQ(b.u16(B::kClutchEnd), 2000);
+    EXPECT_EQ(b.f32(B::kClutchScale), 65535.0f / 32267.0f);  // end0 33767 - minimum 1500
+    EXPECT_EQ(b.u16(B::kBrakeMinimum), 5000);
+    EXPECT_EQ(b.f32(B::kBrakeScale), 2.0f);
+    EXPECT_EQ(b.f32(B::kGasScale), 2.0f);
+    // Brake beginning 50 -> 100 per mille: the minimum moves by the factory span's 5 %.
+    b = readAndApply(held, 2.0f, std::pair{3u, 6553});
+    EXPECT_EQ(b.u16(B::kBrakeBeginning), 100);
+    EXPECT_EQ(b.u16(B::kBrakeMinimum), 3362 + 3276);
 }
 
 TEST(RebuildBlock, BrakeBeginningAndDegenerateLimits) {
     for (auto [dz, perMille] : {std::pair{3276, 50}, {32767, 500}, {65535, 1000}, {0, 0}}) {
         CalibrationBlock b;
-        rebuildCalibrationBlock(b, {0, 0, 12345, dz, 0, 0}, 0, {500, 3362, 500}, {35767, 37767, 34767});
+        rebuildCalibrationBlock(b, {0, 0, 12345, dz, 0, 0}, 0, {500, 3362, 500}, {35767, 37767, 34767}, 2.0f);
         EXPECT_EQ(b.u16(B::kBrakeBeginning), perMille) << dz;
+    }
+    // Every per mille the set can hold comes back as it was.
+    for (std::uint16_t perMille = 0; perMille <= 1000; ++perMille) {
+        CalibrationBlock held = test::workedExample();
+        held.setU16(B::kBrakeBeginning, perMille);
+        ASSERT_EQ(readAndApply(held, 2.0f), held) << perMille;
     }
     // No travel, or limits from odd device data: defined values, no scale below the rule.
     CalibrationBlock b;
     rebuildCalibrationBlock(b, {65535, 65535, 0, 65535, 65535, 65535}, 100, {INT32_MIN, 0, 5000},
-                            {INT32_MAX, 0, 100});
+                            {INT32_MAX, 0, 100}, std::numeric_limits<float>::quiet_NaN());
     for (std::size_t off : {B::kClutchScale, B::kBrakeScale, B::kGasScale}) {
         EXPECT_TRUE(std::isfinite(b.f32(off))) << off;
         EXPECT_GT(b.f32(off), 0.0f) << off;
     }
 }
 
+// Blocks a set can hold: 16-bit raw travel, dead zones within it, any bytes elsewhere.
+CalibrationBlock generatedBlock(std::mt19937& rng, float& factoryBrakeScale) {
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto fraction = [&rng] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng); };
+    CalibrationBlock b;
+    for (auto& byte : b.bytes) byte = static_cast<std::uint8_t>(pick(0, 255));
+    b.setU8(B::kBrakeForce, static_cast<std::uint8_t>(pick(0, 100)));
+    struct Axis { std::size_t scale, minimum, beginning, end; };
+    for (const Axis a : {Axis{B::kClutchScale, B::kClutchMinimum, B::kClutchBeginning, B::kClutchEnd},
+                         Axis{B::kGasScale, B::kGasMinimum, B::kGasBeginning, B::kGasEnd}}) {
+        const int working = pick(500, 45000);
+        const int beginning = pick(0, 8000), end = pick(0, 8000);
+        b.setU16(a.beginning, static_cast<std::uint16_t>(beginning));
+        b.setU16(a.end, static_cast<std::uint16_t>(end));
+        b.setU16(a.minimum, static_cast<std::uint16_t>(beginning + pick(0, 65535 - working - beginning - end)));
+        b.setF32(a.scale, 65535.0f / (static_cast<float>(working) + fraction()));
+    }
+    // The brake's travel is about its factory span, of which the beginning is a part.
+    const int factorySpan = pick(5000, 60000);
+    factoryBrakeScale = 65535.0f / (static_cast<float>(factorySpan) + fraction());
+    const int perMille = pick(0, 1000);
+    const int working = std::max(500, factorySpan * (1000 - perMille) / 1000 + pick(-500, 500));
+    b.setU16(B::kBrakeBeginning, static_cast<std::uint16_t>(perMille));
+    b.setU16(B::kBrakeMinimum, static_cast<std::uint16_t>(factorySpan * perMille / 1000 + pick(0, 65535 - factorySpan - 500)));
+    b.setF32(B::kBrakeScale, 65535.0f / (static_cast<float>(working) + fraction()));
+    return b;
+}
+
+TEST(RebuildBlock, ReadThenApplyIsTheIdentityAndAnEditChangesOnlyItself) {
+    std::mt19937 rng(20261216);
+    for (int n = 0; n < 3000; ++n) {
+        float fbs = 0;
+        const CalibrationBlock held = generatedBlock(rng, fbs);
+        const DerivedSettings before = deriveSettings(held, fbs);
+        ASSERT_EQ(readAndApply(held, fbs), held) << n;
+
+        // One edit, then ten unedited read/apply cycles: the edit stays, nothing else moves.
+        const std::size_t k = std::array<std::size_t, 6>{0, 1, 3, 4, 5, 6}[static_cast<std::size_t>(n % 6)];
+        // Within what the editor allows: the other dead zone of the pair and some travel left.
+        const int room = k == 6 ? 100 : std::min(26000, 65535 - before.deadZone[k ^ 1] - 1000);
+        const std::int32_t value = std::uniform_int_distribution<int>(0, room)(rng);
+        CalibrationBlock b = readAndApply(held, fbs, std::pair{k, value});
+        const DerivedSettings after = deriveSettings(b, fbs);
+        ASSERT_EQ(after.axisMin, before.axisMin) << n;
+        ASSERT_EQ(after.axisMax, before.axisMax) << n;
+        for (std::size_t j = 0; j < 6; ++j) {
+            if (j != k) {
+                ASSERT_EQ(after.deadZone[j], before.deadZone[j]) << n << " edit " << k << " at " << j;
+            }
+        }
+        if (k == 6) {
+            ASSERT_EQ(b.u8(B::kBrakeForce), value);
+        } else {
+            const int unit = k == 3 ? 66 : 65535 / (before.axisMax[k / 2] - before.axisMin[k / 2]) + 1;
+            ASSERT_NEAR(after.deadZone[k], value, unit) << n;
+        }
+        for (int cycle = 0; cycle < 10; ++cycle) {
+            const CalibrationBlock again = readAndApply(b, fbs);
+            ASSERT_EQ(again, b) << n << " cycle " << cycle;
+            b = again;
+        }
+    }
+}
+
 TEST(SettingsEcho, Layout) {
     std::array<std::uint8_t, 256> in{};
     for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i);
-    const auto r = buildSettingsEcho(64, {3716, 4095, 0, 4096, 1, 2}, in, 64);
+    const auto r = buildSettingsEcho(64, {3716, 4095, 0, 4096, 1, 2}, in);
     ASSERT_EQ(r.size(), 64u);
     EXPECT_EQ(r[0], 0x00);
     EXPECT_EQ(r[1], 0x01);
@@ -67,6 +154,15 @@ TEST(SettingsEcho, Layout) {
     EXPECT_EQ(r[4], 0x00);       // input byte 15 is not 0xFF
     for (int j = 31; j <= 52; ++j) EXPECT_EQ(r[j], in[j + 11]) << j;
     for (int j = 53; j <= 63; ++j) EXPECT_EQ(r[j], 0) << j;
+
+    // Bounded by the echo report's own length, not the input report's: its last 11 bytes are 0.
+    const auto shorter = buildSettingsEcho(48, {}, in);
+    ASSERT_EQ(shorter.size(), 48u);
+    for (int j = 31; j <= 36; ++j) EXPECT_EQ(shorter[j], in[j + 11]) << j;
+    for (int j = 37; j <= 47; ++j) EXPECT_EQ(shorter[j], 0) << j;
+    const auto longer = buildSettingsEcho(300, {}, in);
+    for (int j = 31; j <= 244; ++j) ASSERT_EQ(longer[j], in[j + 11]) << j;
+    for (int j = 245; j < 300; ++j) ASSERT_EQ(longer[j], 0) << j;
 }
 
 // The dialog connected to the simulated set, with an edited clutch beginning dead zone.
@@ -103,6 +199,17 @@ struct Applying : ::testing::Test {
             n += e.kind == kind && (command < 0 || e.command == command) &&
                  (payload < 0 || e.bytes[feature::kPayload] == payload);
         return n;
+    }
+    // After a failed apply: no "Applied!", no UNPLUG screen, Apply still enabled, the set on
+    // the calibration it ran on.
+    void expectNothingClaimsSuccess() {
+        EXPECT_EQ(f.dlg->m_applyTime, 0u);
+        EXPECT_FALSE(view->settings.settingsApplied);
+        EXPECT_EQ(pedals->calibrationId(), 0);
+        f.window.mouseMove(100, 100, false);
+        f.window.runFor(1200);
+        EXPECT_NE(f.window.lastFrame().at(635, 65), rgb(0, 0, 0));  // the legend: graphs shown
+        EXPECT_EQ(view->drawnButtonLook[3], 1);                     // "Apply", enabled
     }
     std::vector<std::string> texts() {
         std::vector<std::string> t;
@@ -150,6 +257,7 @@ TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
 TEST_F(Applying, VerificationFailureInTheFirstChunk) {
     connect();
     editClutchBeginning();
+    const CalibrationBlock asRead = f.dlg->m_calibrationBlock;
     SimulatedPedalSet::Faults faults;
     faults.corruptWriteBack = true;
     pedals->setFaults(faults);
@@ -159,20 +267,82 @@ TEST_F(Applying, VerificationFailureInTheFirstChunk) {
     EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::Error);
     EXPECT_EQ(count('S', feature::kCmdSelect, feature::kAddrUserBlockTail), 0);  // 0x67 skipped
     EXPECT_EQ(count('S', feature::kCmdSetCalibration), 0);
-    EXPECT_EQ(count('O'), 1);  // step D still runs
-    EXPECT_EQ(pedals->calibrationId(), 0);
+    EXPECT_EQ(count('O'), 0);  // nothing was applied: no echo
+    EXPECT_EQ(f.dlg->m_calibrationBlock, asRead);
+    expectNothingClaimsSuccess();
+
+    // The edit is still there, and a second try goes through.
+    EXPECT_EQ(view->settings.deadZone[1], 90 * 256);
+    pedals->setFaults({});
+    clickApply();
+    EXPECT_EQ(texts().size(), 1u);
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    EXPECT_NE(f.dlg->m_applyTime, 0u);
+    EXPECT_TRUE(view->settings.settingsApplied);
 }
 
 TEST_F(Applying, IdSwitchThatDoesNotTake) {
     connect();
     editClutchBeginning();
+    const CalibrationBlock asRead = f.dlg->m_calibrationBlock;
     SimulatedPedalSet::Faults faults;
     faults.idSwitchIgnored = true;
     pedals->setFaults(faults);
+    pedals->clearExchanges();
     clickApply();
     EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to set Calibration ID to User-Setting."}));
-    EXPECT_NE(f.dlg->m_applyTime, 0u);
     EXPECT_EQ(pedals->manufacturingByte(), 0x12);  // unchanged
+    EXPECT_EQ(count('O'), 0);
+    EXPECT_EQ(f.dlg->m_calibrationBlock, asRead);  // not the factory chunk of the switch's read
+    expectNothingClaimsSuccess();
+}
+
+// Changing only the brake force, applying, unplugging and plugging in again, four times: the
+// set's brake minimum and dead zones stay where they were, and so does what the screen shows.
+TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
+    CalibrationBlock user = SimulatedPedalSet::factoryCalibration();
+    user.setU16(B::kBrakeBeginning, 200);  // 20 % of the factory span
+    user.setU16(B::kBrakeMinimum, 4000 + 7200);
+    pedals->setBlock(feature::kAddrUserBlock, user);
+    pedals->setCalibrationId(1);
+    connect();
+    const auto deadZones = view->settings.deadZone;
+    ASSERT_EQ(deadZones[3], 13107);
+    for (int round = 0; round < 4; ++round) {
+        const std::int32_t force = 30 + 10 * round;
+        view->settings.brakeForce = force;
+        view->settings.brakeForceEdited = true;
+        view->settings.settingsChanged = true;
+        clickApply();
+        ASSERT_TRUE(f.window.boxes().empty()) << round;
+        CalibrationBlock expected = user;
+        expected.setU8(B::kBrakeForce, static_cast<std::uint8_t>(force));
+        EXPECT_EQ(pedals->block(feature::kAddrUserBlock), expected) << round;
+        pedals->setPlugged(false);
+        f.window.postDeviceChange();
+        f.window.runFor(1000);
+        pedals->setPlugged(true);
+        f.window.postDeviceChange();
+        f.window.runFor(1500);
+        ASSERT_TRUE(f.dlg->m_connected);
+        EXPECT_EQ(view->settings.deadZone, deadZones) << round;
+    }
+}
+
+TEST_F(Applying, OutputReportShorterThanTheInputReport) {
+    pedals->setCaps({64, 48, 64});
+    connect();
+    editClutchBeginning();
+    pedals->clearExchanges();
+    clickApply();
+    const auto exchanges = pedals->exchanges();
+    const auto echo = std::find_if(exchanges.begin(), exchanges.end(), [](const auto& e) { return e.kind == 'O'; });
+    ASSERT_NE(echo, exchanges.end());
+    ASSERT_EQ(echo->bytes.size(), 48u);
+    const auto input = pedals->inputReport();
+    for (std::size_t j = 31; j <= 36; ++j) EXPECT_EQ(echo->bytes[j], input[j + 11]) << j;
+    for (std::size_t j = 37; j < 48; ++j) EXPECT_EQ(echo->bytes[j], 0) << j;
+    EXPECT_TRUE(f.window.boxes().empty());  // and the set still confirms it
 }
 
 TEST_F(Applying, DeviceThatNeverEchoes) {
@@ -187,7 +357,9 @@ TEST_F(Applying, DeviceThatNeverEchoes) {
     EXPECT_EQ(count('S', feature::kCmdSession, feature::kSessionOpen), 6);  // six settings reads
     EXPECT_EQ(texts(), (std::vector<std::string>{"Failed to write calibration!"}));
     EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::None);
-    EXPECT_TRUE(view->settings.settingsApplied);  // "Applied!" anyway
+    EXPECT_TRUE(view->settings.settingsApplied);  // "Applied!": the set holds and runs the block
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    EXPECT_NE(f.dlg->m_applyTime, 0u);
     f.window.runFor(20);
     EXPECT_EQ(view->drawnButtonLook[3], 0);
 }

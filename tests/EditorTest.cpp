@@ -169,9 +169,14 @@ TEST_F(Editing, CursorsAndPressTracking) {
     view->onFactoryCalibration = false;  // the factory button enabled
     f.window.mouseMove(434, 355, false);
     EXPECT_EQ(f.window.cursor(), CursorShape::SizeWE);
+    f.window.mouseMove(100, 100, false);  // empty space: the arrow comes back
+    EXPECT_EQ(f.window.cursor(), CursorShape::Arrow);
     view->settings.settingsChanged = true;
     f.window.mouseMove(690, 345, false);
     EXPECT_EQ(f.window.cursor(), CursorShape::Hand);
+    f.window.mouseMove(690, 300, false);
+    EXPECT_EQ(f.window.cursor(), CursorShape::Arrow);
+    f.window.mouseMove(690, 345, false);
     EXPECT_EQ(f.dlg->m_buttonStates[2], 2);
     f.window.runFor(20);
     EXPECT_EQ(f.dlg->m_pressedButton, -1);

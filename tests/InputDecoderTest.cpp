@@ -72,6 +72,7 @@ TEST(InputDecoder, ByteOrderInversionAndBrakeForceChange) {
 TEST(InputDecoder, ReportCopyIsBoundedAndShortReportsChangeNothing) {
     Live live;
     std::vector<std::uint8_t> big = report(16383, 16383, 16383, 7, 300);
+    big[42] = 0x5A;
     big[255] = 0xAB;
     big[256] = 0xCD;
     ASSERT_TRUE(live.decode(big));
@@ -83,6 +84,11 @@ TEST(InputDecoder, ReportCopyIsBoundedAndShortReportsChangeNothing) {
     EXPECT_EQ(live.pos, before.pos);
     EXPECT_EQ(live.force, before.force);
     EXPECT_EQ(live.last, before.last);
+
+    // A shorter report after a long one leaves zeros behind it, not the older report's tail.
+    ASSERT_EQ(live.last[42], 0x5A);
+    ASSERT_TRUE(live.decode(report(1, 2, 3, 4, 20)));
+    for (std::size_t i : {20u, 42u, 63u, 255u}) EXPECT_EQ(live.last[i], 0) << i;
 }
 
 }  // namespace

@@ -12,21 +12,7 @@ namespace {
 
 using B = CalibrationBlock;
 
-CalibrationBlock workedExample() {
-    CalibrationBlock b;
-    b.setF32(B::kClutchScale, 2.0f);
-    b.setU16(B::kClutchMinimum, 1000);
-    b.setU16(B::kClutchBeginning, 500);
-    b.setU16(B::kClutchEnd, 2000);
-    b.setF32(B::kBrakeScale, 2.0f);
-    b.setU16(B::kBrakeMinimum, 5000);
-    b.setU16(B::kBrakeBeginning, 50);
-    b.setF32(B::kGasScale, 2.0f);
-    b.setU16(B::kGasMinimum, 800);
-    b.setU16(B::kGasBeginning, 300);
-    b.setU16(B::kGasEnd, 1200);
-    return b;
-}
+using test::workedExample;
 
 TEST(DeriveSettings, WorkedExample) {
     const DerivedSettings d = deriveSettings(workedExample(), 2.0f);

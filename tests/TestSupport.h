@@ -71,6 +71,25 @@ struct DialogFixture {
     }
 };
 
+// The block of the worked example of the settings read (scales 2.0; factory brake scale 2.0):
+// axis limits 500/35767, 3362/37767, 500/34767; dead zones 3716, 929, 0, 3276, 2294, 573.
+inline CalibrationBlock workedExample() {
+    using B = CalibrationBlock;
+    CalibrationBlock b;
+    b.setF32(B::kClutchScale, 2.0f);
+    b.setU16(B::kClutchMinimum, 1000);
+    b.setU16(B::kClutchBeginning, 500);
+    b.setU16(B::kClutchEnd, 2000);
+    b.setF32(B::kBrakeScale, 2.0f);
+    b.setU16(B::kBrakeMinimum, 5000);
+    b.setU16(B::kBrakeBeginning, 50);
+    b.setF32(B::kGasScale, 2.0f);
+    b.setU16(B::kGasMinimum, 800);
+    b.setU16(B::kGasBeginning, 300);
+    b.setU16(B::kGasEnd, 1200);
+    return b;
+}
+
 // Entries of a /proc folder: open files (/proc/self/fd) or threads (/proc/self/task).
 inline int countEntries(const char* dir) {
     int n = 0;

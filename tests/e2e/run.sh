@@ -107,6 +107,14 @@ top=$(first_handle 279 29 120); [ -n "$top" ] || fail "clutch end handle not fou
 drag 290 "$top" 290 100
 snap clutch-dragged
 [ -n "$(handle_rows 279 | grep -x 99)" ] || fail "clutch end handle not at y 99"
+# The same handle dragged up past the window's top edge and back: the moves outside do not reach
+# the program, so the drag goes on where the pointer comes back.
+move 290 99; sleep 0.1
+xdotool mousedown 1; sleep 0.1
+for y in 60 20 -20 -60 -20 60 120; do move 290 "$y"; sleep 0.08; done
+xdotool mouseup 1; sleep 0.1
+snap clutch-out-and-back
+[ -n "$(handle_rows 279 | grep -x 119)" ] || fail "clutch end handle not at y 119 after leaving the window"
 bottom=$(first_handle 404 200 299); [ -n "$bottom" ] || fail "brake beginning handle not found"
 drag 415 "$bottom" 415 250
 snap brake-dragged
@@ -143,9 +151,9 @@ expect_pixel 320 $((hy + 2)) 216,216,88 "hint box fill"
 # 6. Apply: written, switched, echoed; the screen asks to unplug.
 move 690 345; sleep 0.1
 xdotool click 1
-# The apply blocks the window for about 1.4 s of device pauses; then the message rises in 1 s.
-wait_for 372 200 64,32,32 applied 8
-expect_pixel 635 65 0,0,0 "no legend after apply"
+# The apply blocks the window for about 1.4 s of device pauses (a screenshot meanwhile shows the
+# frame before it); then the legend goes and the message rises in 1 s.
+wait_for 635 65 0,0,0 applied 8
 expect_pixel 629 340 72,72,72 "Apply disabled after apply"
 
 # 7. Unplug and plug again with the demo key; the applied values come back.
@@ -154,6 +162,9 @@ snap unplugged
 expect_pixel 629 190 0,0,0 "no factory button without a device"
 xdotool key --window "$win" F5
 wait_for 635 65 128,80,0 replugged 10
+# The settings read that follows the connection blocks the window for 350 ms.
+sleep 1
+snap replugged-settled
 again=$(first_handle 534 29 120)
 [ -n "$again" ] && [ "$again" -ge 66 ] && [ "$again" -le 70 ] || fail "applied gas end read back at ${again:-none}"
 expect_pixel 300 356 87,205,197 "applied brake force read back"
@@ -163,8 +174,7 @@ move 690 195; sleep 0.2
 snap factory-hover
 expect_pixel 629 190 208,208,208 "factory button hovered"
 xdotool click 1
-wait_for 372 200 64,32,32 reset 8
-expect_pixel 635 65 0,0,0 "no legend after the reset"
+wait_for 635 65 0,0,0 reset 8
 expect_pixel 629 190 72,72,72 "factory button disabled after the reset"
 
 # 9. Close: the program sends the closing command and ends cleanly.
