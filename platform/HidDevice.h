@@ -4,16 +4,36 @@
 // Rules every caller relies on:
 //  - Every report buffer starts with the report id in byte 0, also for devices whose reports
 //    are unnumbered (the id is then 0), and every length counts that byte.
-//  - Lengths passed are the device's report lengths (HidCaps); a transfer moves exactly that
-//    many bytes or fails.
-//  - Calls return false on failure and never throw; after an unplug every call fails.
+//  - Lengths passed are the device's report lengths (HidCaps). A feature set and an output
+//    write move exactly that many bytes or fail. A feature read succeeds when the device sent a
+//    report, which may be shorter than the length: the bytes it did not send read 0, as the
+//    HID class driver of the original platform delivers them.
+//  - Calls return a HidResult and never throw; after an unplug every call fails with ENODEV
+//    (or EIO for reads).
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace zentrove {
+
+// The outcome of a transfer: success, or why it failed as an errno value.
+class HidResult {
+public:
+    static HidResult ok() { return HidResult(0); }
+    static HidResult failed(int error) { return HidResult(error != 0 ? error : EIO); }
+    explicit operator bool() const { return error_ == 0; }
+    int error() const { return error_; }
+    // "No such device", ...; empty on success.
+    std::string reason() const { return error_ == 0 ? std::string() : std::string(std::strerror(error_)); }
+
+private:
+    explicit HidResult(int error) : error_(error) {}
+    int error_;
+};
 
 // The three report lengths HidP_GetCaps gives: the longest report of each kind plus the id byte.
 struct HidCaps {
@@ -41,10 +61,10 @@ class HidDevice {
 public:
     virtual ~HidDevice() = default;
     virtual HidCaps caps() const = 0;
-    virtual bool setFeature(const std::uint8_t* data, std::size_t length) = 0;
-    virtual bool getFeature(std::uint8_t* data, std::size_t length) = 0;
-    // Waits at most timeoutMs for the write to complete.
-    virtual bool writeOutput(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs) = 0;
+    virtual HidResult setFeature(const std::uint8_t* data, std::size_t length) = 0;
+    virtual HidResult getFeature(std::uint8_t* data, std::size_t length) = 0;
+    // Waits at most timeoutMs for the write to complete (ETIMEDOUT after that).
+    virtual HidResult writeOutput(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs) = 0;
     // Null when the device cannot deliver input reports.
     virtual std::unique_ptr<InputStream> openInputStream() = 0;
 };

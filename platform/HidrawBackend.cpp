@@ -84,26 +84,42 @@ private:
 
 class HidrawDevice final : public HidDevice {
 public:
+    // hidraw's own limit on a report.
+    static constexpr std::size_t kMaxReport = 4096;
+
     HidrawDevice(std::shared_ptr<Fd> fd, const TopLevelCollection& tlc)
         : fd_(std::move(fd)), caps_(tlc.caps), numbered_(tlc.numberedReports) {}
 
     HidCaps caps() const override { return caps_; }
 
-    bool setFeature(const std::uint8_t* data, std::size_t length) override {
-        if (length == 0 || length > 4096) return false;
+    HidResult setFeature(const std::uint8_t* data, std::size_t length) override {
+        if (length == 0 || length > kMaxReport) return HidResult::failed(EINVAL);
+        // The ioctl may write into its argument; the caller's buffer is const.
         std::vector<std::uint8_t> buf(data, data + length);
-        return ioctl(fd_->fd, HIDIOCSFEATURE(length), buf.data()) >= 0;
+        const int n = ioctl(fd_->fd, HIDIOCSFEATURE(length), buf.data());
+        if (n < 0) return HidResult::failed(errno);
+        return static_cast<std::size_t>(n) == length ? HidResult::ok() : HidResult::failed(EMSGSIZE);
     }
 
-    bool getFeature(std::uint8_t* data, std::size_t length) override {
-        if (length == 0 || length > 4096) return false;
-        return ioctl(fd_->fd, HIDIOCGFEATURE(length), data) >= 0;
+    HidResult getFeature(std::uint8_t* data, std::size_t length) override {
+        if (length == 0 || length > kMaxReport) return HidResult::failed(EINVAL);
+        const int n = ioctl(fd_->fd, HIDIOCGFEATURE(length), data);
+        if (n < 0) return HidResult::failed(errno);
+        // The count includes the id byte; a report with nothing behind its id is no answer.
+        if (n <= 1) return HidResult::failed(ENODATA);
+        std::fill(data + std::min<std::size_t>(static_cast<std::size_t>(n), length), data + length, std::uint8_t{0});
+        return HidResult::ok();
     }
 
-    bool writeOutput(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs) override {
+    HidResult writeOutput(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs) override {
         pollfd p{fd_->fd, POLLOUT, 0};
-        if (poll(&p, 1, static_cast<int>(timeoutMs)) <= 0 || !(p.revents & POLLOUT)) return false;
-        return ::write(fd_->fd, data, length) == static_cast<ssize_t>(length);
+        const int ready = poll(&p, 1, static_cast<int>(timeoutMs));
+        if (ready < 0) return HidResult::failed(errno);
+        if (ready == 0) return HidResult::failed(ETIMEDOUT);
+        if (!(p.revents & POLLOUT)) return HidResult::failed(ENODEV);
+        const ssize_t n = ::write(fd_->fd, data, length);
+        if (n < 0) return HidResult::failed(errno);
+        return static_cast<std::size_t>(n) == length ? HidResult::ok() : HidResult::failed(EMSGSIZE);
     }
 
     std::unique_ptr<InputStream> openInputStream() override {

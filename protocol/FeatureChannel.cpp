@@ -7,9 +7,9 @@
 
 namespace zentrove {
 
-void FeatureChannel::log(const char* what, const std::uint8_t* bytes, std::size_t n, bool ok) {
+void FeatureChannel::log(const char* what, const std::uint8_t* bytes, std::size_t n, const HidResult& result) {
     if (traffic_ == nullptr) return;
-    std::string line = std::string("feature ") + what + (ok ? ":" : " failed:");
+    std::string line = std::string("feature ") + what + (result ? ":" : " failed (" + result.reason() + "):");
     char hex[4];
     // The header and the first bytes of data say what an exchange was; the rest is noise.
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 32); ++i) {
@@ -31,8 +31,7 @@ void FeatureChannel::sendFeatureCommand(std::uint8_t command, std::span<const st
     std::copy_n(payload.begin(), std::min(payload.size(), feature::kReportSize - feature::kPayload),
                 request.begin() + feature::kPayload);
     if (usable()) {
-        const bool ok = device_->setFeature(request.data(), length_);
-        log("set", request.data(), length_, ok);
+        log("set", request.data(), length_, device_->setFeature(request.data(), length_));
     }
     if (pauseMs == 0) pauseMs = command == feature::kCmdWriteBlock ? feature::kWritePauseMs : feature::kPauseMs;
     clock_.sleepMs(pauseMs);
@@ -46,9 +45,9 @@ feature::Report FeatureChannel::readFeatureResponse() {
     // A failed transfer may have written part of the buffer: the caller then gets zeros behind
     // the id, as a failed read leaves them.
     if (usable()) {
-        const bool ok = device_->getFeature(buffer.data(), length_);
-        log("get", buffer.data(), length_, ok);
-        if (ok) std::copy_n(buffer.begin(), feature::kReportSize, response.begin());
+        const HidResult result = device_->getFeature(buffer.data(), length_);
+        log("get", buffer.data(), length_, result);
+        if (result) std::copy_n(buffer.begin(), feature::kReportSize, response.begin());
     }
     clock_.sleepMs(feature::kPauseMs);
     return response;

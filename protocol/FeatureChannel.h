@@ -1,7 +1,8 @@
 #pragma once
 // The two operations that carry every feature exchange with the pedal set, each followed by
-// its fixed pause. Results of the transfers are not examined: a failed read leaves the zeroed
-// response with byte 0 = 0xF2, which the callers use like any other.
+// its fixed pause. Results of the transfers are not examined (only logged, with their reason):
+// a failed read leaves the zeroed response with byte 0 = 0xF2, which the callers use like any
+// other.
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -33,7 +34,7 @@ public:
     bool usable() const { return device_ != nullptr && length_ > 0; }
 
 private:
-    void log(const char* what, const std::uint8_t* bytes, std::size_t n, bool ok);
+    void log(const char* what, const std::uint8_t* bytes, std::size_t n, const HidResult& result);
 
     HidDevice* device_;
     std::uint16_t length_;

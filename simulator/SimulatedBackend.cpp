@@ -11,9 +11,11 @@ public:
     }
     ~SimulatedHandle() override { --*live_; }
     HidCaps caps() const override { return set_->caps(); }
-    bool setFeature(const std::uint8_t* d, std::size_t n) override { return set_->setFeature(d, n); }
-    bool getFeature(std::uint8_t* d, std::size_t n) override { return set_->getFeature(d, n); }
-    bool writeOutput(const std::uint8_t* d, std::size_t n, std::uint32_t) override { return set_->writeOutput(d, n); }
+    HidResult setFeature(const std::uint8_t* d, std::size_t n) override { return set_->setFeature(d, n); }
+    HidResult getFeature(std::uint8_t* d, std::size_t n) override { return set_->getFeature(d, n); }
+    HidResult writeOutput(const std::uint8_t* d, std::size_t n, std::uint32_t) override {
+        return set_->writeOutput(d, n);
+    }
     std::unique_ptr<InputStream> openInputStream() override { return set_->openInputStream(); }
 
 private:

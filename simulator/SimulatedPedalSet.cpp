@@ -78,12 +78,13 @@ void SimulatedPedalSet::setCaps(const HidCaps& caps) {
     caps_ = caps;
 }
 
-bool SimulatedPedalSet::setFeature(const std::uint8_t* data, std::size_t length) {
+HidResult SimulatedPedalSet::setFeature(const std::uint8_t* data, std::size_t length) {
     std::lock_guard lock(mutex_);
     countTowardsUnplug();
-    if (!plugged_ || data == nullptr || length < 4) return false;
+    if (!plugged_) return HidResult::failed(ENODEV);
+    if (data == nullptr || length < 4) return HidResult::failed(EINVAL);
     log_.push_back({'S', data[feature::kCommand], std::vector<std::uint8_t>(data, data + length)});
-    if (faults_.failSetFeature || data[0] != feature::kReportId) return false;
+    if (faults_.failSetFeature || data[0] != feature::kReportId) return HidResult::failed(EPIPE);
     auto at = [&](std::size_t i) -> std::uint8_t { return i < length ? data[i] : 0; };
     switch (data[feature::kCommand]) {
         case feature::kCmdSelect: selected_ = at(feature::kPayload); break;
@@ -101,15 +102,16 @@ bool SimulatedPedalSet::setFeature(const std::uint8_t* data, std::size_t length)
         case feature::kCmdSetManufacturing: manufacturing_ = at(feature::kPayload + 1); break;
         default: break;  // 0x03 opens or closes a session; nothing to keep
     }
-    return true;
+    return HidResult::ok();
 }
 
-bool SimulatedPedalSet::getFeature(std::uint8_t* data, std::size_t length) {
+HidResult SimulatedPedalSet::getFeature(std::uint8_t* data, std::size_t length) {
     std::lock_guard lock(mutex_);
     countTowardsUnplug();
-    if (!plugged_ || data == nullptr || length == 0) return false;
+    if (!plugged_) return HidResult::failed(ENODEV);
+    if (data == nullptr || length == 0) return HidResult::failed(EINVAL);
     log_.push_back({'G', 0, {}});
-    if (faults_.failGetFeature || data[0] != feature::kReportId) return false;
+    if (faults_.failGetFeature || data[0] != feature::kReportId) return HidResult::failed(EPIPE);
     feature::Report r{};
     r[feature::kId] = feature::kReportId;
     r[feature::kFirmwareMinor] = firmwareMinor_;
@@ -124,16 +126,17 @@ bool SimulatedPedalSet::getFeature(std::uint8_t* data, std::size_t length) {
     std::copy_n(r.begin(), n, data);
     std::fill(data + n, data + length, 0);
     log_.back().bytes.assign(data, data + length);
-    return !faults_.shortGetFeature;
+    return HidResult::ok();
 }
 
-bool SimulatedPedalSet::writeOutput(const std::uint8_t* data, std::size_t length) {
+HidResult SimulatedPedalSet::writeOutput(const std::uint8_t* data, std::size_t length) {
     std::lock_guard lock(mutex_);
-    if (!plugged_ || data == nullptr || caps_.OutputReportByteLength == 0) return false;
+    if (!plugged_) return HidResult::failed(ENODEV);
+    if (data == nullptr || caps_.OutputReportByteLength == 0) return HidResult::failed(EINVAL);
     log_.push_back({'O', 0, std::vector<std::uint8_t>(data, data + length)});
-    if (faults_.failOutputWrite) return false;
+    if (faults_.failOutputWrite) return HidResult::failed(EPIPE);
     lastOutput_.assign(data, data + length);
-    return true;
+    return HidResult::ok();
 }
 
 std::vector<std::uint8_t> SimulatedPedalSet::inputReport() {

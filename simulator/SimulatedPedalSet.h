@@ -26,7 +26,7 @@ public:
     struct Faults {
         bool failSetFeature = false;   // every feature write fails, nothing changes
         bool failGetFeature = false;   // every feature read fails
-        bool shortGetFeature = false;  // reads deliver only the first 8 bytes, then fail
+        bool shortGetFeature = false;  // reads deliver only the first 8 bytes of the report
         bool corruptWriteBack = false; // a block write lands with byte 5 of the block altered
         bool idSwitchIgnored = false;  // command 0x0A does not take
         bool noEcho = false;           // input reports do not echo the output report
@@ -48,10 +48,11 @@ public:
     HidCaps caps() const;
     void setCaps(const HidCaps& caps);
 
-    // HidDevice operations; all fail while unplugged.
-    bool setFeature(const std::uint8_t* data, std::size_t length);
-    bool getFeature(std::uint8_t* data, std::size_t length);
-    bool writeOutput(const std::uint8_t* data, std::size_t length);
+    // HidDevice operations; all fail with ENODEV while unplugged. A refused transfer fails with
+    // EPIPE, as a stalled USB request does.
+    HidResult setFeature(const std::uint8_t* data, std::size_t length);
+    HidResult getFeature(std::uint8_t* data, std::size_t length);
+    HidResult writeOutput(const std::uint8_t* data, std::size_t length);
     // The input report of the current pedal positions, InputReportByteLength bytes, id in byte 0.
     std::vector<std::uint8_t> inputReport();
 

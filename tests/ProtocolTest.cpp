@@ -53,6 +53,7 @@ TEST_F(ChannelFixture, RequestFormAndPauses) {
 TEST_F(ChannelFixture, FailedOrShortReadYieldsZeroedResponseReadingAsFactoryCalibration) {
     FeatureChannel ch(&device, 64, clock);
     ch.sendFeatureCommand(feature::kCmdSetCalibration, {feature::kUserCalibration});
+    // A failed read: nothing but the id. A short report: what the set sent, zeros behind it.
     for (bool shortRead : {false, true}) {
         SimulatedPedalSet::Faults f;
         f.failGetFeature = !shortRead;
@@ -60,7 +61,8 @@ TEST_F(ChannelFixture, FailedOrShortReadYieldsZeroedResponseReadingAsFactoryCali
         set.setFaults(f);
         const feature::Report r = ch.readFeatureResponse();
         EXPECT_EQ(r[0], 0xF2);
-        EXPECT_TRUE(std::all_of(r.begin() + 1, r.end(), [](std::uint8_t v) { return v == 0; }));
+        EXPECT_EQ(r[feature::kFirmwareMajor], shortRead ? 1 : 0);
+        EXPECT_TRUE(std::all_of(r.begin() + 8, r.end(), [](std::uint8_t v) { return v == 0; }));
         EXPECT_EQ(r[feature::kCalibrationId], feature::kFactoryCalibration);
     }
 }
