@@ -54,10 +54,11 @@ struct DialogFixture {
         clock.setAdvanceHook(nullptr);
     }
 
-    // Starts the dialog as the modal loop would: init, then the first paint.
-    void start() {
+    // Starts the dialog as the modal loop would: init, then the first paint. `hid` replaces the
+    // simulated backend (e.g. the real hidraw one).
+    void start(HidBackend* hid = nullptr, DebugSink* traffic = nullptr) {
         dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
-            DialogPlatform{window, clock, backend, fonts, debug, paintSetUp});
+            DialogPlatform{window, clock, hid != nullptr ? *hid : backend, fonts, debug, paintSetUp, traffic});
         window.attach(dlg.get());
         dlg->OnInitDialog();
         window.invalidate();
