@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # End to end, as a user: the real program with --demo in a real X window (Xvfb, with a window
 # manager), driven by xdotool, checked by screenshots at the layout's pixel coordinates.
-# Usage: run.sh path/to/zentrove output-folder
+# Usage: run.sh path/to/zentrove output-folder [path/to/zentrove-emulated-set]
+# With the third argument, a second run uses the real device path: the program without --demo
+# against a set on an emulated hidraw node (umockdev).
 # Every step leaves its screenshot in the output folder; a failing step says which one.
 set -uo pipefail
 bin=$(readlink -f "$1")
 out=$2
 mkdir -p "$out"
-rm -f "$out"/*.png "$out"/program.log
+rm -f "$out"/*.png "$out"/program.log "$out"/hidraw.log
 
 display=""
 for n in $(seq 90 120); do
@@ -189,4 +191,41 @@ vid=$(( ${ZENTROVE_VENDOR:-0x1209} ))
 vendor=$(printf "%02X %02X" $((vid & 0xFF)) $((vid >> 8)))
 tail -n 5 "$out/program.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent"
 grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
+
+# 10. Over hidraw: connect, drag, apply, unplug, plug in again, read back, close.
+if [ -n "${3:-}" ]; then
+    emulated=$(readlink -f "$3")
+    ZENTROVE_DEBUG=1 ZENTROVE_TRACE=1 "$emulated" "$bin" 2>"$out/hidraw.log" &
+    pid=$!
+    win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
+    [ -n "$win" ] || { echo "e2e: window over hidraw not found"; exit 1; }
+    wait_for 635 65 128,80,0 hidraw-connected 10
+    sleep 1
+    move -40 -40; sleep 0.2
+    move 100 100; sleep 0.2
+    snap hidraw-settled
+    top=$(first_handle 279 29 120); [ -n "$top" ] || fail "clutch end handle not found over hidraw"
+    drag 290 "$top" 290 150
+    snap hidraw-dragged
+    [ -n "$(handle_rows 279 | grep -x 149)" ] || fail "clutch end handle not at y 149 over hidraw"
+    move 690 345; sleep 0.1
+    xdotool click 1
+    wait_for 635 65 0,0,0 hidraw-applied 8
+    kill -USR1 "$pid"
+    wait_for 629 190 0,0,0 hidraw-unplugged 10
+    kill -USR2 "$pid"
+    wait_for 635 65 128,80,0 hidraw-replugged 10
+    sleep 1
+    snap hidraw-read-back
+    [ -n "$(handle_rows 279 | grep -x 149)" ] || fail "applied clutch end not read back over hidraw"
+    xdotool windowactivate --sync "$win" 2>/dev/null
+    xdotool key --window "$win" alt+F4
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then fail "still running after close over hidraw"; fi
+    wait "$pid"; rc=$?
+    pid=""
+    [ "$rc" -eq 0 ] || fail "exit status $rc over hidraw"
+    grep -q "feature set: F2 $vendor 05 40 31" "$out/hidraw.log" || fail "no block write over hidraw"
+    tail -n 5 "$out/hidraw.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent over hidraw"
+fi
 echo "e2e: $step steps passed"

@@ -1,0 +1,75 @@
+// zentrove-emulated-set: runs a program against a pedal set on an emulated hidraw node, for the
+// end-to-end test of the real device path. The set is served from this process; the program
+// runs as a child under umockdev's preload, so it finds the set through udev and /dev/hidraw0.
+//
+//   zentrove-emulated-set PROGRAM [ARGS...]
+//
+// SIGUSR1 unplugs the set (with remove uevents), SIGUSR2 plugs it in again (add uevents);
+// SIGTERM is passed on to the program.
+// What the set holds survives the unplug. The exit status is the program's.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "support/EmulatedHidraw.h"
+
+namespace {
+
+std::atomic<int> requested{0};  // 1 unplug, 2 plug, 3 end the program
+
+void onSignal(int sig) { requested = sig == SIGUSR1 ? 1 : sig == SIGUSR2 ? 2 : 3; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace zentrove;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zentrove-emulated-set PROGRAM [ARGS...]\n");
+        return 2;
+    }
+    // umockdev builds its test bed through its own preload, as the program uses it.
+    if (!test::EmulatedHidraw::available()) {
+        setenv("LD_PRELOAD", "libumockdev-preload.so.0", 1);
+        execv("/proc/self/exe", argv);
+        std::perror("zentrove-emulated-set: exec");
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigaction(SIGUSR1, &sa, nullptr);
+    sigaction(SIGUSR2, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    test::EmulatedHidraw bed;
+    auto set = std::make_shared<SimulatedPedalSet>();
+    set->setPedals(0.3, 0.5, 0.7);
+    auto& node = bed.addPedalSet(set, 0);
+    bed.produceInput(node, 8);
+    bed.produceInRealTime(true);
+
+    const pid_t child = fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        execvp(argv[1], argv + 1);
+        std::perror("zentrove-emulated-set: exec");
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        switch (requested.exchange(0)) {
+            case 1: bed.unplug(node); break;
+            case 2: bed.plug(node); break;
+            case 3: kill(child, SIGTERM); break;
+            default: break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
