@@ -1,13 +1,15 @@
 #include "app/CalibrationDlg.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "device/InputDecoder.h"
-#include "device/InputReader.h"
+#include "pedalset/InputDecoder.h"
+#include "pedalset/InputReader.h"
 #include "platform/Bitmap.h"
-#include "protocol/DeviceInfo.h"
-#include "protocol/FeatureChannel.h"
-#include "protocol/SettingsRead.h"
+#include "pedalset/DeviceInfo.h"
+#include "pedalset/Exchanges.h"
+#include "pedalset/FeatureChannel.h"
+#include "pedalset/SettingsRead.h"
 #include "res/Resources.h"
 
 namespace zentrove {
@@ -129,7 +131,7 @@ void CVORN_EndUser_CalibrationDlg::OnDeviceChange() {
 void CVORN_EndUser_CalibrationDlg::OnClose() {
     if (m_view.productId == SUPPORTED_VIDPID) {
         FeatureChannel channel = featureChannel();
-        channel.sendFeatureCommand(feature::kCmdSession, {feature::kSessionClose});
+        closeSession(channel);
     }
     disconnectDevice();
     m_view.releasePaint();
@@ -143,11 +145,12 @@ FeatureChannel CVORN_EndUser_CalibrationDlg::featureChannel() {
 void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
     if (m_view.productId != SUPPORTED_VIDPID) return;
     FeatureChannel channel = featureChannel();
-    SerialDecoderState serial;
-    m_view.onFactoryCalibration = readCalibration(channel, [&](const feature::Report& r) {
-        parseFeatureResponse(r, {m_view.firmwareText, m_view.serialText}, m_calibrationBlock, m_hMutex, &serial);
-    });
-    m_serialDecoder = {serial.format, serial.value};
+    const CalibrationRead read = readCalibration(channel);
+    m_view.onFactoryCalibration = read.onFactoryCalibration;
+    takeResponse(parseFeatureResponse(read.blockStart));
+    const ResponseInfo end = parseFeatureResponse(read.blockEnd);
+    takeResponse(end);
+    m_serialDecoder = {end.serial.format, end.serial.value};
     const DerivedSettings d = deriveSettings(m_calibrationBlock, m_factoryBrakeScale);
     {
         std::lock_guard lock(m_hMutex);
@@ -155,6 +158,13 @@ void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
         m_axisMax = d.axisMax;
     }
     m_view.settings.deadZone = d.deadZone;
+}
+
+void CVORN_EndUser_CalibrationDlg::takeResponse(const ResponseInfo& info) {
+    info.writeTexts(m_view.firmwareText, m_view.serialText);
+    if (info.chunkSize == 0) return;
+    std::lock_guard lock(m_hMutex);
+    info.copyChunkInto(m_calibrationBlock);
 }
 
 void CVORN_EndUser_CalibrationDlg::startReader() {

@@ -23,7 +23,8 @@
 #include "platform/HidDevice.h"
 #include "platform/Raster.h"
 #include "platform/Window.h"
-#include "protocol/CalibrationBlock.h"
+#include "pedalset/CalibrationBlock.h"
+#include "pedalset/DeviceInfo.h"
 #include "view/CalibrationView.h"
 
 namespace zentrove {
@@ -113,6 +114,8 @@ public:
 
 private:
     bool onEnumDevice(const HidDeviceInfo& instance);
+    // What a feature response tells goes to the screen's texts and, under the lock, the block.
+    void takeResponse(const ResponseInfo& info);
     class FeatureChannel featureChannel();
     void startReader();
     void stopReader();

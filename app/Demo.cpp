@@ -4,7 +4,7 @@
 #include <thread>
 #include <cmath>
 
-#include "protocol/FeatureReport.h"
+#include "pedalset/FeatureReport.h"
 
 namespace zentrove {
 

@@ -1,11 +1,10 @@
 // The two button actions of the main dialog: "Reset to Factory" and "Apply", run from the
 // release of the left button over the button it was pressed on.
-#include <cstring>
-
 #include "app/CalibrationDlg.h"
-#include "protocol/Apply.h"
-#include "protocol/DeviceInfo.h"
-#include "protocol/FeatureChannel.h"
+#include "pedalset/Apply.h"
+#include "pedalset/DeviceInfo.h"
+#include "pedalset/Exchanges.h"
+#include "pedalset/FeatureChannel.h"
 
 namespace zentrove {
 
@@ -34,17 +33,10 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y
 
 void CVORN_EndUser_CalibrationDlg::resetToFactory() {
     FeatureChannel channel = featureChannel();
-    channel.sendFeatureCommand(feature::kCmdSetCalibration, {feature::kFactoryCalibration});
-    channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock});
-    const feature::Report r = channel.readFeatureResponse();
-    parseFeatureResponse(r, {m_view.firmwareText, m_view.serialText}, m_calibrationBlock, m_hMutex);
-    if (r[feature::kCalibrationId] != feature::kFactoryCalibration) {
-        p_.window.messageBox("ERROR: Failed to set back Calibration ID to Factory Settings.", kTitle,
-                             MessageIcon::Error);
-    } else if (const std::uint8_t m = r[feature::kManufacturing]; (m & feature::kMfgFactoryReset) == 0) {
-        channel.sendFeatureCommand(feature::kCmdSetManufacturing,
-                                   {0x00, static_cast<std::uint8_t>(m | feature::kMfgFactoryReset)});
-    }
+    const ResetOutcome reset = returnToFactory(channel);
+    takeResponse(parseFeatureResponse(reset.response));
+    if (!reset.switched)
+        p_.window.messageBox("ERROR: Failed to set back Calibration ID to Factory Settings.", kTitle, MessageIcon::Error);
     readDeviceSettings();
     m_applyTime = p_.clock.now();
 }
@@ -59,40 +51,22 @@ void CVORN_EndUser_CalibrationDlg::writeCalibration() {
                                 m_axisMax, m_factoryBrakeScale);
         block = m_calibrationBlock;
     }
-    // A failed write or switch leaves the set on the calibration it ran on: the record goes
-    // back to that block and nothing claims success, so the editor stays open for another try.
-    auto failed = [&](const char* text) {
-        p_.window.messageBox(text, kTitle, MessageIcon::Error);
+
+    // B and C: write and verify, switch to the user setting.
+    FeatureChannel channel = featureChannel();
+    const WriteOutcome written = writeUserCalibration(channel, block);
+    if (written.switchRead) takeResponse(parseFeatureResponse(written.switchResponse));
+    if (written.result != WriteResult::Switched) {
+        // The set is left on the calibration it ran on: the record goes back to that block and
+        // nothing claims success, so the editor stays open for another try.
+        p_.window.messageBox(written.result == WriteResult::NotVerified
+                                 ? "ERROR: Failed to write calibration data."
+                                 : "ERROR: Failed to set Calibration ID to User-Setting.",
+                             kTitle, MessageIcon::Error);
         std::lock_guard lock(m_hMutex);
         m_calibrationBlock = asRead;
-    };
-
-    // B: write, then read both chunks back and compare byte for byte.
-    FeatureChannel channel = featureChannel();
-    std::uint8_t write[2 + CalibrationBlock::kSize] = {feature::kAddrUserBlock, CalibrationBlock::kSize};
-    std::memcpy(write + 2, block.bytes.data(), CalibrationBlock::kSize);
-    channel.sendFeatureCommand(feature::kCmdWriteBlock, write);
-    bool verified = false;
-    channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrUserBlock});
-    feature::Report r = channel.readFeatureResponse();
-    if (std::equal(block.bytes.begin(), block.bytes.begin() + CalibrationBlock::kFirstChunk, &r[feature::kData])) {
-        channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrUserBlockTail});
-        r = channel.readFeatureResponse();
-        verified = std::equal(block.bytes.begin() + CalibrationBlock::kFirstChunk, block.bytes.end(), &r[feature::kData]);
+        return;
     }
-    if (!verified) return failed("ERROR: Failed to write calibration data.");
-
-    // C: run on the user setting, and move the manufacturing stage on.
-    channel.sendFeatureCommand(feature::kCmdSetCalibration, {feature::kUserCalibration});
-    channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock});
-    r = channel.readFeatureResponse();
-    parseFeatureResponse(r, {m_view.firmwareText, m_view.serialText}, m_calibrationBlock, m_hMutex);
-    if (r[feature::kCalibrationId] != feature::kUserCalibration)
-        return failed("ERROR: Failed to set Calibration ID to User-Setting.");
-    const std::uint8_t m = r[feature::kManufacturing];
-    if ((m & feature::kMfgStageMask) < feature::kMfgStage2)
-        channel.sendFeatureCommand(feature::kCmdSetManufacturing,
-                                   {0x00, static_cast<std::uint8_t>((m & 0xEF) | feature::kMfgStage2)});
     m_applyTime = p_.clock.now();
 
     // D
@@ -109,18 +83,12 @@ void CVORN_EndUser_CalibrationDlg::sendSettingsEcho() {
         report = buildSettingsEcho(n, m_view.settings.deadZone, m_lastInputReport);
     }
     m_view.settings.settingsApplied = true;
-
-    bool confirmed = false;
-    for (int attempt = 0; attempt < 6 && !confirmed; ++attempt) {
-        if (m_hDevice) m_hDevice->writeOutput(report.data(), report.size(), 5000);
-        p_.clock.sleepMs(10);
-        readDeviceSettings();
-        p_.clock.sleepMs(250);
-        std::lock_guard lock(m_hMutex);
-        confirmed = std::equal(report.begin() + echo::kEchoedFirst, report.begin() + echo::kInputCopy,
-                               m_lastInputReport.begin() + echo::kEchoInInput);
-    }
-    p_.clock.sleepMs(25);
+    const bool confirmed = confirmEcho(
+        m_hDevice.get(), p_.clock, report, [this] { readDeviceSettings(); },
+        [this, &report] {
+            std::lock_guard lock(m_hMutex);
+            return echoes(report, m_lastInputReport.data(), m_lastInputReport.size());
+        });
     if (confirmed) m_applyTime = p_.clock.now();
     else p_.window.messageBox("Failed to write calibration!", kTitle, MessageIcon::None);
 }

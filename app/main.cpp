@@ -11,7 +11,7 @@
 #include "platform/FontSource.h"
 #include "platform/Hotplug.h"
 #include "platform/SdlWindow.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/FeatureReport.h"
 #include "app/Demo.h"
 #include "platform/HidrawBackend.h"
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "device/InputDecoder.h"
+#include "pedalset/InputDecoder.h"
 
 namespace zentrove {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "device/ReportDescriptor.h"
+#include "platform/ReportDescriptor.h"
 
 namespace zentrove {
 namespace {

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "protocol/Bytes.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/Bytes.h"
+#include "pedalset/FeatureReport.h"
 
 namespace zentrove {
 namespace {

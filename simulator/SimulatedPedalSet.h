@@ -17,7 +17,7 @@
 
 #include "platform/Clock.h"
 #include "platform/HidDevice.h"
-#include "protocol/CalibrationBlock.h"
+#include "pedalset/CalibrationBlock.h"
 
 namespace zentrove {
 

@@ -8,8 +8,9 @@
 #include <random>
 
 #include "TestSupport.h"
-#include "protocol/Apply.h"
-#include "protocol/SettingsRead.h"
+#include "pedalset/Apply.h"
+#include "pedalset/Exchanges.h"
+#include "pedalset/SettingsRead.h"
 
 namespace zentrove {
 namespace {
@@ -163,6 +164,62 @@ TEST(SettingsEcho, Layout) {
     const auto longer = buildSettingsEcho(300, {}, in);
     for (int j = 31; j <= 244; ++j) ASSERT_EQ(longer[j], in[j + 11]) << j;
     for (int j = 245; j < 300; ++j) ASSERT_EQ(longer[j], 0) << j;
+}
+
+// The apply sequence with no dialog and no window: read, rebuild with an edit, write, switch,
+// echo; and the outcomes of a write that does not verify and a switch that does not take.
+TEST(ApplySequence, OnTheSetWithoutADialog) {
+    VirtualClock clock;
+    SimulatedBackend backend;
+    auto set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    auto device = backend.open("sim:/pedals0");
+    FeatureChannel channel(device.get(), 64, clock);
+    const ConnectProbe probe = probeAtConnect(channel);
+    ASSERT_TRUE(probe.hasFactoryCalibration());
+
+    auto readBlock = [&] {
+        const CalibrationRead read = readCalibration(channel);
+        CalibrationBlock b;
+        parseFeatureResponse(read.blockStart).copyChunkInto(b);
+        parseFeatureResponse(read.blockEnd).copyChunkInto(b);
+        return b;
+    };
+    CalibrationBlock block = readBlock();
+    const DerivedSettings d = deriveSettings(block, probe.factoryBrakeScale);
+    auto deadZone = d.deadZone;
+    deadZone[5] += 2000;
+    rebuildCalibrationBlock(block, deadZone, 40, d.axisMin, d.axisMax, probe.factoryBrakeScale);
+
+    for (auto [fault, expect] : {std::pair{&SimulatedPedalSet::Faults::corruptWriteBack, WriteResult::NotVerified},
+                                 {&SimulatedPedalSet::Faults::idSwitchIgnored, WriteResult::NotSwitched}}) {
+        SimulatedPedalSet::Faults faults;
+        faults.*fault = true;
+        set->setFaults(faults);
+        set->clearExchanges();
+        EXPECT_EQ(writeUserCalibration(channel, block).result, expect);
+        EXPECT_EQ(set->calibrationId(), 0);
+        const auto log = set->exchanges();
+        const bool switchSent = std::any_of(log.begin(), log.end(), [](const auto& e) {
+            return e.kind == 'S' && e.command == feature::kCmdSetCalibration;
+        });
+        EXPECT_EQ(switchSent, expect == WriteResult::NotSwitched);
+    }
+
+    set->setFaults({});
+    const WriteOutcome written = writeUserCalibration(channel, block);
+    ASSERT_EQ(written.result, WriteResult::Switched);
+    EXPECT_EQ(set->calibrationId(), 1);
+    EXPECT_EQ(set->manufacturingByte(), 0x22);
+    EXPECT_EQ(set->block(feature::kAddrUserBlock), block);
+    EXPECT_EQ(readBlock(), block);
+
+    const auto report = buildSettingsEcho(64, deadZone, {});
+    int reads = 0;
+    EXPECT_TRUE(confirmEcho(device.get(), clock, report, [&] { ++reads; }, [&] {
+        const auto input = set->inputReport();
+        return echoes(report, input.data(), input.size());
+    }));
+    EXPECT_EQ(reads, 1);
 }
 
 // The dialog connected to the simulated set, with an edited clutch beginning dead zone.

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "protocol/DeviceInfo.h"
+#include "pedalset/DeviceInfo.h"
 
 namespace zentrove {
 namespace {
@@ -56,9 +56,12 @@ struct ParseFixture : ::testing::Test {
     char firmware[80] = {};
     char serial[80] = {};
     CalibrationBlock block;
-    std::mutex mutex;
     feature::Report response{};
-    void parse() { parseFeatureResponse(response, {firmware, serial}, block, mutex); }
+    void parse() {
+        const ResponseInfo info = parseFeatureResponse(response);
+        info.writeTexts(firmware, serial);
+        info.copyChunkInto(block);
+    }
 };
 
 TEST_F(ParseFixture, FirmwareAndSerialTexts) {

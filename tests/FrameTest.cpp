@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "editor/ResponseGraph.h"
+#include "view/ResponseGraph.h"
 
 namespace zentrove {
 namespace {

@@ -16,7 +16,7 @@
 #include "TestSupport.h"
 #include "platform/HidrawBackend.h"
 #include "platform/Hotplug.h"
-#include "protocol/FeatureChannel.h"
+#include "pedalset/FeatureChannel.h"
 #include "support/EmulatedHidraw.h"
 
 namespace zentrove {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "device/InputDecoder.h"
+#include "pedalset/InputDecoder.h"
 
 namespace zentrove {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/Demo.h"
-#include "device/InputReader.h"
+#include "pedalset/InputReader.h"
 
 
 namespace zentrove {

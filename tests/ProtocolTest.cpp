@@ -1,7 +1,7 @@
 // The feature report exchange: request form, pauses, failed transfers, odd report lengths.
 #include <gtest/gtest.h>
 
-#include "protocol/FeatureChannel.h"
+#include "pedalset/FeatureChannel.h"
 #include "simulator/SimulatedBackend.h"
 
 namespace zentrove {

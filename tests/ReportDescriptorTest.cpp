@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "device/ReportDescriptor.h"
+#include "platform/ReportDescriptor.h"
 
 namespace zentrove {
 namespace {

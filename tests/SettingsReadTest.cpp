@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "TestSupport.h"
-#include "protocol/SettingsRead.h"
+#include "pedalset/SettingsRead.h"
 
 namespace zentrove {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "device/InputDecoder.h"
-#include "protocol/DeviceInfo.h"
-#include "protocol/SettingsRead.h"
+#include "pedalset/InputDecoder.h"
+#include "pedalset/DeviceInfo.h"
+#include "pedalset/SettingsRead.h"
 
 namespace zentrove {
 namespace {
@@ -66,10 +66,8 @@ TEST(SimulatedPedalSet, CommandsChangeItsMemoryAndFaultsStopThem) {
     s.setFeature(w.data(), w.size());
     EXPECT_NE(s.block(0x40), b);  // the write-back does not verify
     CalibrationBlock back;
-    std::mutex m;
-    char fw[80] = {}, sn[80] = {};
-    parseFeatureResponse(select(s, 0x40), {fw, sn}, back, m);
-    parseFeatureResponse(select(s, 0x67), {fw, sn}, back, m);
+    parseFeatureResponse(select(s, 0x40)).copyChunkInto(back);
+    parseFeatureResponse(select(s, 0x67)).copyChunkInto(back);
     EXPECT_EQ(back, s.block(0x40));
 }
 

@@ -10,7 +10,7 @@
 #include "platform/DebugSink.h"
 #include "platform/Font.h"
 #include "platform/HeadlessWindow.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/FeatureReport.h"
 #include "simulator/SimulatedBackend.h"
 
 namespace zentrove::test {

@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/FontSource.h"
 #include "platform/HeadlessWindow.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/FeatureReport.h"
 #include "view/CalibrationView.h"
 
 namespace zentrove {

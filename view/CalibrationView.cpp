@@ -6,7 +6,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/FeatureReport.h"
 #include "res/Resources.h"
 
 namespace zentrove {

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/FeatureReport.h"
 #include "view/CalibrationView.h"
 
 namespace zentrove {

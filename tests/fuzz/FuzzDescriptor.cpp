@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device/ReportDescriptor.h"
+#include "platform/ReportDescriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const zentrove::ParsedDescriptor p = zentrove::parseReportDescriptor({data, size});

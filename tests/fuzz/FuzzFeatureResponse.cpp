@@ -3,23 +3,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
-#include "protocol/DeviceInfo.h"
-#include "protocol/SettingsRead.h"
+#include "pedalset/DeviceInfo.h"
+#include "pedalset/SettingsRead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zentrove;
     char firmware[80] = {}, serial[80] = {};
     CalibrationBlock block;
-    std::mutex mutex;
     while (size > 0) {
         feature::Report r{};
         const std::size_t n = std::min(size, r.size());
         std::memcpy(r.data(), data, n);
         data += n;
         size -= n;
-        parseFeatureResponse(r, {firmware, serial}, block, mutex);
+        const ResponseInfo info = parseFeatureResponse(r);
+        info.writeTexts(firmware, serial);
+        info.copyChunkInto(block);
         float factoryScale;
         std::memcpy(&factoryScale, &r[feature::kFactoryBrakeScale], sizeof factoryScale);
         const DerivedSettings d = deriveSettings(block, factoryScale);

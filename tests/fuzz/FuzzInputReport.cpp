@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "device/InputDecoder.h"
+#include "pedalset/InputDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::array<std::int32_t, 3> min{}, max{};

@@ -1,6 +1,6 @@
 #include "EmulatedHidraw.h"
 
-#include "protocol/FeatureReport.h"
+#include "pedalset/FeatureReport.h"
 
 #include <fcntl.h>
 #include <linux/hidraw.h>

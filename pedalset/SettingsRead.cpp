@@ -1,6 +1,6 @@
-#include "protocol/SettingsRead.h"
+#include "pedalset/SettingsRead.h"
 
-#include "protocol/Truncate.h"
+#include "pedalset/Truncate.h"
 
 #include <cmath>
 
@@ -62,22 +62,21 @@ DerivedSettings deriveSettings(const CalibrationBlock& b, float factoryBrakeScal
     return d;
 }
 
-bool readCalibration(FeatureChannel& channel, const std::function<void(const feature::Report&)>& parse) {
+CalibrationRead readCalibration(FeatureChannel& channel) {
+    CalibrationRead read;
     channel.sendFeatureCommand(feature::kCmdSession, {feature::kSessionOpen});
     channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock});
-    feature::Report response = channel.readFeatureResponse();
-    bool onFactory = true;
+    read.blockStart = channel.readFeatureResponse();
     std::uint8_t base = feature::kAddrFactoryBlock;
-    if (response[feature::kCalibrationId] == feature::kUserCalibration) {
-        onFactory = false;
+    if (read.blockStart[feature::kCalibrationId] == feature::kUserCalibration) {
+        read.onFactoryCalibration = false;
         base = feature::kAddrUserBlock;
         channel.sendFeatureCommand(feature::kCmdSelect, {base});
-        response = channel.readFeatureResponse();
+        read.blockStart = channel.readFeatureResponse();
     }
-    parse(response);
     channel.sendFeatureCommand(feature::kCmdSelect, {static_cast<std::uint8_t>(base + CalibrationBlock::kFirstChunk)});
-    parse(channel.readFeatureResponse());
-    return onFactory;
+    read.blockEnd = channel.readFeatureResponse();
+    return read;
 }
 
 }  // namespace zentrove

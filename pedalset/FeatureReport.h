@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "protocol/CalibrationBlock.h"
+#include "pedalset/CalibrationBlock.h"
 
 namespace zentrove {
 

@@ -1,12 +1,12 @@
 // The response-curve graph of one axis: tracks, dead-zone areas, input and output bars, the
 // draggable handles with their arrow fans, and the percentages.
-#include "editor/ResponseGraph.h"
+#include "view/ResponseGraph.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "platform/Clock.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/FeatureReport.h"
 #include "view/CalibrationView.h"
 
 namespace zentrove {

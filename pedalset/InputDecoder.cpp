@@ -1,11 +1,11 @@
-#include "device/InputDecoder.h"
+#include "pedalset/InputDecoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "protocol/Bytes.h"
-#include "protocol/CalibrationBlock.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/Bytes.h"
+#include "pedalset/CalibrationBlock.h"
+#include "pedalset/FeatureReport.h"
 
 namespace zentrove {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/CalibrationDlg.h"
-#include "protocol/Bytes.h"
-#include "protocol/FeatureChannel.h"
+#include "pedalset/Exchanges.h"
+#include "pedalset/FeatureChannel.h"
 
 namespace zentrove {
 
@@ -29,24 +29,16 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
         m_view.settings.brakeForceEdited = false;
         m_factoryBrakeScale = 0.0f;
         FeatureChannel channel = featureChannel();
-
-        channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock}, feature::kFirstSelectPauseMs);
-        feature::Report r = channel.readFeatureResponse();
-        m_factoryBrakeScale = bytes::leFloat(&r[feature::kFactoryBrakeScale]);
-
-        channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrStatus});
-        r = channel.readFeatureResponse();
-        const std::uint8_t m = r[feature::kManufacturing];
-
-        if ((m & feature::kMfgCalibrationMask) < 2) {
+        const ConnectProbe probe = probeAtConnect(channel);
+        m_factoryBrakeScale = probe.factoryBrakeScale;
+        if (!probe.hasFactoryCalibration()) {
             char text[128];
             std::snprintf(text, sizeof text,
-                          "ERROR: The device has no factory calibration written!\nManufacturing Byte Code=0x%.2X", m);
+                          "ERROR: The device has no factory calibration written!\nManufacturing Byte Code=0x%.2X",
+                          probe.manufacturing);
             p_.window.messageBox(text, kTitle, MessageIcon::Error);
         } else {
-            if ((m & feature::kMfgStageMask) == 0)
-                channel.sendFeatureCommand(feature::kCmdSetManufacturing,
-                                           {0x00, static_cast<std::uint8_t>(m | feature::kMfgStage1)});
+            advanceStageAtConnect(channel, probe.manufacturing);
             {
                 std::lock_guard lock(m_hMutex);
                 m_axisMin.fill(0x3FBF);

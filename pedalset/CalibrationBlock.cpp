@@ -1,6 +1,6 @@
-#include "protocol/CalibrationBlock.h"
+#include "pedalset/CalibrationBlock.h"
 
-#include "protocol/Bytes.h"
+#include "pedalset/Bytes.h"
 
 namespace zentrove {
 

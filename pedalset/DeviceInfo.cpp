@@ -1,9 +1,9 @@
-#include "protocol/DeviceInfo.h"
+#include "pedalset/DeviceInfo.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "protocol/Bytes.h"
+#include "pedalset/Bytes.h"
 
 namespace zentrove {
 
@@ -36,28 +36,39 @@ std::optional<std::array<char, 16>> decodeSerialNumber(std::span<const std::uint
     return digits;
 }
 
-void parseFeatureResponse(const feature::Report& r, DeviceTexts texts, CalibrationBlock& block,
-                          std::mutex& mutex, SerialDecoderState* state) {
-    std::snprintf(texts.firmwareText, sizeof texts.firmwareText, "Firmware: v%d.%.2d",
-                  r[feature::kFirmwareMajor], r[feature::kFirmwareMinor]);
+ResponseInfo parseFeatureResponse(const feature::Report& r) {
+    ResponseInfo info;
+    char text[80];
+    std::snprintf(text, sizeof text, "Firmware: v%d.%.2d", r[feature::kFirmwareMajor], r[feature::kFirmwareMinor]);
+    info.firmwareText = text;
 
     const std::span<const std::uint8_t, 9> field(&r[feature::kSerialField], feature::kSerialFieldSize);
-    if (auto d = decodeSerialNumber(field, state)) {
-        std::snprintf(texts.serialText, sizeof texts.serialText,
-                      "S/N: %c%c-%c%c-%c%c%c%c%c-%c%c%c%c%c%c-%c", d->at(0), d->at(1), d->at(2), d->at(3),
-                      d->at(4), d->at(5), d->at(6), d->at(7), d->at(8), d->at(9), d->at(10), d->at(11),
+    if (auto d = decodeSerialNumber(field, &info.serial)) {
+        std::snprintf(text, sizeof text, "S/N: %c%c-%c%c-%c%c%c%c%c-%c%c%c%c%c%c-%c", d->at(0), d->at(1), d->at(2),
+                      d->at(3), d->at(4), d->at(5), d->at(6), d->at(7), d->at(8), d->at(9), d->at(10), d->at(11),
                       d->at(12), d->at(13), d->at(14), d->at(15));
+        info.serialText = text;
     }
 
     const std::uint8_t echo = r[feature::kAddressEcho];
-    const auto* data = &r[feature::kData];
     if (echo == feature::kAddrFactoryBlock || echo == feature::kAddrUserBlock) {
-        std::lock_guard lock(mutex);
-        std::copy_n(data, CalibrationBlock::kFirstChunk, block.bytes.begin());
+        info.chunkOffset = 0;
+        info.chunkSize = CalibrationBlock::kFirstChunk;
     } else if (echo == feature::kAddrFactoryBlockTail || echo == feature::kAddrUserBlockTail) {
-        std::lock_guard lock(mutex);
-        std::copy_n(data, CalibrationBlock::kSecondChunk, block.bytes.begin() + CalibrationBlock::kFirstChunk);
+        info.chunkOffset = CalibrationBlock::kFirstChunk;
+        info.chunkSize = CalibrationBlock::kSecondChunk;
     }
+    std::copy_n(&r[feature::kData], info.chunkSize, info.chunk.begin());
+    return info;
+}
+
+void ResponseInfo::writeTexts(char (&firmwareOut)[80], char (&serialOut)[80]) const {
+    std::snprintf(firmwareOut, sizeof firmwareOut, "%s", firmwareText.c_str());
+    if (serialText) std::snprintf(serialOut, sizeof serialOut, "%s", serialText->c_str());
+}
+
+void ResponseInfo::copyChunkInto(CalibrationBlock& block) const {
+    std::copy_n(chunk.begin(), chunkSize, block.bytes.begin() + static_cast<std::ptrdiff_t>(chunkOffset));
 }
 
 }  // namespace zentrove

@@ -3,10 +3,9 @@
 // the six dead zones the editor shows (0..65535 of each axis's travel).
 #include <array>
 #include <cstdint>
-#include <functional>
 
-#include "protocol/CalibrationBlock.h"
-#include "protocol/FeatureChannel.h"
+#include "pedalset/CalibrationBlock.h"
+#include "pedalset/FeatureChannel.h"
 
 namespace zentrove {
 
@@ -31,8 +30,12 @@ std::int32_t axisMaximum(float scale, std::int32_t minimum, std::int32_t end);
 std::int32_t brakeBeginningRaw(float factoryBrakeScale, std::int32_t perMille);
 
 // The exchange: 0x03/0x01, select 0x0C and read; on the user calibration (ID 1) select 0x40 and
-// read instead; then select the base + 39 and read. `parse` gets the two responses whose
-// chunks make up the block. Returns onFactoryCalibration.
-bool readCalibration(FeatureChannel& channel, const std::function<void(const feature::Report&)>& parse);
+// read instead; then select the base + 39 and read. The two responses carry the block's chunks.
+struct CalibrationRead {
+    bool onFactoryCalibration = true;
+    feature::Report blockStart{};
+    feature::Report blockEnd{};
+};
+CalibrationRead readCalibration(FeatureChannel& channel);
 
 }  // namespace zentrove

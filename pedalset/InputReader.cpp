@@ -1,4 +1,4 @@
-#include "device/InputReader.h"
+#include "pedalset/InputReader.h"
 
 namespace zentrove {
 

@@ -3,12 +3,12 @@
 // number, and the calibration chunk that some responses carry.
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 
-#include "protocol/CalibrationBlock.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/CalibrationBlock.h"
+#include "pedalset/FeatureReport.h"
 
 namespace zentrove {
 
@@ -26,15 +26,21 @@ int serialCheckDigit(std::uint32_t n, std::uint32_t p);
 std::optional<std::array<char, 16>> decodeSerialNumber(std::span<const std::uint8_t, 9> field,
                                                        SerialDecoderState* state = nullptr);
 
-struct DeviceTexts {
-    char (&firmwareText)[80];
-    char (&serialText)[80];
+// What one feature response tells: the firmware text, the serial text when the field decodes,
+// and the calibration chunk it carries, chosen by its address echo (none for other addresses).
+struct ResponseInfo {
+    std::string firmwareText;
+    std::optional<std::string> serialText;  // an undecodable field leaves the text shown before
+    SerialDecoderState serial;
+    std::size_t chunkOffset = 0;  // block bytes [chunkOffset, chunkOffset + chunkSize)
+    std::size_t chunkSize = 0;
+    std::array<std::uint8_t, CalibrationBlock::kFirstChunk> chunk{};
+
+    // The screen's two texts: the firmware text always, the serial text only when it decoded.
+    void writeTexts(char (&firmwareOut)[80], char (&serialOut)[80]) const;
+    void copyChunkInto(CalibrationBlock& block) const;
 };
 
-// Rewrites the firmware text, the serial text (only when the field decodes: an undecodable
-// field keeps the text shown before), and copies the response's calibration chunk, chosen by
-// its address echo, into `block` while holding `mutex`.
-void parseFeatureResponse(const feature::Report& response, DeviceTexts texts, CalibrationBlock& block,
-                          std::mutex& mutex, SerialDecoderState* state = nullptr);
+ResponseInfo parseFeatureResponse(const feature::Report& response);
 
 }  // namespace zentrove

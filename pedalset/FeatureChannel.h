@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugSink.h"
 #include "platform/HidDevice.h"
-#include "protocol/FeatureReport.h"
+#include "pedalset/FeatureReport.h"
 
 namespace zentrove {
 

@@ -1,12 +1,12 @@
-#include "protocol/Apply.h"
+#include "pedalset/Apply.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "protocol/FeatureReport.h"
-#include "protocol/SettingsRead.h"
-#include "protocol/Truncate.h"
+#include "pedalset/FeatureReport.h"
+#include "pedalset/SettingsRead.h"
+#include "pedalset/Truncate.h"
 
 namespace zentrove {
 namespace {

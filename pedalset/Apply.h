@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "protocol/CalibrationBlock.h"
+#include "pedalset/CalibrationBlock.h"
 
 namespace zentrove {
 

@@ -1,4 +1,4 @@
-#include "protocol/FeatureChannel.h"
+#include "pedalset/FeatureChannel.h"
 
 #include <algorithm>
 #include <cstdio>
