@@ -11,6 +11,7 @@
 #include "pedalset/FeatureChannel.h"
 #include "pedalset/SettingsRead.h"
 #include "res/Resources.h"
+#include "view/Layout.h"
 
 namespace zentrove {
 
@@ -37,18 +38,24 @@ bool CVORN_EndUser_CalibrationDlg::OnInitDialog() {
     return true;
 }
 
-FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() {
+void CVORN_EndUser_CalibrationDlg::drawFrame() {
     FrameInputs in;
     in.connected = m_connected;
     in.applyTime = m_applyTime;
-    in.buttonStates = m_buttonStates.data();
-    in.axisPositions = m_axisPositions.data();
+    in.buttonStates = m_buttonStates;
     in.connectTime = m_connectTime;
     in.pressedButton = m_pressedButton;
-    std::lock_guard lock(m_hMutex);
-    in.deviceBrakeForce = m_deviceBrakeForce;
-    in.deviceBrakeForceChanged = m_deviceBrakeForce != m_prevDeviceBrakeForce;
-    return in;
+    std::int32_t deviceBrakeForce = 0;
+    bool deviceBrakeForceChanged = false;
+    {
+        std::lock_guard lock(m_hMutex);
+        in.axisPositions = m_axisPositions;
+        deviceBrakeForce = m_deviceBrakeForce;
+        deviceBrakeForceChanged = m_deviceBrakeForce != m_prevDeviceBrakeForce;
+    }
+    // The slider shows the device's brake force unless the user set one since it last changed.
+    if (m_view.isSetUp()) m_view.settings.syncBrakeForce(deviceBrakeForce, deviceBrakeForceChanged);
+    m_view.renderFrame(in);
 }
 
 void CVORN_EndUser_CalibrationDlg::OnPaint() {
@@ -58,16 +65,16 @@ void CVORN_EndUser_CalibrationDlg::OnPaint() {
         return;
     }
     if (!p_.paintSetUp) {
-        m_view.setupPaint(p_.window, m_hMutex);
+        m_view.setupPaint(p_.window);
         updateHover(false, 0, 0);
         p_.paintSetUp = true;
     }
-    m_view.renderFrame(frameInputs());
+    drawFrame();
 }
 
 void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
     switch (id) {
-        case kFrameTimer: m_view.renderFrame(frameInputs()); break;
+        case kFrameTimer: drawFrame(); break;
         case kConnectTimer:
             p_.window.killTimer(kConnectTimer);
             connectDevice();
@@ -88,8 +95,8 @@ void CVORN_EndUser_CalibrationDlg::OnMouseMove(std::uint32_t flags, int x, int y
     updateHover((flags & MK_LBUTTON) != 0, x, y);
     // A press that leaves its button is not re-armed by coming back to it.
     const std::int32_t p = m_pressedButton;
-    if (buttonAt(x, y) != p && p >= 0) m_pressedButton = -2;
-    if (m_pressedButton == -2 && (flags & MK_LBUTTON) == 0) m_pressedButton = -1;
+    if (buttonAt(x, y) != p && p >= 0) m_pressedButton = layout::kPressLeft;
+    if (m_pressedButton == layout::kPressLeft && (flags & MK_LBUTTON) == 0) m_pressedButton = layout::kPressNone;
 }
 
 void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int x, int y) {
@@ -100,9 +107,11 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int x, int
 }
 
 std::int32_t CVORN_EndUser_CalibrationDlg::buttonAt(int x, int y) const {
-    if (x >= 630 && x <= 757 && y >= 180 && y <= 211 && m_buttonStates[3] != 0) return 0;
-    if (x >= 630 && x <= 757 && y >= 330 && y <= 361 && m_buttonStates[2] != 0) return 3;
-    return -1;
+    using namespace layout;
+    if (!inButtonColumn(x)) return kPressNone;
+    if (inButtonRows(y, kFactoryButtonTop) && m_buttonStates[kFactoryStateSlot] != kDisabled) return kPressFactory;
+    if (inButtonRows(y, kApplyButtonTop) && m_buttonStates[kApplyStateSlot] != kDisabled) return kPressApply;
+    return kPressNone;
 }
 
 
@@ -183,13 +192,13 @@ void CVORN_EndUser_CalibrationDlg::startReader() {
     s.debug = &p_.debug;
     Clock* clock = &p_.clock;
     s.pause = [clock](std::uint32_t ms) { clock->pauseOffClock(ms); };
+    s.stop = m_hStopEvent;
     s.stopped = m_hStoppedEvent;
     reader_ = std::make_shared<InputReader>(std::move(s));
     readerThread_ = std::thread([r = reader_] { r->run(); });
 }
 
 void CVORN_EndUser_CalibrationDlg::stopReader() {
-    m_hStopEvent->set();
     if (reader_) reader_->requestStop();
     const bool confirmed = m_hStoppedEvent->wait(1000);
     if (readerThread_.joinable()) {
@@ -202,7 +211,8 @@ void CVORN_EndUser_CalibrationDlg::stopReader() {
 }
 
 void CVORN_EndUser_CalibrationDlg::updateHover(bool leftDown, int x, int y) {
-    m_view.updateHover(leftDown, x, y, {m_connected, m_applyTime, m_buttonStates, m_pressedButton, m_hMutex});
+    std::lock_guard lock(m_hMutex);  // the hover test reads the values as the frame does
+    m_buttonStates = m_view.updateHover(leftDown, x, y, {m_connected, m_applyTime, m_buttonStates, m_pressedButton});
 }
 
 }  // namespace zentrove

@@ -6,8 +6,9 @@
 //   timer 2 (800 ms, one-shot) a connection attempt, re-armed by every device change;
 //   timer 3 (20 ms, one-shot)  the settings read after a successful connection.
 //
-// Sections of the implementation: CalibrationDlg.cpp (construction, handlers, close),
-// DeviceConnection.cpp (connection attempts), and the protocol/ operations it calls.
+// The implementation: CalibrationDlg.cpp (construction, handlers, frames, settings read, close,
+// the reader), DeviceConnection.cpp (connection attempts), DialogActions.cpp (the two buttons'
+// actions). The exchanges with the set are pedalset/Exchanges.h; the screen is view/.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -87,13 +88,18 @@ public:
     std::vector<std::uint8_t> m_preparsedData;   // the report descriptor the caps come from
     HidCaps m_hidCaps{};
     std::shared_ptr<HidDevice> m_hDevice;        // null = INVALID_HANDLE_VALUE
-    std::shared_ptr<Event> m_hStopEvent;
-    std::shared_ptr<Event> m_hStoppedEvent;
+    std::shared_ptr<Event> m_hStopEvent;     // the reader's stop request (see InputReader)
+    std::shared_ptr<Event> m_hStoppedEvent;  // set by the reader when it has finished
     std::array<std::uint8_t, 256> m_lastInputReport{};
     std::uint32_t m_mouseFlags = 0;
     CalibrationView m_view;
     std::uint32_t m_applyTime = 0;
     bool m_connected = false;
+    // Guards what the reader thread shares with the window thread: m_lastInputReport,
+    // m_deviceBrakeForce, m_prevDeviceBrakeForce and m_axisPositions, which the reader writes,
+    // and m_axisMin, m_axisMax and m_calibrationBlock, which it reads. Taken by the reader
+    // around one decode, and by the dialog where it reads or changes these (frame, hover test,
+    // echo check, settings read, block changes); never across an exchange, a wait or a pause.
     std::mutex m_hMutex;
     std::array<std::int32_t, 4> m_buttonStates{};
     CalibrationBlock m_calibrationBlock{};
@@ -119,7 +125,8 @@ private:
     class FeatureChannel featureChannel();
     void startReader();
     void stopReader();
-    FrameInputs frameInputs();
+    // One frame: the live values copied under the lock, the brake-force rule, the view's frame.
+    void drawFrame();
     void updateHover(bool leftDown, int x, int y);
 
     DialogPlatform p_;

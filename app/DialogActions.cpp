@@ -5,24 +5,27 @@
 #include "pedalset/DeviceInfo.h"
 #include "pedalset/Exchanges.h"
 #include "pedalset/FeatureChannel.h"
+#include "view/Layout.h"
 
 namespace zentrove {
 
 void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y) {
     const bool dragging = m_view.movingDZIndex != kNoSetting;
     m_view.movingDZIndex = kNoSetting;  // ends a drag, keeping its values
+    using namespace layout;
     std::int32_t r = buttonAt(x, y);
-    if (r != m_pressedButton || !m_connected) r = -1;
-    if (r != m_pressedButton || m_pressedButton == -1) {
-        m_pressedButton = -1;
+    if (r != m_pressedButton || !m_connected) r = kPressNone;
+    if (r != m_pressedButton || m_pressedButton == kPressNone) {
+        m_pressedButton = kPressNone;
         return;
     }
     if (dragging) return;
-    if (r == 0) {
-        if (m_view.drawnButtonLook[0] < 1) return;
+    // Acts on the look the last frame drew the button with.
+    if (r == kPressFactory) {
+        if (m_view.drawnButtonLook[kPressFactory] < kNormal) return;
         resetToFactory();
-    } else if (r == 3) {
-        if (m_view.drawnButtonLook[3] < 1) return;
+    } else if (r == kPressApply) {
+        if (m_view.drawnButtonLook[kPressApply] < kNormal) return;
         writeCalibration();
     } else {
         return;

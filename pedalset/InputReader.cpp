@@ -2,14 +2,12 @@
 
 namespace zentrove {
 
-InputReader::InputReader(Setup setup) : s_(std::move(setup)) {}
+InputReader::InputReader(Setup setup) : s_(std::move(setup)) {
+    if (!s_.stop) s_.stop = std::make_shared<Event>();
+}
 
 void InputReader::requestStop() {
-    {
-        std::lock_guard lock(stopMutex_);
-        stopRequested_ = true;
-    }
-    stopCv_.notify_all();
+    s_.stop->set();
     if (s_.stream) s_.stream->requestStop();
 }
 
@@ -26,8 +24,8 @@ void InputReader::run() {
         InputStream::Result r = InputStream::Result::Stopped;
         if (s_.stream == nullptr) {
             // Nothing to read: wait for the stop like an idle ring.
-            std::unique_lock lock(stopMutex_);
-            stopCv_.wait(lock, [this] { return stopRequested_; });
+            while (!s_.stop->wait(1000)) {
+            }
         } else {
             r = issued[d] ? s_.stream->read(buffers[d].data(), buffers[d].size(), transferred)
                           : s_.stream->waitForStop();

@@ -4,7 +4,6 @@
 // that fails or delivers nothing is not issued again, so once the ring comes round to it the
 // reader only waits for its stop. A stop request wins over pending reports.
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,20 +29,19 @@ public:
         std::function<void(const std::uint8_t* report, std::size_t length)> decode;  // under *mutex
         DebugSink* debug = nullptr;
         std::function<void(std::uint32_t)> pause;  // the fixed pauses of the thread
+        std::shared_ptr<Event> stop;               // the stop request; made when not given
         std::shared_ptr<Event> stopped;            // set once the reader has finished
     };
 
     explicit InputReader(Setup setup);
     // The thread body: returns after a stop request, having set `stopped`.
     void run();
-    // Thread-safe.
+    // Thread-safe: sets the stop event, on which a reader without a stream waits, and passes
+    // the request on to the stream, whose wait it ends.
     void requestStop();
 
 private:
     Setup s_;
-    std::mutex stopMutex_;
-    std::condition_variable stopCv_;
-    bool stopRequested_ = false;
 };
 
 }  // namespace zentrove

@@ -14,16 +14,13 @@ struct FrameFixture : ::testing::Test {
     VirtualClock clock;
     HeadlessWindow window{clock};
     test::BlockFontSource fonts;
-    std::mutex mutex;
     CalibrationView view{fonts, clock};
     std::array<std::int32_t, 4> buttonStates{};
     std::array<std::int32_t, 3> positions{};
     FrameInputs in;
 
     void SetUp() override {
-        view.setupPaint(window, mutex);
-        in.buttonStates = buttonStates.data();
-        in.axisPositions = positions.data();
+        view.setupPaint(window);
         in.connectTime = -50000;
     }
     // Connected for `sinceMs`, device identified.
@@ -33,6 +30,8 @@ struct FrameFixture : ::testing::Test {
         in.connectTime = static_cast<std::int32_t>(clock.now() - sinceMs);
     }
     const Raster& render() {
+        in.buttonStates = buttonStates;
+        in.axisPositions = positions;
         view.renderFrame(in);
         return window.lastFrame();
     }
@@ -159,7 +158,7 @@ TEST_F(FrameFixture, BrakeForceThumb) {
         int b, left, right;  // thumb columns, outline at both
     };
     for (const Case c : {Case{0, 266, 268}, Case{50, 433, 435}, Case{100, 600, 603}}) {
-        in.deviceBrakeForce = c.b;
+        view.settings.brakeForce = c.b;
         const Raster& f = render();
         EXPECT_EQ(f.at(c.left, 356), pen) << c.b;
         EXPECT_EQ(f.at(c.left + 1, 356), fill) << c.b;
@@ -240,9 +239,8 @@ TEST(FrameSmallWindow, EverythingIsClippedToTheClientArea) {
     for (auto [w, h] : {std::pair{300, 200}, std::pair{1, 1}, std::pair{764, 100}}) {
         HeadlessWindow window(clock, w, h);
         test::BlockFontSource fonts;
-        std::mutex mutex;
         CalibrationView view(fonts, clock);
-        view.setupPaint(window, mutex);
+        view.setupPaint(window);
         view.productId = SUPPORTED_VIDPID;
         view.hintKind = 1;
         view.hintStartTime = clock.now() - 1000;
@@ -252,8 +250,8 @@ TEST(FrameSmallWindow, EverythingIsClippedToTheClientArea) {
         std::array<std::int32_t, 3> pos{65535, 65535, 65535};
         FrameInputs in;
         in.connected = true;
-        in.buttonStates = states.data();
-        in.axisPositions = pos.data();
+        in.buttonStates = states;
+        in.axisPositions = pos;
         in.connectTime = static_cast<std::int32_t>(clock.now() - 300);
         view.renderFrame(in);
         EXPECT_EQ(window.lastFrame().width, w);

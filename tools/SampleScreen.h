@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/Clock.h"
@@ -19,18 +18,17 @@ struct SampleScreen {
     VirtualClock clock;
     HeadlessWindow window{clock};
     std::unique_ptr<FontSource> fonts = makeSystemFontSource();
-    std::mutex mutex;
     CalibrationView view{*fonts, clock};
     std::array<std::int32_t, 4> buttons{0, 0, 1, 1};
     std::array<std::int32_t, 3> positions{21000, 40000, 52000};
     FrameInputs in;
 
     SampleScreen() {
-        view.setupPaint(window, mutex);
-        in.buttonStates = buttons.data();
-        in.axisPositions = positions.data();
+        view.setupPaint(window);
+        in.buttonStates = buttons;
+        in.axisPositions = positions;
         in.connectTime = static_cast<std::int32_t>(clock.now() - 5000);
-        in.deviceBrakeForce = 60;
+        view.settings.brakeForce = 60;
     }
 
     // nodevice | identified | connected | applied; false for any other name.

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "pedalset/FeatureReport.h"
 #include "res/Resources.h"
+#include "view/Layout.h"
 
 namespace zentrove {
 namespace {
@@ -34,9 +35,8 @@ double CalibrationView::fade(double p) { return std::cos(p * P + P) * 0.5 + 0.5;
 // ---------------------------------------------------------------------------------------------
 // Resources
 
-void CalibrationView::setupPaint(Window& w, std::mutex& mutex) {
+void CalibrationView::setupPaint(Window& w) {
     window = &w;
-    sharedMutex = &mutex;
     clientRect = w.clientRect();
     bannerBitmap = loadBitmap(res::bannerBmp, res::bannerBmpSize, "banner");
     logoBitmap = loadBitmap(res::logoBmp, res::logoBmpSize, "logo");
@@ -86,7 +86,7 @@ void CalibrationView::releasePaint() {
 void CalibrationView::renderFrame(const FrameInputs& in) {
     if (window == nullptr) return;
     drawnButtonLook.fill(-1);
-    const std::int32_t b = settings.syncBrakeForce(in.deviceBrakeForce, in.deviceBrakeForceChanged);
+    const std::int32_t b = settings.brakeForce;
 
     const std::uint32_t now = clock_.now();
     const double t = std::clamp(elapsedSeconds(now, static_cast<std::uint32_t>(in.connectTime)), 0.0, 1.0);
@@ -103,7 +103,10 @@ void CalibrationView::renderFrame(const FrameInputs& in) {
     dc.bitBlt(20, 95, logoRect.right, logoRect.bottom, logoBitmap, 0, 0);
 
     const int E = static_cast<int>((1.0 - std::min(connectionFade, applyFade)) * 8.0);
-    const Rect panels[3] = {{252, 26, 369 + E, 400}, {376 - E, 26, 499 + E, 400}, {506 - E, 26, 623, 400}};
+    using layout::kPanelLeft, layout::kPanelRight;
+    const Rect panels[3] = {{kPanelLeft[0], 26, kPanelRight[0] + E, 400},
+                            {kPanelLeft[1] - E, 26, kPanelRight[1] + E, 400},
+                            {kPanelLeft[2] - E, 26, kPanelRight[2], 400}};
     for (int i = 0; i < 3; ++i) {
         dc.selectPen(panelPen[i]);
         dc.selectBrush(panelBrush[i]);
@@ -140,19 +143,15 @@ void CalibrationView::renderFrame(const FrameInputs& in) {
         dc.drawText(serialText, {20, 351, 220, 365}, DT_VCENTER | DT_SINGLELINE);
     }
 
-    std::array<std::int32_t, 3> positions;
-    std::array<std::int32_t, 6> deadZone;
-    {
-        std::lock_guard lock(*sharedMutex);
-        std::copy_n(in.axisPositions, 3, positions.begin());
-        deadZone = settings.deadZone;
-    }
+    const std::array<std::int32_t, 3>& positions = in.axisPositions;
+    const std::array<std::int32_t, 6> deadZone = settings.deadZone;
 
     if (editing) {
         const float brakeGain = static_cast<float>(100 - b) * 0.06f + 1.0f;
-        drawResponseGraph(dc, "Clutch", 285, positions[0], deadZone[0], deadZone[1], 1.0f);
-        drawResponseGraph(dc, "Brake", 410, positions[1], -1, deadZone[3], brakeGain);
-        drawResponseGraph(dc, "Gas", 540, positions[2], deadZone[4], deadZone[5], 1.0f);
+        using layout::kGraphLeft;
+        drawResponseGraph(dc, "Clutch", kGraphLeft[0], positions[0], deadZone[0], deadZone[1], 1.0f);
+        drawResponseGraph(dc, "Brake", kGraphLeft[1], positions[1], -1, deadZone[3], brakeGain);
+        drawResponseGraph(dc, "Gas", kGraphLeft[2], positions[2], deadZone[4], deadZone[5], 1.0f);
         drawBrakeForceSlider(dc, b);
     }
 

@@ -1,13 +1,18 @@
 #pragma once
 // CalibrationView: the screen. Owns every drawing resource (made once at the first paint,
-// released at close) and composes each frame into an off-screen raster that is shown whole.
+// released at close), composes each frame into an off-screen raster that is shown whole, and
+// tests what lies under the pointer. It holds the editable settings (editor/) and the pointer
+// state; it takes no lock and writes nothing outside itself: the dialog hands it copies of the
+// live values and takes what the hover test returns.
 //
-// Sections of CalibrationView.cpp: resources (setupPaint / releasePaint), frame composition
-// (renderFrame), overlays.
+//   CalibrationView.cpp  resources (setupPaint / releasePaint), frame composition, overlays
+//   Widgets.cpp          buttons, brake-force slider, hint box
+//   ResponseGraph.cpp    the response graph of one axis
+//   Pointer.cpp          hover test, grab, drag, hint arming
+//   Layout.h             every rectangle that is both drawn and hit-tested
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "editor/CalibrationSettings.h"
 #include "platform/Canvas.h"
@@ -20,14 +25,13 @@ namespace zentrove {
 
 class Clock;
 
+// What a frame shows of the dialog's state: copies, the live values taken under its lock.
 struct FrameInputs {
     bool connected = false;
     std::uint32_t applyTime = 0;
-    const std::int32_t* buttonStates = nullptr;  // four entries, read only
-    const std::int32_t* axisPositions = nullptr; // three entries, copied under the mutex
+    std::array<std::int32_t, 4> buttonStates{};
+    std::array<std::int32_t, 3> axisPositions{};
     std::int32_t connectTime = 0;
-    std::int32_t deviceBrakeForce = 0;
-    bool deviceBrakeForceChanged = false;
     std::int32_t pressedButton = -1;
 };
 
@@ -37,7 +41,7 @@ public:
     CalibrationView(const CalibrationView&) = delete;
     CalibrationView& operator=(const CalibrationView&) = delete;
 
-    void setupPaint(Window& window, std::mutex& mutex);
+    void setupPaint(Window& window);
     void renderFrame(const FrameInputs& in);
     void releasePaint();
     bool isSetUp() const { return window != nullptr; }
@@ -46,22 +50,22 @@ public:
     static double fade(double p);  // cos(p * P + P) * 0.5 + 0.5
     static constexpr double P = 3.14159265359;
 
-    // Widgets (Widgets.cpp) and the response graph (editor/ResponseGraph.cpp); they draw into
-    // the back buffer with the canvas of the frame.
+    // Widgets (Widgets.cpp) and the response graph (ResponseGraph.cpp); they draw into the back
+    // buffer with the canvas of the frame.
     void drawButton(Canvas& dc, const char* caption, int top, int look);
     void drawBrakeForceSlider(Canvas& dc, int b);
     void drawHint(Canvas& dc, const char* text, int x, int y);
     void drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
                            std::int32_t begin, float gain);
-    // Pointer interaction (editor/Pointer.cpp).
+    // Pointer interaction (Pointer.cpp). The hover test sets hoverDZIndex and the cursor and
+    // returns the button states that follow from `buttonStates`.
     struct HoverContext {
         bool connected;
         std::uint32_t applyTime;
-        std::array<std::int32_t, 4>& buttonStates;  // written
+        std::array<std::int32_t, 4> buttonStates;
         std::int32_t pressedButton;
-        std::mutex& mutex;                           // the dialog's, held while reading the values
     };
-    void updateHover(bool pressed, int x, int y, const HoverContext& c);
+    std::array<std::int32_t, 4> updateHover(bool pressed, int x, int y, const HoverContext& c);
     void grabElement(int x, int y);
     void dragElement(int x, int y, DebugSink& debug);
     // Drag range R: 65536 with the supported device, 1024 without one.
@@ -84,7 +88,6 @@ public:
     Rect bannerRect;
     Rect logoRect;
     Window* window = nullptr;
-    std::mutex* sharedMutex = nullptr;
 
     // --- State written from outside the view ---
     std::uint32_t productId = 0;

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "pedalset/FeatureReport.h"
 #include "view/CalibrationView.h"
+#include "view/Layout.h"
 
 namespace zentrove {
 
@@ -74,8 +75,8 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const char* label, int L, st
     };
     Handle handles[2];
     int count = 0;
-    if (end >= 0) handles[count++] = {endIndex, 34 + qe};
-    if (begin >= 0) handles[count++] = {beginIndex, 290 - pb};
+    if (end >= 0) handles[count++] = {endIndex, layout::endHandleRow(qe)};
+    if (begin >= 0) handles[count++] = {beginIndex, layout::beginningHandleRow(pb)};
     for (int h = 0; h < count; ++h) {
         dc.selectPen(penFor(handles[h].index));
         dc.moveTo(L - 6, handles[h].y);

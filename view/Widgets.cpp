@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "pedalset/FeatureReport.h"
 #include "view/CalibrationView.h"
+#include "view/Layout.h"
 
 namespace zentrove {
 namespace {
@@ -17,9 +18,9 @@ constexpr LookColours kLooks[4] = {{72, 80}, {160, 208}, {208, 255}, {184, 224}}
 
 const char* hintText(int kind) {
     switch (kind) {
-        case 1: return "Adjust the brake force on the\r\nbrake pedal to your liking.";
-        case 2: return "Adjust the dead zone at the beginning of\r\nthe range of travel to your liking.";
-        case 3: return "Adjust the dead zone at the end of\r\nthe range of travel to your liking.";
+        case layout::kBrakeForceHint: return "Adjust the brake force on the\r\nbrake pedal to your liking.";
+        case layout::kBeginningHint: return "Adjust the dead zone at the beginning of\r\nthe range of travel to your liking.";
+        case layout::kEndHint: return "Adjust the dead zone at the end of\r\nthe range of travel to your liking.";
         default: return nullptr;
     }
 }
@@ -31,40 +32,45 @@ void CalibrationView::drawButton(Canvas& dc, const char* caption, int top, int l
     const int o = c.outline, half = c.outline / 2;
     dc.selectPen({2, rgb(o, o, o)});
     dc.selectBrush({rgb(half, half, half)});
-    dc.rectangle(630, top, 758, top + 32);
+    dc.rectangle(layout::buttonRect(top));
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(c.caption, c.caption, c.caption));
-    dc.drawText(caption, {630, top, 758, top + 32}, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.drawText(caption, layout::buttonRect(top), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CalibrationView::drawButtons(Canvas& dc, const FrameInputs& in) {
-    // A state of 3 (pressed) shows as pressed only on the button the press began on.
-    auto lookOf = [&](int state, int slot) { return state > 2 && in.pressedButton != slot ? 1 : state; };
+    using namespace layout;
+    // Pressed shows only on the button the press began on.
+    auto lookOf = [&](int state, PressCode button) {
+        return state > kHovered && in.pressedButton != button ? kNormal : state;
+    };
     if (productId == SUPPORTED_VIDPID) {
         const char* caption = "Reset to Factory";
-        int look = 0;
+        int look = kDisabled;
         if (onFactoryCalibration) caption = "Factory Calibration";
-        else look = lookOf(in.buttonStates[3], 0);
-        drawnButtonLook[0] = look;
-        drawButton(dc, caption, 180, look);
+        else look = lookOf(in.buttonStates[kFactoryStateSlot], kPressFactory);
+        drawnButtonLook[kPressFactory] = look;
+        drawButton(dc, caption, kFactoryButtonTop, look);
     }
     const char* caption = settings.settingsApplied ? "Applied!" : "Apply";
-    const int look = settings.settingsApplied || settings.settingsChanged ? lookOf(in.buttonStates[2], 3) : 0;
-    drawnButtonLook[3] = look;
-    drawButton(dc, caption, 330, look);
+    const int look = settings.settingsApplied || settings.settingsChanged
+                         ? lookOf(in.buttonStates[kApplyStateSlot], kPressApply)
+                         : kDisabled;
+    drawnButtonLook[kPressApply] = look;
+    drawButton(dc, caption, kApplyButtonTop, look);
 }
 
 void CalibrationView::drawBrakeForceSlider(Canvas& dc, int b) {
     dc.selectPen({1, rgb(142, 145, 148)});
     dc.selectBrush({rgb(89, 83, 84)});
-    dc.rectangle(265, 350, 605, 362);
+    dc.rectangle(layout::kSliderTrack);
     dc.selectPen({1, rgb(40, 132, 126)});
     dc.selectBrush({rgb(87, 205, 197)});
-    dc.rectangle(266 + (b * 338) / 101, 351, 266 + (b * 338 + 338) / 101, 361);
+    dc.rectangle(layout::sliderThumb(b));
     char caption[16];
     std::snprintf(caption, sizeof caption, "BRAKE FORCE=%d", b);
     // Font and colour are what the last graph left selected.
-    dc.drawText(caption, {265, 363, 605, 395}, DT_CENTER | DT_SINGLELINE);
+    dc.drawText(caption, layout::kSliderCaption, DT_CENTER | DT_SINGLELINE);
 }
 
 void CalibrationView::hintStep(Canvas& dc) {
@@ -85,7 +91,7 @@ void CalibrationView::hintStep(Canvas& dc) {
 void CalibrationView::drawHint(Canvas& dc, const char* text, int x, int y) {
     dc.selectBrush({rgb(216, 216, 88)});
     dc.selectPen({1, rgb(96, 96, 96)});
-    dc.rectangle(x, y, x + 240, y + 42);
+    dc.rectangle(x, y, x + layout::kHintWidth, y + layout::kHintHeight);
     dc.selectFont(hintFont.get());
     dc.setTextColor(rgb(0, 0, 0));
     dc.drawText(text, {x + 4, y + 4, x + 236, y + 38}, DT_LEFT);

@@ -1,0 +1,87 @@
+#pragma once
+// The screen's geometry, in client pixels: every place that is both drawn and hit-tested is
+// written here once, with the element numbers the dialog and the view share.
+//
+// Drawn rectangles are right/bottom exclusive (GDI's); hit tests are inclusive ranges. Where a
+// hit area is not exactly what is drawn, the difference is the original program's and is said
+// next to it.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/Raster.h"
+
+namespace zentrove::layout {
+
+// --- Buttons ---------------------------------------------------------------------------------
+
+// Press codes: what buttonAt returns, what m_pressedButton holds, and the index of a button in
+// drawnButtonLook. kPressLeft: the press began on a button and the pointer left it.
+enum PressCode : std::int32_t { kPressLeft = -2, kPressNone = -1, kPressFactory = 0, kPressApply = 3 };
+// The entries of m_buttonStates that hold each button's hover state (not its press code).
+constexpr std::size_t kApplyStateSlot = 2;
+constexpr std::size_t kFactoryStateSlot = 3;
+// ButtonState and ButtonLook values.
+enum ButtonState : std::int32_t { kDisabled = 0, kNormal = 1, kHovered = 2, kPressed = 3 };
+
+constexpr int kFactoryButtonTop = 180;
+constexpr int kApplyButtonTop = 330;
+// Outline over [630, 758) x [top, top + 32); hit over exactly the drawn pixels.
+constexpr Rect buttonRect(int top) { return {630, top, 758, top + 32}; }
+constexpr bool inButtonColumn(int x) { return x >= 630 && x <= 757; }
+constexpr bool inButtonRows(int y, int top) { return y >= top && y <= top + 31; }
+
+// --- Brake-force slider ----------------------------------------------------------------------
+
+// The track, and the thumb of force b (0..100) drawn one pixel inside it over 338 pixels.
+constexpr Rect kSliderTrack{265, 350, 605, 362};
+constexpr Rect sliderThumb(int b) { return {266 + (b * 338) / 101, 351, 266 + (b * 338 + 338) / 101, 361}; }
+constexpr Rect kSliderCaption{265, 363, 605, 395};
+// The thumb is hit over the track's own 101 steps of 340 / 101 pixels, one row below the
+// track included; a drag sets the force from the step under the pointer.
+constexpr bool onThumb(int x, int y, int b) {
+    return x >= 265 + 340 * b / 101 && x <= 265 + 340 * (b + 1) / 101 && y >= 350 && y <= 362;
+}
+constexpr float kSliderStep = 340.0f / 101.0f;  // 3.3663366 in single precision
+constexpr int kSliderLeft = 265;
+// A slider drag stays alive over these rows.
+constexpr bool inSliderDragRows(int y) { return y >= 318 && y <= 394; }
+
+// --- Response graphs and their handles -------------------------------------------------------
+
+// The left edge L of each axis's graph (clutch, brake, gas): input track over [L, L + 20),
+// output track over [L + 36, L + 46), from row 35 to 291.
+constexpr int kGraphLeft[3] = {285, 410, 540};
+// A handle is drawn as a line over columns L - 6 .. L + 24 with fans out to L - 12 and L + 30;
+// it is hit over columns L - 13 .. L + 29.
+constexpr bool onHandleColumns(int x, int axis) {
+    return x >= kGraphLeft[axis] - 13 && x <= kGraphLeft[axis] + 29;
+}
+// The handle lines: the end dead zone's at row 34 + q, the beginning's at 290 - q, where
+// q = value / 4 / k (k: 64 with the supported set, 1 without).
+constexpr int endHandleRow(int q) { return 34 + q; }
+constexpr int beginningHandleRow(int q) { return 290 - q; }
+// Hovered over rows -5 .. +7 of its line. Grabbed over the same rows for an end handle, and
+// over -6 .. +6 for a beginning handle: one row higher than its hover band, as in the original.
+constexpr bool hoversHandle(int y, int row) { return y >= row - 5 && y <= row + 7; }
+constexpr bool grabsEndHandle(int y, int row) { return y >= row - 5 && y <= row + 7; }
+constexpr bool grabsBeginningHandle(int y, int row) { return y >= row - 6 && y <= row + 6; }
+// The value a dragged handle takes from the pointer's row, before its limits.
+constexpr std::int32_t endValueAt(int y, int k) { return (y - 35) * 4 * k; }
+constexpr std::int32_t beginningValueAt(int y, int k) { return (290 - y) * 4 * k; }
+
+// The three panels (at rest; they widen while a message slides) and the columns over which a
+// handle drag stays alive. The brake's drag columns end at 493, short of its panel's 499.
+constexpr int kPanelLeft[3] = {252, 376, 506};
+constexpr int kPanelRight[3] = {369, 499, 623};
+constexpr int kDragLeft[3] = {252, 376, 506};
+constexpr int kDragRight[3] = {369, 493, 623};
+constexpr bool inHandleDragZone(int x, int y, int axis) {
+    return x >= kDragLeft[axis] && x <= kDragRight[axis] && y >= 0 && y <= 400;
+}
+
+// --- Hint box --------------------------------------------------------------------------------
+
+enum HintKind : std::int32_t { kNoHint = 0, kBrakeForceHint = 1, kBeginningHint = 2, kEndHint = 3 };
+constexpr int kHintWidth = 240, kHintHeight = 42;
+
+}  // namespace zentrove::layout
