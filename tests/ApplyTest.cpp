@@ -7,7 +7,7 @@
 #include <optional>
 #include <random>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "pedalset/Apply.h"
 #include "pedalset/Exchanges.h"
 #include "pedalset/SettingsRead.h"
@@ -229,34 +229,18 @@ struct Applying : ::testing::Test {
     CalibrationView* view = nullptr;
 
     void connect() {
-        f.start();
-        f.window.runFor(2000);
-        ASSERT_TRUE(f.dlg->m_connected);
+        ASSERT_TRUE(f.connect());
         view = &f.dlg->m_view;
     }
     void SetUp() override { pedals = f.plugPedals(); }
     void editClutchBeginning(int y = 200) {
-        f.window.mouseMove(290, 287, false);
-        f.window.leftDown(290, 287);
-        f.window.mouseMove(290, y, true);
-        f.window.leftUp(290, y);
+        f.drag(290, 287, 290, y);
         f.window.mouseMove(100, 100, false);
         f.window.runFor(20);
     }
-    void click(int x, int y) {
-        f.window.mouseMove(x, y, false);
-        f.window.runFor(20);
-        f.window.leftDown(x, y);
-        f.window.leftUp(x, y);
-    }
+    void click(int x, int y) { f.click(x, y); }
     void clickApply() { click(690, 345); }
-    int count(char kind, int command = -1, int payload = -1) {
-        int n = 0;
-        for (const auto& e : pedals->exchanges())
-            n += e.kind == kind && (command < 0 || e.command == command) &&
-                 (payload < 0 || e.bytes[feature::kPayload] == payload);
-        return n;
-    }
+    int count(char kind, int command = -1, int payload = -1) { return test::countExchanges(*pedals, kind, command, payload); }
     // After a failed apply: no "Applied!", no UNPLUG screen, Apply still enabled, the set on
     // the calibration it ran on.
     void expectNothingClaimsSuccess() {

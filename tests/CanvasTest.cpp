@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Canvas.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace zentrove {
 namespace {

@@ -1,7 +1,7 @@
 // The main dialog in virtual time: timers, debounced device changes, the first paint, close.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "platform/Bitmap.h"
 #include "res/Resources.h"
 

@@ -2,7 +2,7 @@
 // hints, cursors and press tracking.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace zentrove {
 namespace {
@@ -61,16 +61,11 @@ struct Editing : ::testing::Test {
     CalibrationView* view = nullptr;
     void SetUp() override {
         pedals = f.plugPedals();
-        f.start();
-        f.window.runFor(2000);
-        ASSERT_TRUE(f.dlg->m_connected);
+        ASSERT_TRUE(f.connect());
         view = &f.dlg->m_view;
     }
-    void drag(int x0, int y0, int x1, int y1) {
-        f.window.mouseMove(x0, y0, false);
-        f.window.leftDown(x0, y0);
-        f.window.mouseMove(x1, y1, true);
-    }
+    // Pressed and moved; the button stays down.
+    void drag(int x0, int y0, int x1, int y1) { f.press(x0, y0, x1, y1); }
 };
 
 TEST_F(Editing, ClutchEndHandleFollowsThePointerUnderThePairLimit) {

@@ -1,7 +1,7 @@
 // The composed screen, checked at the coordinates of its layout.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "view/ResponseGraph.h"
 
 namespace zentrove {

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "platform/HidrawBackend.h"
 #include "platform/Hotplug.h"
 #include "pedalset/FeatureChannel.h"
@@ -245,29 +245,18 @@ struct Outcome {
 // to the factory calibration.
 void useTheSet(test::DialogFixture& f, HidBackend* hid, SimulatedPedalSet& set, Outcome& run) {
     set.setPedals(0.25, 0.5, 0.75);
-    f.start(hid);
-    f.window.runFor(2000);
-    ASSERT_TRUE(f.dlg->m_connected);
+    ASSERT_TRUE(f.connect(hid));
     {
         std::lock_guard lock(f.dlg->m_hMutex);
         run.positions = f.dlg->m_axisPositions;
     }
-    f.window.mouseMove(290, 287, false);
-    f.window.leftDown(290, 287);
-    f.window.mouseMove(290, 200, true);
-    f.window.leftUp(290, 200);
-    f.window.mouseMove(690, 345, false);
-    f.window.runFor(20);
-    f.window.leftDown(690, 345);
-    f.window.leftUp(690, 345);
+    f.drag(290, 287, 290, 200);
+    f.click(690, 345);
     EXPECT_NE(f.dlg->m_applyTime, 0u);
     f.window.postDeviceChange();
     f.window.runFor(1500);
     ASSERT_TRUE(f.dlg->m_connected);
-    f.window.mouseMove(690, 195, false);
-    f.window.runFor(20);
-    f.window.leftDown(690, 195);
-    f.window.leftUp(690, 195);
+    f.click(690, 195);
     EXPECT_EQ(set.calibrationId(), 0);
     for (const auto& b : f.window.boxes()) run.boxes.push_back(b.text);
     run.exchanges = set.exchanges();
@@ -323,9 +312,7 @@ TEST_F(Hidraw, UnplugWhileReadingAndInTheMiddleOfAnApply) {
     bed->produceInput(node, 10);
     test::DialogFixture f;
     f.clock.setAdvanceHook([this](std::uint32_t now) { bed->deliverDue(now); });
-    f.start(hidraw.get());
-    f.window.runFor(2000);
-    ASSERT_TRUE(f.dlg->m_connected);
+    ASSERT_TRUE(f.connect(hidraw.get()));
 
     // Unplugged while the reader waits: the reader ends its reads, the next attempt closes.
     bed->unplug(node);
@@ -339,10 +326,7 @@ TEST_F(Hidraw, UnplugWhileReadingAndInTheMiddleOfAnApply) {
     f.window.postDeviceChange();
     f.window.runFor(1500);
     ASSERT_TRUE(f.dlg->m_connected);
-    f.window.mouseMove(290, 287, false);
-    f.window.leftDown(290, 287);
-    f.window.mouseMove(290, 200, true);
-    f.window.leftUp(290, 200);
+    f.drag(290, 287, 290, 200);
     f.window.mouseMove(690, 345, false);
     f.window.runFor(20);
     bed->setUnplugAfter(node, 1);

@@ -6,7 +6,7 @@
 #include <deque>
 #include <thread>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "app/Demo.h"
 #include "pedalset/InputReader.h"
 
@@ -210,9 +210,7 @@ TEST(ReaderInDialog, UnplugKeepsTheLastPositionsAndReconnectReadsAgain) {
     EXPECT_TRUE(f.dlg->m_connected);
     EXPECT_TRUE(f.window.timerArmed(3));
     f.window.runFor(400);
-    int selects = 0;
-    for (const auto& e : pedals->exchanges()) selects += e.kind == 'S' && e.command == feature::kCmdSession;
-    EXPECT_EQ(selects, 1);
+    EXPECT_EQ(test::countExchanges(*pedals, 'S', feature::kCmdSession), 1);
     const auto lines = f.debug.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Exit Signal\n"), 1);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "pedalset/SettingsRead.h"
 
 namespace zentrove {

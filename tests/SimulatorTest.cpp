@@ -2,7 +2,7 @@
 // connection attempt's handling of what it reports.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "pedalset/InputDecoder.h"
 #include "pedalset/DeviceInfo.h"
 #include "pedalset/SettingsRead.h"

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace zentrove {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// Shared fixtures: a block font with exact metrics, and the headless dialog against a
-// simulated pedal set in virtual time.
+// Shared test support: a block font with exact metrics; the headless dialog against a simulated
+// pedal set in virtual time, with a user's gestures; queries of the set's exchange log; the
+// worked example's block.
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -64,6 +65,32 @@ struct DialogFixture {
         window.invalidate();
         window.pump();
     }
+    // Started and connected to what is plugged in (the attempt, then the settings read).
+    bool connect(HidBackend* hid = nullptr) {
+        start(hid);
+        window.runFor(2000);
+        return dlg->m_connected;
+    }
+
+    // Gestures. A click moves there first and lets a frame pass, as a hand would.
+    void click(int x, int y) {
+        window.mouseMove(x, y, false);
+        window.runFor(20);
+        window.leftDown(x, y);
+        window.leftUp(x, y);
+    }
+    // Presses at (x0, y0) and moves there held; the button stays down.
+    void press(int x0, int y0, int x1, int y1) {
+        window.mouseMove(x0, y0, false);
+        window.leftDown(x0, y0);
+        window.mouseMove(x1, y1, true);
+    }
+    // A whole drag, released where it ends.
+    void drag(int x0, int y0, int x1, int y1) {
+        press(x0, y0, x1, y1);
+        window.leftUp(x1, y1);
+    }
+
     // A supported set sending a report every 10 ms of virtual time.
     std::shared_ptr<SimulatedPedalSet> plugPedals(const std::string& path = "sim:/pedals0") {
         auto set = backend.addPedalSet(SUPPORTED_VIDPID, path);
@@ -71,6 +98,16 @@ struct DialogFixture {
         return set;
     }
 };
+
+// Exchanges of a kind ('S' set, 'G' get, 'O' output) in the set's log, optionally of one
+// command and payload byte.
+inline int countExchanges(const SimulatedPedalSet& set, char kind, int command = -1, int payload = -1) {
+    int n = 0;
+    for (const auto& e : set.exchanges())
+        n += e.kind == kind && (command < 0 || e.command == command) &&
+             (payload < 0 || e.bytes[feature::kPayload] == payload);
+    return n;
+}
 
 // The block of the worked example of the settings read (scales 2.0; factory brake scale 2.0):
 // axis limits 500/35767, 3362/37767, 500/34767; dead zones 3716, 929, 0, 3276, 2294, 573.
