@@ -1,5 +1,6 @@
 // The application object: parses the few options, opens the window and runs the dialog modally.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ public:
     int InitInstance(const CommandLine& options) {
         SystemClock clock;
         std::string error;
-        std::unique_ptr<SdlWindow> window = SdlWindow::create(764, 388, clock, error);
+        int scale = options.scale;
+        if (const char* env = std::getenv("ZENTROVE_SCALE"); scale == 0 && env != nullptr) scale = parseScale(env);
+        std::unique_ptr<SdlWindow> window = SdlWindow::create(764, 388, clock, error, scale);
         if (window == nullptr) {
             std::fprintf(stderr, "zentrove: %s\n", error.c_str());
             return 1;

@@ -11,10 +11,11 @@ namespace zentrove {
 class SdlWindow : public Window {
 public:
     // Opens the display and creates the window (hidden until the loop starts), or returns null
-    // and a one-line reason.
-    // Timers run on `clock`.
-    static std::unique_ptr<SdlWindow> create(int clientWidth, int clientHeight, Clock& clock,
-                                             std::string& error);
+    // and a one-line reason. Timers run on `clock`. The window shows the client area `scale`
+    // times larger (0: chosen from the desktop's scale or the display's density); everything
+    // the dialog sees of it (client rectangle, pointer) stays in client units.
+    static std::unique_ptr<SdlWindow> create(int clientWidth, int clientHeight, Clock& clock, std::string& error,
+                                             int scale = 0);
     // Shows the window and runs the modal loop until endDialog.
     virtual void runModal(WindowHandler& handler) = 0;
 };

@@ -20,6 +20,18 @@ TEST(CommandLine, Options) {
         EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args);
         EXPECT_EQ(cl.demo, c.demo) << testing::PrintToString(c.args);
     }
+    struct ScaleCase {
+        std::vector<std::string> args;
+        A action;
+        int scale;
+    };
+    for (const ScaleCase& c : {ScaleCase{{"--scale", "2"}, A::Run, 2}, ScaleCase{{"--scale=3", "--demo"}, A::Run, 3},
+                               ScaleCase{{"--scale", "1"}, A::Run, 1}, ScaleCase{{"--scale"}, A::Error, 0},
+                               ScaleCase{{"--scale", "0"}, A::Error, 0}, ScaleCase{{"--scale=12"}, A::Error, 0}}) {
+        const CommandLine cl = parseCommandLine(c.args);
+        EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args);
+        EXPECT_EQ(cl.scale, c.scale) << testing::PrintToString(c.args);
+    }
     EXPECT_NE(usageText().find("F5"), std::string::npos);
 }
 

@@ -9,7 +9,7 @@ set -uo pipefail
 bin=$(readlink -f "$1")
 out=$2
 mkdir -p "$out"
-rm -f "$out"/*.png "$out"/program.log "$out"/hidraw.log
+rm -f "$out"/*.png "$out"/program.log "$out"/hidraw.log "$out"/scale2.log
 
 display=""
 for n in $(seq 90 120); do
@@ -17,7 +17,7 @@ for n in $(seq 90 120); do
 done
 [ -n "$display" ] || { echo "e2e: no free X display"; exit 1; }
 export DISPLAY=$display
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1200x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 pid=""
 cleanup() {
@@ -40,12 +40,14 @@ win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove - Septemb
 # The client area's place on the screen (xdotool's window-relative moves are off by the
 # window manager's frame).
 # Read anew for every move: the window manager may still place the window after it shows.
+# Positions are in frame units; at a window scale of 2 every frame pixel is 2 x 2 on screen.
+scale=1
 move() {
     [ -n "${E2E_TRACE:-}" ] && xwininfo -id "$win" | grep -E "Absolute|xwininfo" >&2
     local ox oy
     ox=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { print $4 }')
     oy=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ { print $4 }')
-    xdotool mousemove $((ox + $1)) $((oy + $2))
+    xdotool mousemove $((ox + $1 * scale + scale / 2)) $((oy + $2 * scale + scale / 2))
 }
 
 step=0
@@ -54,7 +56,13 @@ fail() { echo "e2e FAILED at step $step ($1): see $shot"; exit 1; }
 snap() {
     step=$((step + 1))
     shot="$out/$(printf %02d "$step")-$1.png"
-    import -window "$win" "$shot" 2>/dev/null || fail "screenshot"
+    if [ "$scale" -eq 1 ]; then
+        import -window "$win" "$shot" 2>/dev/null || fail "screenshot"
+    else
+        # Checked in frame units: the screenshot taken down to one pixel per block.
+        import -window "$win" "${shot%.png}-window.png" 2>/dev/null || fail "screenshot"
+        convert "${shot%.png}-window.png" -sample "$((100 / scale))%" "$shot"
+    fi
 }
 pixel() {  # pixel X Y -> "r,g,b" of the last screenshot
     convert "$shot" -format "%[fx:round(255*p{$1,$2}.r)],%[fx:round(255*p{$1,$2}.g)],%[fx:round(255*p{$1,$2}.b)]" info:
@@ -228,4 +236,33 @@ if [ -n "${3:-}" ]; then
     grep -q "feature set: F2 $vendor 05 40 31" "$out/hidraw.log" || fail "no block write over hidraw"
     tail -n 5 "$out/hidraw.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent over hidraw"
 fi
+# 11. At scale 2: every frame pixel a 2 x 2 block, the same frame, and a drag as at scale 1.
+ZENTROVE_SCALE=3 "$bin" --demo --scale 2 2>"$out/scale2.log" &
+pid=$!
+win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
+[ -n "$win" ] || { echo "e2e: window at scale 2 not found"; exit 1; }
+scale=2
+[ "$(xwininfo -id "$win" | awk '/Width:/ { print $2 }')" -eq 1528 ] || fail "window at scale 2 is not 1528 wide"
+wait_for 635 65 128,80,0 scale2-connected 10
+sleep 1
+move -40 -40; sleep 0.2
+move 100 100; sleep 0.2
+snap scale2-settled
+window_shot="${shot%.png}-window.png"
+convert "$shot" -sample 200% "$out/doubled.png"
+[ "$(compare -metric AE "$window_shot" "$out/doubled.png" null: 2>&1)" = "0" ] || fail "the window at scale 2 is not the frame doubled"
+# The banner and logo column are the same pixels as at scale 1.
+for f in "$out/02-settled.png" "$shot"; do convert "$f" -crop 250x330+0+0 +repage "${f%.png}-still.png"; done
+[ "$(compare -metric AE "$out/02-settled-still.png" "${shot%.png}-still.png" null: 2>&1)" = "0" ] || fail "scale 2 shows another frame"
+top=$(first_handle 279 29 120); [ -n "$top" ] || fail "clutch end handle not found at scale 2"
+drag 290 "$top" 290 100
+snap scale2-dragged
+[ -n "$(handle_rows 279 | grep -x 99)" ] || fail "clutch end handle not at y 99 at scale 2"
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key --window "$win" alt+F4
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail "still running after close at scale 2"; fi
+wait "$pid"; rc=$?
+pid=""
+[ "$rc" -eq 0 ] || fail "exit status $rc at scale 2"
 echo "e2e: $step steps passed"

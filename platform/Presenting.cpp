@@ -1,0 +1,56 @@
+#include "platform/Presenting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zentrove {
+
+std::vector<RowBand> changedRows(const Raster& shown, const Raster& frame, int mergeGap) {
+    std::vector<RowBand> bands;
+    if (frame.empty()) return bands;
+    if (shown.width != frame.width || shown.height != frame.height) {
+        bands.push_back({0, frame.height});
+        return bands;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * sizeof(Color);
+    for (int y = 0; y < frame.height; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
+        if (std::memcmp(&frame.pixels[at], &shown.pixels[at], rowBytes) == 0) continue;
+        if (!bands.empty() && y - bands.back().bottom < mergeGap) bands.back().bottom = y + 1;
+        else bands.push_back({y, y + 1});
+    }
+    return bands;
+}
+
+void copyScaled(const Raster& frame, int top, int bottom, std::uint8_t* surface, std::size_t pitch, int scale) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, frame.height);
+    const auto s = static_cast<std::size_t>(scale);
+    const auto w = static_cast<std::size_t>(frame.width);
+    for (int y = top; y < bottom; ++y) {
+        const Color* src = &frame.pixels[static_cast<std::size_t>(y) * w];
+        auto* first = reinterpret_cast<std::uint32_t*>(surface + static_cast<std::size_t>(y) * s * pitch);
+        if (s == 1) {
+            std::memcpy(first, src, w * sizeof(Color));
+            continue;
+        }
+        for (std::size_t x = 0; x < w; ++x)
+            for (std::size_t k = 0; k < s; ++k) first[x * s + k] = src[x];
+        for (std::size_t r = 1; r < s; ++r)
+            std::memcpy(surface + (static_cast<std::size_t>(y) * s + r) * pitch, first, w * s * sizeof(Color));
+    }
+}
+
+int chooseScale(int requested, int desktopScale, float dpi, int displayWidth, int displayHeight, int width,
+                int height) {
+    if (requested >= 1) return requested;
+    int scale = 1;
+    if (desktopScale >= 1) scale = desktopScale;
+    else if (dpi > 0.0f && std::isfinite(dpi)) scale = std::max(1, static_cast<int>(std::lround(dpi / 96.0f)));
+    if (width > 0 && height > 0 && displayWidth > 0 && displayHeight > 0)
+        scale = std::min({scale, displayWidth / width, displayHeight / height});
+    return std::max(scale, 1);
+}
+
+}  // namespace zentrove

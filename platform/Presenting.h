@@ -1,0 +1,34 @@
+#pragma once
+// What presenting a frame needs beyond the window system: the rows that differ from the frame
+// shown (only those are uploaded), the frame copied into a window surface at a whole scale
+// factor with nearest-neighbour pixels (every frame pixel an s x s block, so it stays exact), and
+// the choice of that factor.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Raster.h"
+
+namespace zentrove {
+
+struct RowBand {
+    int top = 0;
+    int bottom = 0;  // exclusive
+    bool operator==(const RowBand&) const = default;
+};
+
+// The bands of rows in which `frame` differs from `shown`; bands closer than `mergeGap` rows
+// are joined, so a few rectangles cover a frame. A frame of another size differs everywhere.
+std::vector<RowBand> changedRows(const Raster& shown, const Raster& frame, int mergeGap = 8);
+
+// Copies rows [top, bottom) of `frame` into a 32-bit 0x00RRGGBB surface of `pitch` bytes a row,
+// `scale` times larger, at the surface's origin scaled alike.
+void copyScaled(const Raster& frame, int top, int bottom, std::uint8_t* surface, std::size_t pitch, int scale);
+
+// The whole scale factor of the window: `requested` when given (1 or more); otherwise the
+// desktop's own scale when it sets one, else the display's density in steps of 96 dpi; never
+// larger than fits the display, never below 1.
+int chooseScale(int requested, int desktopScale, float dpi, int displayWidth, int displayHeight, int width,
+                int height);
+
+}  // namespace zentrove
