@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/FrameLatency.h"
 #include "pedalset/InputDecoder.h"
 #include "pedalset/InputReader.h"
 #include "platform/Bitmap.h"
@@ -38,7 +39,7 @@ bool CVORN_EndUser_CalibrationDlg::OnInitDialog() {
     return true;
 }
 
-void CVORN_EndUser_CalibrationDlg::drawFrame() {
+void CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
     FrameInputs in;
     in.connected = m_connected;
     in.applyTime = m_applyTime;
@@ -47,15 +48,18 @@ void CVORN_EndUser_CalibrationDlg::drawFrame() {
     in.pressedButton = m_pressedButton;
     std::int32_t deviceBrakeForce = 0;
     bool deviceBrakeForceChanged = false;
+    std::vector<FrameLatency::Clock::time_point> decoded;
     {
         std::lock_guard lock(m_hMutex);
         in.axisPositions = m_axisPositions;
         deviceBrakeForce = m_deviceBrakeForce;
         deviceBrakeForceChanged = m_deviceBrakeForce != m_prevDeviceBrakeForce;
+        if (p_.latency != nullptr) decoded = p_.latency->takeDecoded();
     }
     // The slider shows the device's brake force unless the user set one since it last changed.
     if (m_view.isSetUp()) m_view.settings.syncBrakeForce(deviceBrakeForce, deviceBrakeForceChanged);
-    m_view.renderFrame(in);
+    m_view.renderFrame(in, whole);
+    if (p_.latency != nullptr && m_view.isSetUp()) p_.latency->framePresented(decoded);
 }
 
 void CVORN_EndUser_CalibrationDlg::OnPaint() {
@@ -69,7 +73,7 @@ void CVORN_EndUser_CalibrationDlg::OnPaint() {
         updateHover(false, 0, 0);
         p_.paintSetUp = true;
     }
-    drawFrame();
+    drawFrame(true);
 }
 
 void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
@@ -188,6 +192,7 @@ void CVORN_EndUser_CalibrationDlg::startReader() {
         decodeInputReport(report, length,
                           {m_lastInputReport, m_deviceBrakeForce, m_prevDeviceBrakeForce, m_axisPositions,
                            m_axisMin, m_axisMax, m_calibrationBlock.axisFlags()});
+        if (p_.latency != nullptr) p_.latency->reportDecoded();
     };
     s.debug = &p_.debug;
     Clock* clock = &p_.clock;

@@ -41,6 +41,8 @@ struct DialogPlatform {
     bool& paintSetUp;
     // The raw feature traffic, for developers; none when null.
     DebugSink* traffic = nullptr;
+    // Report-to-screen times, for developers; none when null.
+    class FrameLatency* latency = nullptr;
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
@@ -125,8 +127,9 @@ private:
     class FeatureChannel featureChannel();
     void startReader();
     void stopReader();
-    // One frame: the live values copied under the lock, the brake-force rule, the view's frame.
-    void drawFrame();
+    // One frame: the live values copied under the lock, the brake-force rule, the view's frame
+    // (`whole` after an exposure).
+    void drawFrame(bool whole = false);
     void updateHover(bool leftDown, int x, int y);
 
     DialogPlatform p_;

@@ -14,6 +14,7 @@
 #include "platform/SdlWindow.h"
 #include "pedalset/FeatureReport.h"
 #include "app/Demo.h"
+#include "app/FrameLatency.h"
 #include "platform/HidrawBackend.h"
 
 namespace zentrove {
@@ -21,7 +22,7 @@ namespace {
 
 class CVORN_EndUser_CalibrationApp {
 public:
-    int InitInstance(const CommandLine& options) {
+    int InitInstance(const CommandLine& options, FrameLatency::Clock::time_point started) {
         SystemClock clock;
         std::string error;
         int scale = options.scale;
@@ -34,6 +35,7 @@ public:
         std::unique_ptr<FontSource> fonts = makeSystemFontSource();
         StderrDebugSink debug;
         StderrDebugSink traffic("ZENTROVE_TRACE");
+        std::unique_ptr<FrameLatency> latency = FrameLatency::fromEnvironment(started);
         std::unique_ptr<HidrawBackend> hidraw;
         std::unique_ptr<Demo> demo;
         HidBackend* backend = nullptr;
@@ -46,7 +48,8 @@ public:
         }
         bool paintSetUp = false;
         {
-            CVORN_EndUser_CalibrationDlg dlg({*window, clock, *backend, *fonts, debug, paintSetUp, &traffic});
+            CVORN_EndUser_CalibrationDlg dlg(
+                {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get()});
             SdlWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();
@@ -66,6 +69,7 @@ public:
 
 int main(int argc, char** argv) {
     using namespace zentrove;
+    const auto started = FrameLatency::Clock::now();
     const CommandLine options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.action) {
         case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
@@ -76,5 +80,5 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run: break;
     }
     CVORN_EndUser_CalibrationApp app;
-    return app.InitInstance(options);
+    return app.InitInstance(options, started);
 }

@@ -72,14 +72,15 @@ void Canvas::lineTo(int x1, int y1) {
 }
 
 void Canvas::bitBlt(int x, int y, int width, int height, const Raster& src, int srcX, int srcY) {
+    // The columns inside both rasters, the same for every row.
+    const int c0 = std::max({0, -x, -srcX});
+    const int c1 = std::min({width, target_.width - x, src.width - srcX});
+    if (c1 <= c0) return;
     for (int row = 0; row < height; ++row) {
         const int ty = y + row, sy = srcY + row;
         if (ty < 0 || ty >= target_.height || sy < 0 || sy >= src.height) continue;
-        for (int col = 0; col < width; ++col) {
-            const int tx = x + col, sx = srcX + col;
-            if (tx < 0 || tx >= target_.width || sx < 0 || sx >= src.width) continue;
-            target_.at(tx, ty) = src.at(sx, sy);
-        }
+        std::copy_n(&src.pixels[static_cast<std::size_t>(sy * src.width + srcX + c0)], c1 - c0,
+                    &target_.pixels[static_cast<std::size_t>(ty * target_.width + x + c0)]);
     }
 }
 

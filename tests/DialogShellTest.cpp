@@ -1,6 +1,8 @@
 // The main dialog in virtual time: timers, debounced device changes, the first paint, close.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/TestSupport.h"
 #include "platform/Bitmap.h"
 #include "res/Resources.h"
@@ -45,10 +47,18 @@ TEST(DialogShell, FirstPaintSetsUpOnceAndFramesShowBannerAndLogo) {
     const Raster* backBuffer = &f.dlg->m_view.backBitmap;
     const int framesAfterFirstPaint = f.window.framesPresented();
     EXPECT_EQ(framesAfterFirstPaint, 1);
-    f.window.runFor(100);  // five frames of timer 1
-    EXPECT_EQ(f.window.framesPresented(), framesAfterFirstPaint + 5);
-    f.window.invalidate();
+    f.window.runFor(100);
+    const int settled = f.window.framesPresented();
+    f.window.runFor(100);  // five frames of timer 1, all as the one before: none made again
+    EXPECT_EQ(f.window.framesPresented(), settled);
+    std::snprintf(f.dlg->m_view.firmwareText, sizeof f.dlg->m_view.firmwareText, "changed");
+    f.dlg->m_view.productId = SUPPORTED_VIDPID;
+    f.window.runFor(20);  // the next frame of timer 1 shows a change
+    EXPECT_EQ(f.window.framesPresented(), settled + 1);
+    f.dlg->m_view.productId = 0;
+    f.window.invalidate();  // an exposure makes the whole frame
     f.window.pump();
+    EXPECT_EQ(f.window.framesPresented(), settled + 2);
     EXPECT_EQ(&f.dlg->m_view.backBitmap, backBuffer);
     EXPECT_EQ(f.dlg->m_view.backBitmap.width, 764);  // not made again
 

@@ -37,6 +37,7 @@ double CalibrationView::fade(double p) { return std::cos(p * P + P) * 0.5 + 0.5;
 
 void CalibrationView::setupPaint(Window& w) {
     window = &w;
+    lastFrame_.reset();
     clientRect = w.clientRect();
     bannerBitmap = loadBitmap(res::bannerBmp, res::bannerBmpSize, "banner");
     logoBitmap = loadBitmap(res::logoBmp, res::logoBmpSize, "logo");
@@ -78,14 +79,18 @@ void CalibrationView::releasePaint() {
     logoBitmap = {};
     backBitmap = {};
     window = nullptr;
+    lastFrame_.reset();
+}
+
+int CalibrationView::pulseLevel(std::uint32_t now) {
+    return static_cast<int>(std::trunc(std::sin(now * 6.28318530718 / 1500) * 31 + 208));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Frame composition
 
-void CalibrationView::renderFrame(const FrameInputs& in) {
+void CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     if (window == nullptr) return;
-    drawnButtonLook.fill(-1);
     const std::int32_t b = settings.brakeForce;
 
     const std::uint32_t now = clock_.now();
@@ -93,6 +98,17 @@ void CalibrationView::renderFrame(const FrameInputs& in) {
     const double connectionFade = fade(in.connected ? t : 1.0 - t);
     const double u = in.applyTime == 0 ? 1.0 : std::clamp(1.0 - elapsedSeconds(now, in.applyTime), 0.0, 1.0);
     const double applyFade = fade(u);
+    const bool editing = in.connected && in.applyTime == 0;
+
+    // A hint on its way runs on the clock: such frames are always made.
+    FrameKey key{in, connectionFade, applyFade, editing ? pulseLevel(now) : 0, productId, settings.deadZone,
+                 b, settings.settingsChanged, settings.settingsApplied, onFactoryCalibration, hoverDZIndex,
+                 movingDZIndex, selectedDZIndex, hintKind, hintX, hintY, hintStartTime, hintHideTime, {}, {}};
+    std::copy(std::begin(serialText), std::end(serialText), key.serialText.begin());
+    std::copy(std::begin(firmwareText), std::end(firmwareText), key.firmwareText.begin());
+    if (!whole && hintStartTime == 0 && lastFrame_ == key) return;
+    lastFrame_ = key;
+    drawnButtonLook.fill(-1);
 
     Canvas dc(backBitmap);
     dc.selectBrush(backgroundBrush);
@@ -113,7 +129,6 @@ void CalibrationView::renderFrame(const FrameInputs& in) {
         dc.rectangle(panels[i]);
     }
 
-    const bool editing = in.connected && in.applyTime == 0;
     if (editing) {
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "editor/CalibrationSettings.h"
 #include "platform/Canvas.h"
@@ -33,6 +34,7 @@ struct FrameInputs {
     std::array<std::int32_t, 3> axisPositions{};
     std::int32_t connectTime = 0;
     std::int32_t pressedButton = -1;
+    bool operator==(const FrameInputs&) const = default;
 };
 
 class CalibrationView {
@@ -42,7 +44,9 @@ public:
     CalibrationView& operator=(const CalibrationView&) = delete;
 
     void setupPaint(Window& window);
-    void renderFrame(const FrameInputs& in);
+    // Composes and presents a frame. A frame that would come out as the one before is neither
+    // composed nor presented, unless `whole` (an exposure) asks for it.
+    void renderFrame(const FrameInputs& in, bool whole = false);
     void releasePaint();
     bool isSetUp() const { return window != nullptr; }
 
@@ -106,6 +110,25 @@ public:
     char firmwareText[80] = {};
 
 private:
+    // Everything a frame is made of, time included as the fades and the pulse it shows: equal
+    // keys make equal frames.
+    struct FrameKey {
+        FrameInputs in;
+        double connectionFade, applyFade;
+        int pulse;
+        std::uint32_t productId;
+        std::array<std::int32_t, 6> deadZone;
+        std::int32_t brakeForce;
+        bool settingsChanged, settingsApplied, onFactoryCalibration;
+        SettingIndex hoverDZIndex, movingDZIndex, selectedDZIndex;
+        std::int32_t hintKind, hintX, hintY;
+        std::uint32_t hintStartTime, hintHideTime;
+        std::array<char, 80> serialText, firmwareText;
+        bool operator==(const FrameKey&) const = default;
+    };
+    static int pulseLevel(std::uint32_t now);  // the selected handle's pen, once every 1.5 s
+    std::optional<FrameKey> lastFrame_;
+
     void drawOverlay(Canvas& dc, const char* message, double f, bool unplug);
     void drawButtons(Canvas& dc, const FrameInputs& in);
     void hintStep(Canvas& dc);

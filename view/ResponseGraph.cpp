@@ -35,8 +35,7 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const char* label, int L, st
     const SettingIndex beginIndex = endIndex + 1;
 
     // The selected handle pulses once every 1.5 s.
-    const std::uint32_t t = clock_.now();
-    const int f = static_cast<int>(std::trunc(std::sin(t * 6.28318530718 / 1500) * 31 + 208));
+    const int f = pulseLevel(clock_.now());
     const Pen selectionPen{1, rgb(f % 256, static_cast<int>(std::trunc(0.7 * f)) % 256,
                                   static_cast<int>(std::trunc(0.2 * f)) % 256)};
     const Pen idlePen{1, rgb(160, 112, 32)};

@@ -1,0 +1,36 @@
+#pragma once
+// A developer's measurement, behind the switch ZENTROVE_LATENCY_LOG=FILE: for every input report,
+// the time from its decoding on the reader thread to the present of the first frame after it,
+// and the time from the program's start to its first frame. One line each:
+//   report-to-screen-us N DECODED-MS-AFTER-START
+//   first-frame-ms N
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace zentrove {
+
+class FrameLatency {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Null unless the switch is set (or the file cannot be written).
+    static std::unique_ptr<FrameLatency> fromEnvironment(Clock::time_point programStart);
+    ~FrameLatency();
+
+    // Under the dialog's lock: a report was decoded; the frame takes what arrived since the last.
+    void reportDecoded();
+    std::vector<Clock::time_point> takeDecoded();
+    // After the frame with those reports was presented.
+    void framePresented(const std::vector<Clock::time_point>& decoded);
+
+private:
+    FrameLatency(std::FILE* file, Clock::time_point start) : file_(file), start_(start) {}
+    std::FILE* file_;
+    Clock::time_point start_;
+    bool firstFrameDone_ = false;
+    std::vector<Clock::time_point> pending_;
+};
+
+}  // namespace zentrove
