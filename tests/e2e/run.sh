@@ -34,8 +34,11 @@ sleep 0.5
 
 ZENTROVE_DEBUG=1 ZENTROVE_TRACE=1 "$bin" --demo 2>"$out/program.log" &
 pid=$!
-win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
-[ -n "$win" ] || { echo "e2e: window not found"; exit 1; }
+find_window() {  # find_window what
+    win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
+    [ -n "$win" ] || { echo "e2e: window $1 not found"; exit 1; }
+}
+find_window ""
 
 # The client area's place on the screen (xdotool's window-relative moves are off by the
 # window manager's frame).
@@ -89,6 +92,15 @@ drag() {  # drag X0 Y0 X1 Y1
         move $(( $1 + ($3 - $1) * i / 4 )) $(( $2 + ($4 - $2) * i / 4 )); sleep 0.05
     done
     xdotool mouseup 1; sleep 0.1
+}
+close_window() {  # close_window what: Alt+F4, then the program must end with status 0
+    xdotool windowactivate --sync "$win" 2>/dev/null
+    xdotool key --window "$win" alt+F4
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then fail "still running after close$1"; fi
+    wait "$pid"; rc=$?
+    pid=""
+    [ "$rc" -eq 0 ] || fail "exit status $rc$1"
 }
 wait_for() {  # wait_for X Y r,g,b what seconds
     local t
@@ -188,13 +200,7 @@ wait_for 635 65 0,0,0 reset 8
 expect_pixel 629 190 72,72,72 "factory button disabled after the reset"
 
 # 9. Close: the program sends the closing command and ends cleanly.
-xdotool windowactivate --sync "$win" 2>/dev/null
-xdotool key --window "$win" alt+F4
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then fail "still running after close"; fi
-wait "$pid"; rc=$?
-pid=""
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+close_window ""
 vid=$(( ${ZENTROVE_VENDOR:-0x1209} ))
 vendor=$(printf "%02X %02X" $((vid & 0xFF)) $((vid >> 8)))
 tail -n 5 "$out/program.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent"
@@ -205,8 +211,7 @@ if [ -n "${3:-}" ]; then
     emulated=$(readlink -f "$3")
     ZENTROVE_DEBUG=1 ZENTROVE_TRACE=1 "$emulated" "$bin" 2>"$out/hidraw.log" &
     pid=$!
-    win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
-    [ -n "$win" ] || { echo "e2e: window over hidraw not found"; exit 1; }
+    find_window "over hidraw"
     wait_for 635 65 128,80,0 hidraw-connected 10
     sleep 1
     move -40 -40; sleep 0.2
@@ -226,21 +231,14 @@ if [ -n "${3:-}" ]; then
     sleep 1
     snap hidraw-read-back
     [ -n "$(handle_rows 279 | grep -x 149)" ] || fail "applied clutch end not read back over hidraw"
-    xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --window "$win" alt+F4
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$pid" 2>/dev/null; then fail "still running after close over hidraw"; fi
-    wait "$pid"; rc=$?
-    pid=""
-    [ "$rc" -eq 0 ] || fail "exit status $rc over hidraw"
+    close_window " over hidraw"
     grep -q "feature set: F2 $vendor 05 40 31" "$out/hidraw.log" || fail "no block write over hidraw"
     tail -n 5 "$out/hidraw.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent over hidraw"
 fi
 # 11. At scale 2: every frame pixel a 2 x 2 block, the same frame, and a drag as at scale 1.
 ZENTROVE_SCALE=3 "$bin" --demo --scale 2 2>"$out/scale2.log" &
 pid=$!
-win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
-[ -n "$win" ] || { echo "e2e: window at scale 2 not found"; exit 1; }
+find_window "at scale 2"
 scale=2
 [ "$(xwininfo -id "$win" | awk '/Width:/ { print $2 }')" -eq 1528 ] || fail "window at scale 2 is not 1528 wide"
 wait_for 635 65 128,80,0 scale2-connected 10
@@ -258,11 +256,5 @@ top=$(first_handle 279 29 120); [ -n "$top" ] || fail "clutch end handle not fou
 drag 290 "$top" 290 100
 snap scale2-dragged
 [ -n "$(handle_rows 279 | grep -x 99)" ] || fail "clutch end handle not at y 99 at scale 2"
-xdotool windowactivate --sync "$win" 2>/dev/null
-xdotool key --window "$win" alt+F4
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then fail "still running after close at scale 2"; fi
-wait "$pid"; rc=$?
-pid=""
-[ "$rc" -eq 0 ] || fail "exit status $rc at scale 2"
+close_window " at scale 2"
 echo "e2e: $step steps passed"
