@@ -160,6 +160,7 @@ void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
     FeatureChannel channel = featureChannel();
     const CalibrationRead read = readCalibration(channel);
     m_view.onFactoryCalibration = read.onFactoryCalibration;
+    readManufacturing_ = read.blockStart[feature::kManufacturing];
     takeResponse(parseFeatureResponse(read.blockStart));
     const ResponseInfo end = parseFeatureResponse(read.blockEnd);
     takeResponse(end);

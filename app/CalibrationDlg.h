@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct DialogPlatform {
     DebugSink* traffic = nullptr;
     // Report-to-screen times, for developers; none when null.
     class FrameLatency* latency = nullptr;
+    // Where the backups taken before each write go ($XDG_STATE_HOME); none when empty.
+    std::string stateHome;
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
@@ -124,6 +127,9 @@ private:
     bool onEnumDevice(const HidDeviceInfo& instance);
     // What a feature response tells goes to the screen's texts and, under the lock, the block.
     void takeResponse(const ResponseInfo& info);
+    // Saves the calibration the set runs on, as the last settings read fetched it; a backup
+    // that cannot be written is told on stderr and the write goes on.
+    void backUpBeforeWriting();
     class FeatureChannel featureChannel();
     void startReader();
     void stopReader();
@@ -139,6 +145,7 @@ private:
     std::thread readerThread_;
     std::vector<std::thread> strayReaders_;
     bool permissionToldOnce_ = false;
+    std::uint8_t readManufacturing_ = 0;  // the manufacturing byte of the last settings read
 };
 
 }  // namespace zentrove

@@ -1,5 +1,8 @@
 // The two button actions of the main dialog: "Reset to Factory" and "Apply", run from the
 // release of the left button over the button it was pressed on.
+#include <cstdio>
+
+#include "app/Backups.h"
 #include "app/CalibrationDlg.h"
 #include "pedalset/Apply.h"
 #include "pedalset/DeviceInfo.h"
@@ -34,7 +37,26 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y
     updateHover((flags & MK_LBUTTON) != 0, x, y);
 }
 
+void CVORN_EndUser_CalibrationDlg::backUpBeforeWriting() {
+    if (p_.stateHome.empty()) return;
+    CalibrationBackup b;
+    b.time = utcNow();
+    b.serial = serialName(m_view.serialText);
+    const std::string firmware = m_view.firmwareText;
+    b.firmware = firmware.starts_with("Firmware: v") ? firmware.substr(11) : firmware;
+    b.calibrationId = m_view.onFactoryCalibration ? feature::kFactoryCalibration : feature::kUserCalibration;
+    b.manufacturing = readManufacturing_;
+    {
+        std::lock_guard lock(m_hMutex);
+        b.block = m_calibrationBlock;
+    }
+    std::string error;
+    if (!saveBackup(backupFolder(p_.stateHome, m_view.serialText), b, error))
+        std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", error.c_str());
+}
+
 void CVORN_EndUser_CalibrationDlg::resetToFactory() {
+    backUpBeforeWriting();
     FeatureChannel channel = featureChannel();
     const ResetOutcome reset = returnToFactory(channel);
     takeResponse(parseFeatureResponse(reset.response));
@@ -45,6 +67,7 @@ void CVORN_EndUser_CalibrationDlg::resetToFactory() {
 }
 
 void CVORN_EndUser_CalibrationDlg::writeCalibration() {
+    backUpBeforeWriting();
     // A: the user block from the edited values; untouched bytes go back as they were.
     CalibrationBlock block, asRead;
     {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Backups.h"
 #include "app/CalibrationDlg.h"
 #include "app/CommandLine.h"
 #include "platform/Clock.h"
@@ -49,7 +50,7 @@ public:
         bool paintSetUp = false;
         {
             CVORN_EndUser_CalibrationDlg dlg(
-                {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get()});
+                {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), stateHome()});
             SdlWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <cmath>
 #include <optional>
 #include <random>
 
 #include "support/TestSupport.h"
+#include "app/Backups.h"
 #include "pedalset/Apply.h"
 #include "pedalset/Exchanges.h"
 #include "pedalset/SettingsRead.h"
@@ -293,6 +297,66 @@ TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
     EXPECT_FALSE(view->onFactoryCalibration);
     EXPECT_NEAR(view->settings.deadZone[1], edited, 70);  // read back from the user block
     EXPECT_FALSE(view->settings.settingsApplied);
+}
+
+// Before each write the calibration the set ran on is saved; nothing is saved when nothing is
+// written; a backup that cannot be written is told on stderr and the write goes on.
+TEST_F(Applying, BackupsBeforeEachWrite) {
+    const auto home = std::filesystem::temp_directory_path() / ("zentrove-backups-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    f.stateHome = home.string();
+    connect();
+    const std::string folder = backupFolder(f.stateHome, view->serialText);
+    const CalibrationBlock factory = pedals->block(feature::kAddrFactoryBlock);
+    editClutchBeginning();
+    f.window.leftDown(690, 345);  // a press without its release writes nothing
+    EXPECT_TRUE(listBackups(folder).empty());
+    f.window.leftUp(100, 100);
+    clickApply();
+    ASSERT_EQ(listBackups(folder).size(), 1u);
+    std::string error;
+    auto read = [&](const std::string& path) {
+        std::ifstream in(path);
+        return parseBackup(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), error);
+    };
+    const auto beforeApply = read(listBackups(folder)[0]);
+    ASSERT_TRUE(beforeApply) << error;
+    EXPECT_EQ(beforeApply->block, factory);  // the set ran on its factory calibration
+    EXPECT_EQ(beforeApply->calibrationId, 0);
+    EXPECT_EQ(beforeApply->manufacturing, 0x12);
+    EXPECT_EQ(beforeApply->serial, "19-38-12345-678901-8");
+    EXPECT_EQ(beforeApply->firmware, "1.05");
+
+    pedals->setPlugged(false);
+    f.window.postDeviceChange();
+    f.window.runFor(1000);
+    pedals->setPlugged(true);
+    f.window.postDeviceChange();
+    f.window.runFor(1500);
+    click(690, 195);  // Reset to Factory, from the user calibration just applied
+    ASSERT_EQ(listBackups(folder).size(), 2u);
+    const auto beforeReset = read(listBackups(folder)[0]);
+    ASSERT_TRUE(beforeReset) << error;
+    EXPECT_EQ(beforeReset->calibrationId, 1);
+    EXPECT_EQ(beforeReset->block, pedals->block(feature::kAddrUserBlock));
+
+    // A state folder that cannot be made: said on stderr, and the apply still happens.
+    std::filesystem::remove_all(home);
+    std::ofstream(home.string()) << "not a folder";
+    pedals->setPlugged(false);
+    f.window.postDeviceChange();
+    f.window.runFor(1000);
+    pedals->setPlugged(true);
+    f.window.postDeviceChange();
+    f.window.runFor(1500);
+    editClutchBeginning(150);
+    pedals->clearExchanges();
+    testing::internal::CaptureStderr();
+    clickApply();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no backup could be saved"), std::string::npos) << said;
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 1);
+    std::filesystem::remove_all(home);
 }
 
 TEST_F(Applying, VerificationFailureInTheFirstChunk) {

@@ -4,6 +4,7 @@
 // worked example's block.
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/CalibrationDlg.h"
@@ -44,6 +45,7 @@ struct DialogFixture {
     BlockFontSource fonts;
     RecordingDebugSink debug;
     bool paintSetUp = false;
+    std::string stateHome;  // where backups go; none when empty
     std::unique_ptr<CVORN_EndUser_CalibrationDlg> dlg;
 
     DialogFixture() {
@@ -59,7 +61,8 @@ struct DialogFixture {
     // simulated backend (e.g. the real hidraw one).
     void start(HidBackend* hid = nullptr, DebugSink* traffic = nullptr) {
         dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
-            DialogPlatform{window, clock, hid != nullptr ? *hid : backend, fonts, debug, paintSetUp, traffic});
+            DialogPlatform{window, clock, hid != nullptr ? *hid : backend, fonts, debug, paintSetUp, traffic, nullptr,
+                           stateHome});
         window.attach(dlg.get());
         dlg->OnInitDialog();
         window.invalidate();

@@ -1,0 +1,52 @@
+#pragma once
+// Automatic backups: before every write to a pedal set, the calibration it ran on is saved under
+// $XDG_STATE_HOME/zentrove/backups/<serial>/ (default ~/.local/state), one small text file each,
+// written atomically; the newest 50 of a set are kept.
+//
+// The file, line by line (a person can read it; a program refuses anything else):
+//   zentrove-backup 1
+//   time 2026-12-16T01:23:45Z
+//   serial 19-38-12345-678901-8
+//   firmware 1.05
+//   calibration-id 1            0 factory settings, 1 user setting
+//   manufacturing 0x22
+//   block 5A0107...             the 49 bytes of the calibration block in use, in hex
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pedalset/CalibrationBlock.h"
+
+namespace zentrove {
+
+struct CalibrationBackup {
+    std::string time;      // UTC, ISO 8601
+    std::string serial;    // the serial number's digits and dashes, or "unknown"
+    std::string firmware;  // "1.05"
+    std::uint8_t calibrationId = 0;
+    std::uint8_t manufacturing = 0;
+    CalibrationBlock block;
+    bool operator==(const CalibrationBackup&) const = default;
+};
+
+std::string formatBackup(const CalibrationBackup& backup);
+// Nothing, and a reason naming the line, for a file that is truncated, foreign or malformed.
+std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string& error);
+
+// $XDG_STATE_HOME, or ~/.local/state.
+std::string stateHome();
+// The folder of one set's backups; `serial` as the screen shows it ("S/N: ..."), or empty.
+std::string backupFolder(const std::string& stateHome, const std::string& serialText);
+std::string serialName(const std::string& serialText);
+// The current time in the file's form.
+std::string utcNow();
+
+// Saves `backup` in `folder` under a name from its time and keeps the newest `keep` files.
+bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std::string& error,
+                std::size_t keep = 50);
+// The backups in `folder`, newest first.
+std::vector<std::string> listBackups(const std::string& folder);
+
+}  // namespace zentrove

@@ -1,0 +1,95 @@
+// Backups of a set's calibration: the file form, what is refused, the atomic write and the
+// newest 50 kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/Backups.h"
+#include "platform/AtomicFile.h"
+#include "simulator/SimulatedPedalSet.h"
+
+namespace zentrove {
+namespace {
+
+CalibrationBackup sample() {
+    CalibrationBackup b;
+    b.time = "2026-12-16T01:23:45Z";
+    b.serial = "19-38-12345-678901-8";
+    b.firmware = "1.05";
+    b.calibrationId = 1;
+    b.manufacturing = 0x22;
+    b.block = SimulatedPedalSet::factoryCalibration();
+    return b;
+}
+
+struct TempFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("zentrove-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempFolder() { std::filesystem::remove_all(path); }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+};
+
+TEST(Backups, TheFileFormRoundTripsAndRefusesWhatIsNotABackup) {
+    const CalibrationBackup b = sample();
+    const std::string text = formatBackup(b);
+    EXPECT_EQ(text.substr(0, 18), "zentrove-backup 1\n");
+    std::string error;
+    ASSERT_EQ(parseBackup(text, error), b) << error;
+
+    const std::string block = text.substr(text.find("block "));
+    struct Case {
+        std::string text, reason;
+    };
+    const Case cases[] = {
+        {"", "first line"},
+        {"{\"deadZones\": []}\n", "first line"},                                   // foreign
+        {text.substr(0, text.find("block")), "'block'"},                          // truncated
+        {text.substr(0, text.size() - 10), "49 bytes"},                           // cut in the block
+        {std::string(text).replace(text.find("calibration-id 1"), 16, "calibration-id 7"), "calibration-id"},
+        {std::string(text).replace(text.find("0x22"), 4, "0xZ2"), "manufacturing"},
+        {std::string(text).replace(text.find(block) + 6, 2, "G0"), "49 bytes"},
+        {std::string(text).replace(text.find("serial "), 27, "serial "), "'serial'"},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_FALSE(parseBackup(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(Backups, SavedAtomicallyNewestFirstAndTheNewest50Kept) {
+    TempFolder dir;
+    const std::string folder = backupFolder(dir.path.string(), "S/N: 19-38-12345-678901-8");
+    EXPECT_EQ(folder, dir.path.string() + "/zentrove/backups/19-38-12345-678901-8");
+    EXPECT_EQ(serialName(""), "unknown");
+    EXPECT_EQ(serialName("S/N: ../../x"), "x");  // a name, never a path
+    std::string error;
+    CalibrationBackup b = sample();
+    for (int i = 0; i < 53; ++i) {
+        b.block.bytes[0] = static_cast<std::uint8_t>(i);
+        b.time = i < 50 ? "2026-12-16T01:23:45Z" : "2026-12-16T01:24:0" + std::to_string(i - 50) + "Z";
+        ASSERT_TRUE(saveBackup(folder, b, error)) << error;
+    }
+    const std::vector<std::string> saved = listBackups(folder);
+    ASSERT_EQ(saved.size(), 50u);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        std::ifstream in(saved[i]);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto back = parseBackup(text, error);
+        ASSERT_TRUE(back) << saved[i];
+        EXPECT_EQ(back->block.bytes[0], 52 - i) << saved[i];  // newest first; the three oldest gone
+    }
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(e.path().extension(), ".txt") << e.path();  // no temporary left behind
+
+    // A folder that cannot be made: a reason, and nothing written.
+    std::ofstream(dir.path / "file") << "x";
+    EXPECT_FALSE(writeFileAtomically((dir.path / "file" / "a.txt").string(), "content", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(saveBackup((dir.path / "file").string(), b, error));
+}
+
+}  // namespace
+}  // namespace zentrove
