@@ -7,6 +7,7 @@
 #include "pedalset/InputDecoder.h"
 #include "pedalset/InputReader.h"
 #include "platform/Bitmap.h"
+#include "platform/SetLock.h"
 #include "pedalset/DeviceInfo.h"
 #include "pedalset/Exchanges.h"
 #include "pedalset/FeatureChannel.h"

@@ -46,6 +46,9 @@ struct DialogPlatform {
     class FrameLatency* latency = nullptr;
     // Where the backups taken before each write go ($XDG_STATE_HOME); none when empty.
     std::string stateHome;
+    // Where the sets' lock files are; the dialog holds its set's lock while connected, so that
+    // no command writes to it meanwhile. None when empty.
+    std::string lockDir;
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
@@ -146,6 +149,7 @@ private:
     std::vector<std::thread> strayReaders_;
     bool permissionToldOnce_ = false;
     std::uint8_t readManufacturing_ = 0;  // the manufacturing byte of the last settings read
+    std::unique_ptr<class SetLock> setLock_;
 };
 
 }  // namespace zentrove

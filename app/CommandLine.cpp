@@ -7,6 +7,28 @@ int parseScale(const std::string& text) {
     return text[0] - '0';
 }
 
+namespace {
+
+// The commands and how many FILE operands each takes.
+struct CommandForm {
+    const char* name;
+    std::size_t operands;
+    bool json, force;
+};
+constexpr CommandForm kCommands[] = {
+    {"list", 0, false, false},   {"info", 0, true, false},  {"export", 1, false, false}, {"import", 1, false, true},
+    {"backups", 0, false, false}, {"restore", 1, false, true}, {"reset", 0, false, false},
+};
+
+CommandLine wrong(std::string what) {
+    CommandLine c;
+    c.action = CommandLine::Action::Error;
+    c.error = std::move(what);
+    return c;
+}
+
+}  // namespace
+
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -21,28 +43,57 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         if (a == "--demo") {
             c.demo = true;
-            continue;
-        }
-        if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
+        } else if (a == "--json") {
+            c.json = true;
+        } else if (a == "--force") {
+            c.force = true;
+        } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
             const std::string value = a == "--scale" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(8);
             c.scale = parseScale(value);
-            if (c.scale == 0) {
-                c.action = CommandLine::Action::Error;
-                c.error = a == "--scale" ? a + " " + value : a;
-                return c;
-            }
-            continue;
+            if (c.scale == 0) return wrong("--scale wants a whole number from 1 to 8, not '" + value + "'");
+        } else if (!a.empty() && a[0] == '-') {
+            return wrong("unknown option '" + a + "'");
+        } else if (c.command.empty()) {
+            c.command = a;
+        } else {
+            c.operands.push_back(a);
         }
-        c.action = CommandLine::Action::Error;
-        c.error = a;
+    }
+    if (c.command.empty()) {
+        if (c.json || c.force) return wrong("--json and --force go with a command");
         return c;
     }
+    const CommandForm* form = nullptr;
+    for (const CommandForm& f : kCommands)
+        if (c.command == f.name) form = &f;
+    if (form == nullptr) return wrong("unknown command '" + c.command + "'");
+    if (c.operands.size() != form->operands)
+        return wrong(c.command + (form->operands == 1 ? " takes one FILE" : " takes no FILE"));
+    if (c.json && !form->json) return wrong("--json goes with info");
+    if (c.force && !form->force) return wrong("--force goes with import and restore");
+    c.action = CommandLine::Action::Command;
     return c;
 }
 
 std::string usageText() {
-    return "Usage: zentrove [--demo] [--scale N] [--help] [--version]\n"
+    return "Usage: zentrove [--demo] [--scale N]         the window\n"
+           "       zentrove COMMAND [options] [--demo]    a command\n"
+           "       zentrove --help | --version\n"
            "Tunes the dead zones and the brake force of a USB pedal set (clutch, brake, gas).\n"
+           "\n"
+           "Commands:\n"
+           "  list                    every game controller: node, USB ids, name, whether it is the\n"
+           "                          supported set, whether it can be opened and why not\n"
+           "  info [--json]           identity, firmware, serial, calibration in use, dead zones,\n"
+           "                          brake force, live positions\n"
+           "  export FILE             the settings (six dead zones, brake force) as a JSON file\n"
+           "  import FILE [--force]   writes a settings file as the window's Apply does; a file of\n"
+           "                          another set only with --force\n"
+           "  backups                 the automatic backups of the attached set\n"
+           "  restore FILE [--force]  writes a backup back\n"
+           "  reset                   the factory calibration, as the window's button\n"
+           "Every write is preceded by a backup under $XDG_STATE_HOME/zentrove/backups/.\n"
+           "Exit status: 0 done, 1 failed, 2 wrong usage.\n"
            "\n"
            "  --demo     run against a simulated pedal set instead of real hardware; it is\n"
            "             plugged in shortly after start, and F5 unplugs or plugs it again\n"

@@ -1,16 +1,24 @@
 #include "app/Demo.h"
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <cmath>
 
 #include "pedalset/FeatureReport.h"
+#include "platform/AtomicFile.h"
 
 namespace zentrove {
 
-Demo::Demo(Window& window, Clock& clock, bool ownThread)
-    : window_(window), clock_(clock), start_(clock.now()) {
+Demo::Demo(Window& window, Clock& clock, bool ownThread, std::string memoryFile)
+    : window_(window), clock_(clock), start_(clock.now()), memoryFile_(std::move(memoryFile)) {
     pedals_ = backend_.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    if (!memoryFile_.empty()) {
+        loadMemory(*pedals_, memoryFile_);
+        savedImage_ = pedals_->memoryImage();
+    }
     pedals_->setPlugged(false);
     pedals_->setReportTiming(&clock, 8, ownThread);
     if (ownThread) thread_ = std::thread([this] { run(); });
@@ -23,6 +31,22 @@ Demo::~Demo() {
     }
     cv_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (!memoryFile_.empty()) saveMemory(*pedals_, memoryFile_, savedImage_);
+}
+
+void Demo::loadMemory(SimulatedPedalSet& set, const std::string& file) {
+    std::ifstream in(file);
+    if (!in) return;
+    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!set.loadMemoryImage(image)) std::fprintf(stderr, "zentrove: %s is not a simulated set's memory; not used\n", file.c_str());
+}
+
+void Demo::saveMemory(const SimulatedPedalSet& set, const std::string& file, std::string& lastSaved) {
+    const std::string image = set.memoryImage();
+    if (image == lastSaved) return;
+    std::string error;
+    if (writeFileAtomically(file, image, error)) lastSaved = image;
+    else std::fprintf(stderr, "zentrove: the demo set's memory could not be kept: %s\n", error.c_str());
 }
 
 void Demo::togglePlug() {
@@ -52,8 +76,11 @@ void Demo::step() {
 
 void Demo::run() {
     std::unique_lock lock(mutex_);
+    int ticks = 0;
     while (!stop_) {
         step();
+        // What the program wrote into the set survives the program, checked every second.
+        if (!memoryFile_.empty() && ++ticks % 100 == 0) saveMemory(*pedals_, memoryFile_, savedImage_);
         cv_.wait_for(lock, std::chrono::milliseconds(10));
     }
 }

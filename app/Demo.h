@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -16,7 +17,8 @@ namespace zentrove {
 class Demo {
 public:
     // With `ownThread` the demo moves itself every 10 ms; otherwise the caller calls step().
-    Demo(Window& window, Clock& clock, bool ownThread = true);
+    // With a `memoryFile` the set keeps its memory there, as a real set keeps it without power.
+    Demo(Window& window, Clock& clock, bool ownThread = true, std::string memoryFile = "");
     ~Demo();
     SimulatedBackend& backend() { return backend_; }
     void togglePlug();
@@ -25,6 +27,10 @@ public:
 
     // Pedal positions at time t (seconds): slow, smooth and out of step with each other.
     static void pedalsAt(double t, double& clutch, double& brake, double& gas);
+
+    // The demo set's memory kept in a file: loaded into `set`, and saved when it changed.
+    static void loadMemory(SimulatedPedalSet& set, const std::string& file);
+    static void saveMemory(const SimulatedPedalSet& set, const std::string& file, std::string& lastSaved);
 
 private:
     void run();
@@ -35,6 +41,8 @@ private:
     bool pluggedIn_ = false;
     SimulatedBackend backend_;
     std::shared_ptr<SimulatedPedalSet> pedals_;
+    std::string memoryFile_;
+    std::string savedImage_;
     std::mutex mutex_;
     std::condition_variable cv_;
     bool stop_ = false;

@@ -7,6 +7,7 @@
 #include "app/CalibrationDlg.h"
 #include "pedalset/Exchanges.h"
 #include "pedalset/FeatureChannel.h"
+#include "platform/SetLock.h"
 
 namespace zentrove {
 
@@ -46,6 +47,10 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
             }
             startReader();
             m_connected = true;
+            if (!p_.lockDir.empty()) {
+                std::string holder;
+                setLock_ = SetLock::acquire(p_.lockDir, m_devicePath, "the window", holder);
+            }
             m_view.settings.settingsApplied = false;
         }
     }
@@ -86,6 +91,7 @@ bool CVORN_EndUser_CalibrationDlg::onEnumDevice(const HidDeviceInfo& instance) {
 
 void CVORN_EndUser_CalibrationDlg::disconnectDevice() {
     p_.window.killTimer(kSettingsTimer);
+    setLock_.reset();
     if (m_hStopEvent == nullptr) return;
     stopReader();
     m_hStoppedEvent.reset();

@@ -1,12 +1,14 @@
 // The application object: parses the few options, opens the window and runs the dialog modally.
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Backups.h"
 #include "app/CalibrationDlg.h"
+#include "app/Commands.h"
 #include "app/CommandLine.h"
 #include "platform/Clock.h"
 #include "platform/DebugSink.h"
@@ -17,6 +19,8 @@
 #include "app/Demo.h"
 #include "app/FrameLatency.h"
 #include "platform/HidrawBackend.h"
+#include "platform/SetLock.h"
+#include "simulator/SimulatedBackend.h"
 
 namespace zentrove {
 namespace {
@@ -41,7 +45,7 @@ public:
         std::unique_ptr<Demo> demo;
         HidBackend* backend = nullptr;
         if (options.demo) {
-            demo = std::make_unique<Demo>(*window, clock);
+            demo = std::make_unique<Demo>(*window, clock, true, stateHome() + "/zentrove/demo-set");
             backend = &demo->backend();
         } else {
             hidraw = makeHidrawBackend();
@@ -50,7 +54,7 @@ public:
         bool paintSetUp = false;
         {
             CVORN_EndUser_CalibrationDlg dlg(
-                {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), stateHome()});
+                {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), stateHome(), lockFolder()});
             SdlWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();
@@ -65,6 +69,32 @@ public:
     }
 };
 
+// A command, against the real set or, with --demo, the demo set and its kept memory.
+int runCommandLine(const CommandLine& options) {
+    SystemClock clock;
+    std::unique_ptr<HidrawBackend> hidraw;
+    SimulatedBackend simulated;
+    std::shared_ptr<SimulatedPedalSet> demoSet;
+    const std::string demoMemory = stateHome() + "/zentrove/demo-set";
+    std::string savedImage;
+    HidBackend* backend = nullptr;
+    if (options.demo) {
+        demoSet = simulated.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+        Demo::loadMemory(*demoSet, demoMemory);
+        savedImage = demoSet->memoryImage();
+        demoSet->setPedals(0.3, 0.5, 0.7);
+        demoSet->setReportTiming(&clock, 8, true);
+        backend = &simulated;
+    } else {
+        hidraw = makeHidrawBackend();
+        backend = hidraw.get();
+    }
+    CommandContext context{*backend, clock, stateHome(), lockFolder(), std::cout, std::cerr};
+    const int status = runCommand(options, context);
+    if (demoSet) Demo::saveMemory(*demoSet, demoMemory, savedImage);
+    return status;
+}
+
 }  // namespace
 }  // namespace zentrove
 
@@ -76,8 +106,9 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
         case CommandLine::Action::Version: std::printf("zentrove %s\n", ZENTROVE_VERSION); return 0;
         case CommandLine::Action::Error:
-            std::fprintf(stderr, "zentrove: unknown option '%s'\n%s", options.error.c_str(), usageText().c_str());
+            std::fprintf(stderr, "zentrove: %s\n%s", options.error.c_str(), usageText().c_str());
             return 2;
+        case CommandLine::Action::Command: return runCommandLine(options);
         case CommandLine::Action::Run: break;
     }
     CVORN_EndUser_CalibrationApp app;

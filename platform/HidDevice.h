@@ -74,6 +74,10 @@ struct HidDeviceInfo {
     // USB vendor id in the low 16 bits, product id in the high 16 bits.
     std::uint32_t productIdentity = 0;
     std::string path;
+    std::string name;     // as the device names itself
+    // Why this user could not open it, found without opening it (errno: EACCES for no
+    // permission, ENOENT when gone); 0 when nothing stands in the way.
+    int accessError = 0;
 };
 
 class HidBackend {

@@ -171,8 +171,11 @@ public:
                 const std::string syspath = udev_device_get_syspath(hid);
                 const auto desc = readFile(syspath + "/report_descriptor");
                 const ParsedDescriptor parsed = parseReportDescriptor(desc);
-                if (parsed.valid && parsed.gameController() != nullptr)
-                    out.push_back({vendor | (product << 16), node});
+                if (parsed.valid && parsed.gameController() != nullptr) {
+                    const char* name = udev_device_get_property_value(hid, "HID_NAME");
+                    const int accessError = access(node, R_OK | W_OK) == 0 ? 0 : errno;
+                    out.push_back({vendor | (product << 16), node, name != nullptr ? name : "", accessError});
+                }
             }
             udev_device_unref(dev);
         }

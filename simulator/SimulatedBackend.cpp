@@ -1,5 +1,7 @@
 #include "simulator/SimulatedBackend.h"
 
+#include <cerrno>
+
 namespace zentrove {
 namespace {
 
@@ -28,13 +30,13 @@ private:
 std::shared_ptr<SimulatedPedalSet> SimulatedBackend::addPedalSet(std::uint32_t identity, std::string path) {
     auto set = std::make_shared<SimulatedPedalSet>();
     std::lock_guard lock(mutex_);
-    entries_.push_back({{identity, std::move(path)}, set, true});
+    entries_.push_back({{identity, std::move(path), "", 0}, set, true});
     return set;
 }
 
 void SimulatedBackend::addOtherController(std::uint32_t identity, std::string path) {
     std::lock_guard lock(mutex_);
-    entries_.push_back({{identity, std::move(path)}, nullptr, true});
+    entries_.push_back({{identity, std::move(path), "", 0}, nullptr, true});
 }
 
 void SimulatedBackend::setOpenable(const std::string& path, bool openable) {
@@ -62,6 +64,8 @@ std::vector<HidDeviceInfo> SimulatedBackend::enumerate() {
         ++enumerations_;
         for (const Entry& e : entries_) {
             candidates.push_back(e.info);
+            candidates.back().name = e.set ? "Simulated pedal set" : "Simulated game controller";
+            candidates.back().accessError = e.denied ? EACCES : e.openable ? 0 : EBUSY;
             sets.push_back(e.set);
         }
     }

@@ -1,5 +1,7 @@
 #include "simulator/SimulatedPedalSet.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -66,6 +68,39 @@ SimulatedPedalSet::SimulatedPedalSet() {
     std::copy(f.bytes.begin(), f.bytes.end(), memory_.begin() + feature::kAddrUserBlock);
     // a = 108312345, b = 6789018: "19-38-12345-678901-8".
     serial_ = {0x02, 0x19, 0xB7, 0x74, 0x06, 0x9A, 0x97, 0x67, 0x00};
+}
+
+std::string SimulatedPedalSet::memoryImage() const {
+    std::lock_guard lock(mutex_);
+    char head[64];
+    std::snprintf(head, sizeof head, "zentrove-simulated-set 1\nid %u\nmanufacturing %u\nmemory ",
+                  static_cast<unsigned>(calibrationId_), static_cast<unsigned>(manufacturing_));
+    std::string text = head;
+    char byte[3];
+    for (std::uint8_t v : memory_) {
+        std::snprintf(byte, sizeof byte, "%02X", v);
+        text += byte;
+    }
+    return text + "\n";
+}
+
+bool SimulatedPedalSet::loadMemoryImage(const std::string& image) {
+    unsigned id = 0, m = 0;
+    int used = 0;
+    if (std::sscanf(image.c_str(), "zentrove-simulated-set 1\nid %u\nmanufacturing %u\nmemory %n", &id, &m, &used) != 2 ||
+        used == 0 || id > 255 || m > 255 || image.size() < static_cast<std::size_t>(used) + 2 * 256)
+        return false;
+    std::array<std::uint8_t, 256> memory{};
+    for (std::size_t i = 0; i < memory.size(); ++i) {
+        unsigned v = 0;
+        if (std::sscanf(image.c_str() + used + 2 * i, "%2x", &v) != 1) return false;
+        memory[i] = static_cast<std::uint8_t>(v);
+    }
+    std::lock_guard lock(mutex_);
+    memory_ = memory;
+    calibrationId_ = static_cast<std::uint8_t>(id);
+    manufacturing_ = static_cast<std::uint8_t>(m);
+    return true;
 }
 
 HidCaps SimulatedPedalSet::caps() const {

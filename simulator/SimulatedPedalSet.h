@@ -84,6 +84,11 @@ public:
     std::vector<Exchange> exchanges() const;
     void clearExchanges();
 
+    // What the set keeps without power (memory, calibration ID, manufacturing byte), as text;
+    // loading refuses anything that is not such an image.
+    std::string memoryImage() const;
+    bool loadMemoryImage(const std::string& image);
+
     // The realistic factory calibration it ships with, and its raw sensor ranges.
     static CalibrationBlock factoryCalibration();
     static constexpr std::array<std::uint16_t, 3> kRawLow{900, 3000, 700};

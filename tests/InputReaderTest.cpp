@@ -272,7 +272,7 @@ TEST(DemoSet, AppearsAfterStartConnectsAndItsPedalsMove) {
     RecordingDebugSink debug;
     bool paintSetUp = false;
     {
-        CVORN_EndUser_CalibrationDlg dlg({window, clock, demo.backend(), fonts, debug, paintSetUp, nullptr, nullptr, {}});
+        CVORN_EndUser_CalibrationDlg dlg({window, clock, demo.backend(), fonts, debug, paintSetUp, nullptr, nullptr, {}, {}});
         window.attach(&dlg);
         dlg.OnInitDialog();
         window.runFor(1000);

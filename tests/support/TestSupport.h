@@ -46,6 +46,7 @@ struct DialogFixture {
     RecordingDebugSink debug;
     bool paintSetUp = false;
     std::string stateHome;  // where backups go; none when empty
+    std::string lockDir;    // where the dialog locks its set; none when empty
     std::unique_ptr<CVORN_EndUser_CalibrationDlg> dlg;
 
     DialogFixture() {
@@ -62,7 +63,7 @@ struct DialogFixture {
     void start(HidBackend* hid = nullptr, DebugSink* traffic = nullptr) {
         dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
             DialogPlatform{window, clock, hid != nullptr ? *hid : backend, fonts, debug, paintSetUp, traffic, nullptr,
-                           stateHome});
+                           stateHome, lockDir});
         window.attach(dlg.get());
         dlg->OnInitDialog();
         window.invalidate();

@@ -1,0 +1,458 @@
+#include "app/Commands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "app/Backups.h"
+#include "pedalset/Apply.h"
+#include "pedalset/DeviceInfo.h"
+#include "pedalset/Exchanges.h"
+#include "pedalset/FeatureChannel.h"
+#include "pedalset/FeatureReport.h"
+#include "pedalset/InputDecoder.h"
+#include "pedalset/SettingsRead.h"
+#include "platform/AtomicFile.h"
+#include "platform/SetLock.h"
+
+namespace zentrove {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* kUdevHelp =
+    "install the udev rule 69-zentrove.rules (scripts/install, see README), then unplug and plug the set in again";
+constexpr const char* kUnplugToSave = "To save your settings, please UNPLUG the device.";
+
+std::string ids(std::uint32_t identity) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x:%04x", identity & 0xFFFF, identity >> 16);
+    return text;
+}
+
+std::string percent(std::int32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<std::uint16_t>(v) * 100.0 / 65535.0);
+    return text;
+}
+
+bool readFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+// The set, opened and read as the window does at connect and in its settings read; its input
+// reports are read on a thread of their own while the session lasts.
+class Session {
+public:
+    explicit Session(CommandContext& c) : c_(c) {}
+    ~Session() {
+        if (stream_) stream_->requestStop();
+        if (reader_.joinable()) reader_.join();
+    }
+
+    // `writer` names who takes the set's lock; empty: no lock (reading only).
+    bool open(const std::string& writer, std::string& error) {
+        for (const HidDeviceInfo& d : c_.hid.enumerate())
+            if (d.productIdentity == SUPPORTED_VIDPID) {
+                info_ = d;
+                found_ = true;
+                break;
+            }
+        if (!found_) {
+            error = "no pedal set " + ids(SUPPORTED_VIDPID) + " found; `zentrove list` shows what is attached";
+            return false;
+        }
+        if (!writer.empty()) {
+            std::string holder;
+            lock_ = SetLock::acquire(c_.lockDir, info_.path, writer, holder);
+            if (!lock_) {
+                error = "the set is in use (" + holder + ")";
+                return false;
+            }
+        }
+        device_ = c_.hid.open(info_.path);
+        if (!device_) {
+            error = c_.hid.lastOpenDenied() ? "no permission to open " + info_.path + ": " + kUdevHelp
+                                            : "cannot open " + info_.path;
+            return false;
+        }
+        caps_ = device_->caps();
+        FeatureChannel ch = channel();
+        probe_ = probeAtConnect(ch);
+        if (!probe_.hasFactoryCalibration()) {
+            char text[96];
+            std::snprintf(text, sizeof text, "the set has no factory calibration written (manufacturing byte 0x%02X)",
+                          probe_.manufacturing);
+            error = text;
+            return false;
+        }
+        stream_ = device_->openInputStream();
+        if (stream_) reader_ = std::thread([this] { readReports(); });
+        readSettings();
+        return true;
+    }
+
+    void readSettings() {
+        FeatureChannel ch = channel();
+        const CalibrationRead read = readCalibration(ch);
+        onFactory_ = read.onFactoryCalibration;
+        manufacturing_ = read.blockStart[feature::kManufacturing];
+        for (const feature::Report* r : {&read.blockStart, &read.blockEnd}) {
+            const ResponseInfo info = parseFeatureResponse(*r);
+            info.writeTexts(firmwareText_, serialText_);
+            info.copyChunkInto(block_);
+        }
+        derived_ = deriveSettings(block_, probe_.factoryBrakeScale);
+    }
+
+    // The latest input report (zero-padded to 256 bytes), waiting a little for one.
+    std::optional<std::array<std::uint8_t, 256>> latestReport() {
+        for (int i = 0; i < 50; ++i) {
+            {
+                std::lock_guard lock(mutex_);
+                if (haveReport_) return last_;
+            }
+            c_.clock.sleepMs(10);
+        }
+        return std::nullopt;
+    }
+
+    // Before a write: the calibration as just read. False stops the write.
+    bool backUp(std::string& error) {
+        CalibrationBackup b;
+        b.time = utcNow();
+        b.serial = serialName(serialText_);
+        const std::string fw = firmwareText_;
+        b.firmware = fw.starts_with("Firmware: v") ? fw.substr(11) : fw;
+        b.calibrationId = onFactory_ ? feature::kFactoryCalibration : feature::kUserCalibration;
+        b.manufacturing = manufacturing_;
+        b.block = block_;
+        if (saveBackup(backupFolder(c_.stateHome, serialText_), b, error)) return true;
+        error = "no backup could be saved (" + error + "); nothing written";
+        return false;
+    }
+
+    // The window's Apply: write, verify, switch, echo. Empty on success, else what failed.
+    std::string apply(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone) {
+        FeatureChannel ch = channel();
+        const WriteOutcome w = writeUserCalibration(ch, block);
+        if (w.result == WriteResult::NotVerified) return "verification failed: the set holds another block than written";
+        if (w.result == WriteResult::NotSwitched) return "the calibration id was not switched to the user setting";
+        if (caps_.OutputReportByteLength < echo::kInputCopy) return "";
+        std::array<std::uint8_t, 256> input{};
+        if (auto r = latestReport()) input = *r;
+        const std::vector<std::uint8_t> report = buildSettingsEcho(caps_.OutputReportByteLength, deadZone, input);
+        const bool echoed = confirmEcho(device_.get(), c_.clock, report, [this] { readSettings(); }, [this, &report] {
+            std::lock_guard lock(mutex_);
+            return haveReport_ && echoes(report, last_.data(), last_.size());
+        });
+        return echoed ? "" : "no echo: the set did not confirm the settings";
+    }
+
+    FeatureChannel channel() { return FeatureChannel(device_.get(), caps_.FeatureReportByteLength, c_.clock); }
+    const HidDeviceInfo& info() const { return info_; }
+    const DerivedSettings& derived() const { return derived_; }
+    const CalibrationBlock& block() const { return block_; }
+    const ConnectProbe& probe() const { return probe_; }
+    bool onFactory() const { return onFactory_; }
+    std::string firmware() const { return firmwareText_; }
+    std::string serial() const { return serialText_; }
+    std::string serialDigits() const { return std::string(serialText_).starts_with("S/N: ") ? serialText_ + 5 : ""; }
+
+private:
+    void readReports() {
+        std::vector<std::uint8_t> buffer(std::max<std::size_t>(caps_.InputReportByteLength, 1));
+        while (true) {
+            std::size_t n = 0;
+            const InputStream::Result r = stream_->read(buffer.data(), buffer.size(), n);
+            if (r == InputStream::Result::Failed) stream_->waitForStop();  // the set is gone: idle until the end
+            if (r != InputStream::Result::Report) return;
+            std::lock_guard lock(mutex_);
+            last_.fill(0);
+            std::copy_n(buffer.begin(), std::min(n, last_.size()), last_.begin());
+            haveReport_ = true;
+        }
+    }
+
+    CommandContext& c_;
+    HidDeviceInfo info_;
+    bool found_ = false;
+    std::unique_ptr<SetLock> lock_;
+    std::shared_ptr<HidDevice> device_;
+    HidCaps caps_{};
+    ConnectProbe probe_;
+    bool onFactory_ = true;
+    std::uint8_t manufacturing_ = 0;
+    CalibrationBlock block_;
+    DerivedSettings derived_;
+    char firmwareText_[80] = {};
+    char serialText_[80] = {};
+    std::unique_ptr<InputStream> stream_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::array<std::uint8_t, 256> last_{};
+    bool haveReport_ = false;
+};
+
+int failed(CommandContext& c, const std::string& what) {
+    c.err << "zentrove: " << what << "\n";
+    return 1;
+}
+
+// The pedal positions and brake force the window would show for the latest report.
+struct Live {
+    std::array<std::int32_t, 3> positions{};
+    std::int32_t brakeForce = 0;
+};
+std::optional<Live> liveValues(Session& s) {
+    auto report = s.latestReport();
+    if (!report) return std::nullopt;
+    Live live;
+    std::array<std::uint8_t, 256> copy{};
+    std::int32_t prev = 0;
+    decodeInputReport(report->data(), report->size(),
+                      {copy, live.brakeForce, prev, live.positions, s.derived().axisMin, s.derived().axisMax,
+                       s.block().axisFlags()});
+    return live;
+}
+
+int list(CommandContext& c) {
+    const std::vector<HidDeviceInfo> found = c.hid.enumerate();
+    if (found.empty()) c.out << "no game controllers found\n";
+    for (const HidDeviceInfo& d : found) {
+        const bool supported = d.productIdentity == SUPPORTED_VIDPID;
+        std::string state = "can be opened";
+        if (d.accessError == EACCES || d.accessError == EPERM) state = std::string("no permission: ") + kUdevHelp;
+        else if (d.accessError == EBUSY) state = "held by another program";
+        else if (d.accessError != 0) state = std::string("cannot be opened: ") + std::strerror(d.accessError);
+        else if (supported) {
+            std::string holder;
+            if (!SetLock::acquire(c.lockDir, d.path, "zentrove list", holder)) state = "in use (" + holder + ")";
+        }
+        c.out << d.path << "  " << ids(d.productIdentity) << "  \"" << d.name << "\"  "
+              << (supported ? "the supported pedal set" : "not the supported set") << "  " << state << "\n";
+    }
+    return 0;
+}
+
+int info(CommandContext& c, bool asJson) {
+    Session s(c);
+    std::string error;
+    if (!s.open("", error)) return failed(c, error);
+    const auto& dz = s.derived().deadZone;
+    const auto live = liveValues(s);
+    if (asJson) {
+        json j;
+        j["path"] = s.info().path;
+        j["ids"] = ids(s.info().productIdentity);
+        j["firmware"] = s.firmware().starts_with("Firmware: v") ? s.firmware().substr(11) : s.firmware();
+        j["serial"] = s.serialDigits();
+        j["calibration"] = s.onFactory() ? "factory" : "user";
+        j["deadZones"] = {{"clutch", {{"beginning", dz[1]}, {"end", dz[0]}}},
+                          {"brake", {{"beginning", dz[3]}}},
+                          {"gas", {{"beginning", dz[5]}, {"end", dz[4]}}}};
+        if (live) {
+            j["brakeForce"] = live->brakeForce;
+            j["positions"] = {{"clutch", live->positions[0]}, {"brake", live->positions[1]}, {"gas", live->positions[2]}};
+        }
+        c.out << j.dump(2) << "\n";
+        return 0;
+    }
+    c.out << "Pedal set " << ids(s.info().productIdentity) << " at " << s.info().path << "\n"
+          << s.firmware() << "\n"
+          << (s.serialDigits().empty() ? std::string("S/N: unknown") : s.serial()) << "\n"
+          << "Calibration in use: " << (s.onFactory() ? "factory settings" : "user setting") << "\n"
+          << "Dead zones, percent of the travel:\n"
+          << "  clutch  beginning " << percent(dz[1]) << "  end " << percent(dz[0]) << "\n"
+          << "  brake   beginning " << percent(dz[3]) << "\n"
+          << "  gas     beginning " << percent(dz[5]) << "  end " << percent(dz[4]) << "\n";
+    if (live)
+        c.out << "Brake force: " << live->brakeForce << "\n"
+              << "Live positions, percent: clutch " << percent(live->positions[0]) << ", brake "
+              << percent(live->positions[1]) << ", gas " << percent(live->positions[2]) << "\n";
+    else c.out << "No input reports: brake force and positions unknown\n";
+    return 0;
+}
+
+int exportSettings(CommandContext& c, const std::string& path) {
+    Session s(c);
+    std::string error;
+    if (!s.open("", error)) return failed(c, error);
+    SettingsFile f;
+    f.serial = s.serialDigits();
+    f.deadZone = s.derived().deadZone;
+    const auto live = liveValues(s);
+    f.brakeForce = live ? live->brakeForce : s.block().u8(CalibrationBlock::kBrakeForce);
+    if (!writeFileAtomically(path, formatSettingsFile(f), error)) return failed(c, error);
+    c.out << "Settings of " << (f.serial.empty() ? "the set" : f.serial) << " written to " << path << "\n";
+    return 0;
+}
+
+int importSettings(CommandContext& c, const std::string& path, bool force) {
+    std::string text, error;
+    if (!readFile(path, text, error)) return failed(c, error);
+    const auto file = parseSettingsFile(text, error);
+    if (!file) return failed(c, path + ": " + error + "; nothing written");
+    Session s(c);
+    if (!s.open("zentrove import", error)) return failed(c, error);
+    if (!force && !file->serial.empty() && file->serial != s.serialDigits())
+        return failed(c, "the file is from the set " + file->serial + ", not " + s.serialDigits() +
+                             "; --force writes it anyway");
+    if (!s.backUp(error)) return failed(c, error);
+    CalibrationBlock block = s.block();
+    rebuildCalibrationBlock(block, file->deadZone, file->brakeForce, s.derived().axisMin, s.derived().axisMax,
+                            s.probe().factoryBrakeScale);
+    const std::string outcome = s.apply(block, file->deadZone);
+    if (!outcome.empty()) return failed(c, outcome);
+    c.out << "Written and verified; the set runs on it. " << kUnplugToSave << "\n";
+    return 0;
+}
+
+int listBackupsOfSet(CommandContext& c) {
+    Session s(c);
+    std::string error;
+    if (!s.open("", error)) return failed(c, error);
+    const std::vector<std::string> files = listBackups(backupFolder(c.stateHome, s.serial()));
+    if (files.empty()) c.out << "no backups of " << serialName(s.serial()) << "\n";
+    for (const std::string& f : files) {
+        std::string text;
+        const auto b = readFile(f, text, error) ? parseBackup(text, error) : std::nullopt;
+        if (b) c.out << b->time << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << f << "\n";
+        else c.out << "(unreadable)  " << f << "\n";
+    }
+    return 0;
+}
+
+int restore(CommandContext& c, const std::string& path, bool force) {
+    std::string text, error;
+    if (!readFile(path, text, error)) return failed(c, error);
+    const auto backup = parseBackup(text, error);
+    if (!backup) return failed(c, path + ": " + error + "; nothing written");
+    Session s(c);
+    if (!s.open("zentrove restore", error)) return failed(c, error);
+    if (!force && backup->serial != serialName(s.serial()))
+        return failed(c, "the backup is of the set " + backup->serial + ", not " + serialName(s.serial()) +
+                             "; --force writes it anyway");
+    if (!s.backUp(error)) return failed(c, error);
+    if (backup->calibrationId == feature::kFactoryCalibration) {
+        FeatureChannel ch = s.channel();
+        if (!returnToFactory(ch).switched) return failed(c, "the calibration id was not switched to factory settings");
+    } else {
+        const DerivedSettings d = deriveSettings(backup->block, s.probe().factoryBrakeScale);
+        const std::string outcome = s.apply(backup->block, d.deadZone);
+        if (!outcome.empty()) return failed(c, outcome);
+    }
+    c.out << "Restored the backup of " << backup->time << ". " << kUnplugToSave << "\n";
+    return 0;
+}
+
+int reset(CommandContext& c) {
+    Session s(c);
+    std::string error;
+    if (!s.open("zentrove reset", error)) return failed(c, error);
+    if (!s.backUp(error)) return failed(c, error);
+    FeatureChannel ch = s.channel();
+    const bool switched = returnToFactory(ch).switched;
+    s.readSettings();
+    if (!switched) return failed(c, "the calibration id was not switched to factory settings");
+    c.out << "The set runs on its factory calibration. " << kUnplugToSave << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int runCommand(const CommandLine& cl, CommandContext& c) {
+    const std::string file = cl.operands.empty() ? "" : cl.operands[0];
+    if (cl.command == "list") return list(c);
+    if (cl.command == "info") return info(c, cl.json);
+    if (cl.command == "export") return exportSettings(c, file);
+    if (cl.command == "import") return importSettings(c, file, cl.force);
+    if (cl.command == "backups") return listBackupsOfSet(c);
+    if (cl.command == "restore") return restore(c, file, cl.force);
+    if (cl.command == "reset") return reset(c);
+    c.err << "zentrove: unknown command '" << cl.command << "'\n";
+    return 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The settings file
+
+std::string formatSettingsFile(const SettingsFile& f) {
+    json j;
+    j["format"] = "zentrove-settings";
+    j["version"] = 1;
+    j["serial"] = f.serial;
+    j["deadZones"] = {{"clutch", {{"beginning", f.deadZone[1]}, {"end", f.deadZone[0]}}},
+                      {"brake", {{"beginning", f.deadZone[3]}}},
+                      {"gas", {{"beginning", f.deadZone[5]}, {"end", f.deadZone[4]}}}};
+    j["brakeForce"] = f.brakeForce;
+    return j.dump(2) + "\n";
+}
+
+std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string& error) {
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "not JSON";
+        return std::nullopt;
+    }
+    if (j.value("format", "") != "zentrove-settings" || !j.contains("version") || j["version"] != 1) {
+        error = "field 'format' must be \"zentrove-settings\" and 'version' 1";
+        return std::nullopt;
+    }
+    SettingsFile f;
+    // A field that is missing, of another type, or out of its range is named.
+    auto number = [&](const json& parent, const std::string& name, const std::string& field, std::int32_t hi,
+                      std::int32_t& into) {
+        if (!parent.is_object() || !parent.contains(name)) {
+            error = "field '" + field + "' is missing";
+            return false;
+        }
+        const json& v = parent[name];
+        if (!v.is_number_integer()) {
+            error = "field '" + field + "' must be a whole number";
+            return false;
+        }
+        const auto n = v.get<std::int64_t>();
+        if (n < 0 || n > hi) {
+            error = "field '" + field + "' must be within 0.." + std::to_string(hi);
+            return false;
+        }
+        into = static_cast<std::int32_t>(n);
+        return true;
+    };
+    if (j.contains("serial")) {
+        if (!j["serial"].is_string()) {
+            error = "field 'serial' must be a string";
+            return std::nullopt;
+        }
+        f.serial = j["serial"].get<std::string>();
+    }
+    const json dz = j.contains("deadZones") ? j["deadZones"] : json();
+    auto axis = [&](const char* name) { return dz.is_object() && dz.contains(name) ? dz[name] : json(); };
+    const bool ok = number(axis("clutch"), "beginning", "deadZones.clutch.beginning", 65535, f.deadZone[1]) &&
+                    number(axis("clutch"), "end", "deadZones.clutch.end", 65535, f.deadZone[0]) &&
+                    number(axis("brake"), "beginning", "deadZones.brake.beginning", 65535, f.deadZone[3]) &&
+                    number(axis("gas"), "beginning", "deadZones.gas.beginning", 65535, f.deadZone[5]) &&
+                    number(axis("gas"), "end", "deadZones.gas.end", 65535, f.deadZone[4]) &&
+                    number(j, "brakeForce", "brakeForce", 100, f.brakeForce);
+    if (!ok) return std::nullopt;
+    return f;
+}
+
+}  // namespace zentrove

@@ -1,0 +1,277 @@
+// The command line against the simulated set in virtual time: export, edit, import, info; what
+// is refused; backups before each write; one writer at a time; list; the demo set's memory.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/Backups.h"
+#include "app/Commands.h"
+#include "app/Demo.h"
+#include "platform/SetLock.h"
+#include "support/TestSupport.h"
+
+namespace zentrove {
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Commands : ::testing::Test {
+    VirtualClock clock;
+    SimulatedBackend backend;
+    std::shared_ptr<SimulatedPedalSet> set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("zentrove-commands-" + std::to_string(getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::ostringstream out, err;
+
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "run");
+        set->setReportTiming(&clock, 10, false);
+        set->setPedals(0.3, 0.5, 0.7);
+        clock.setAdvanceHook([this](std::uint32_t) { backend.settleAll(); });
+    }
+    void TearDown() override {
+        clock.setAdvanceHook(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    int run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        const CommandLine cl = parseCommandLine(args);
+        EXPECT_EQ(cl.action, CommandLine::Action::Command) << cl.error;
+        CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err};
+        return runCommand(cl, c);
+    }
+    std::vector<std::string> backups() {
+        return listBackups(backupFolder((dir / "state").string(), "S/N: 19-38-12345-678901-8"));
+    }
+    int writes() { return test::countExchanges(*set, 'S', feature::kCmdWriteBlock); }
+};
+
+TEST_F(Commands, ExportEditImportInfoRoundTrip) {
+    const std::string file = (dir / "settings.json").string();
+    ASSERT_EQ(run({"export", file}), 0) << err.str();
+    EXPECT_TRUE(backups().empty());  // reading writes nothing and backs up nothing
+    std::string error;
+    auto settings = parseSettingsFile(slurp(file), error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_EQ(settings->serial, "19-38-12345-678901-8");
+    EXPECT_EQ(settings->brakeForce, 60);
+    settings->deadZone[1] = 9000;  // clutch beginning
+    settings->brakeForce = 35;
+    std::ofstream(file) << formatSettingsFile(*settings);
+
+    set->clearExchanges();
+    ASSERT_EQ(run({"import", file}), 0) << err.str();
+    EXPECT_NE(out.str().find("please UNPLUG the device"), std::string::npos) << out.str();
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(test::countExchanges(*set, 'O'), 1);  // the echo, confirmed at once
+    EXPECT_EQ(set->calibrationId(), 1);
+    ASSERT_EQ(backups().size(), 1u);
+
+    ASSERT_EQ(run({"info", "--json"}), 0) << err.str();
+    const auto info = nlohmann::json::parse(out.str());
+    EXPECT_EQ(info["calibration"], "user");
+    EXPECT_NEAR(info["deadZones"]["clutch"]["beginning"].get<int>(), 9000, 2);
+    EXPECT_EQ(info["deadZones"]["clutch"]["end"].get<int>(), settings->deadZone[0]);
+    EXPECT_EQ(info["deadZones"]["gas"]["beginning"].get<int>(), settings->deadZone[5]);
+    EXPECT_EQ(info["brakeForce"], 35);
+    ASSERT_EQ(run({"info"}), 0);
+    EXPECT_NE(out.str().find("Calibration in use: user setting"), std::string::npos) << out.str();
+}
+
+TEST_F(Commands, BadSettingsFilesAreRefusedNamingTheFieldAndNothingIsWritten) {
+    SettingsFile good;
+    good.deadZone = {1000, 2000, 0, 3000, 4000, 5000};
+    good.brakeForce = 50;
+    const std::string valid = formatSettingsFile(good);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = valid;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    struct Case {
+        std::string text, says;
+    };
+    const Case cases[] = {
+        {"this is not json", "not JSON"},
+        {"{\"format\": \"other\", \"version\": 1}", "'format'"},
+        {replaced("\"brakeForce\": 50", "\"brakeForce\": 101"), "'brakeForce' must be within 0..100"},
+        {replaced("\"end\": 1000", "\"end\": 70000"), "'deadZones.clutch.end' must be within 0..65535"},
+        {replaced("\"beginning\": 3000", "\"beginning\": -1"), "'deadZones.brake.beginning'"},
+        {replaced("\"beginning\": 5000", "\"beginning\": \"5000\""), "'deadZones.gas.beginning' must be a whole number"},
+        {replaced("\"beginning\": 5000", "\"start\": 5000"), "'deadZones.gas.beginning' is missing"},
+        {replaced("\"serial\": \"\"", "\"serial\": 12"), "'serial' must be a string"},
+    };
+    const std::string file = (dir / "bad.json").string();
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.text;
+        EXPECT_EQ(run({"import", file}), 1) << c.text;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("nothing written"), std::string::npos) << err.str();
+    }
+    EXPECT_TRUE(set->exchanges().empty());  // the set was not even opened
+    EXPECT_TRUE(backups().empty());
+    EXPECT_EQ(run({"import", (dir / "missing.json").string()}), 1);
+
+    // A file of another set only with --force.
+    good.serial = "11-22-33333-444444-5";
+    std::ofstream(file) << formatSettingsFile(good);
+    EXPECT_EQ(run({"import", file}), 1);
+    EXPECT_NE(err.str().find("--force"), std::string::npos) << err.str();
+    EXPECT_EQ(writes(), 0);
+    EXPECT_EQ(run({"import", file, "--force"}), 0) << err.str();
+    EXPECT_EQ(writes(), 1);
+}
+
+TEST_F(Commands, BackupsBeforeEachWriteAndRestore) {
+    const CalibrationBlock factory = set->block(feature::kAddrFactoryBlock);
+    ASSERT_EQ(run({"export", (dir / "s.json").string()}), 0);
+    ASSERT_EQ(run({"import", (dir / "s.json").string()}), 0) << err.str();  // backup 1: factory
+    ASSERT_EQ(run({"reset"}), 0) << err.str();                              // backup 2: user
+    EXPECT_EQ(set->calibrationId(), 0);
+    ASSERT_EQ(backups().size(), 2u);
+    ASSERT_EQ(run({"backups"}), 0);
+    EXPECT_NE(out.str().find("user     " + backups()[0]), std::string::npos) << out.str();
+
+    // The newest backup (the user setting before the reset) goes back, after a backup of now.
+    const CalibrationBlock user = set->block(feature::kAddrUserBlock);
+    set->setBlock(feature::kAddrUserBlock, factory);  // changed meanwhile
+    ASSERT_EQ(run({"restore", backups()[0]}), 0) << err.str();
+    EXPECT_EQ(set->block(feature::kAddrUserBlock), user);
+    EXPECT_EQ(set->calibrationId(), 1);
+    EXPECT_EQ(backups().size(), 3u);
+
+    // Truncated or foreign backups: refused, nothing written.
+    const std::string text = slurp(backups()[0]);
+    const std::string bad = (dir / "bad.txt").string();
+    for (const std::string& t : {text.substr(0, text.size() / 2), std::string("{\"format\": \"zentrove-settings\"}")}) {
+        std::ofstream(bad) << t;
+        set->clearExchanges();
+        EXPECT_EQ(run({"restore", bad}), 1);
+        EXPECT_NE(err.str().find("nothing written"), std::string::npos) << err.str();
+        EXPECT_TRUE(set->exchanges().empty());
+    }
+    EXPECT_EQ(backups().size(), 3u);
+}
+
+TEST_F(Commands, FailuresAreNamedAndTheBackupStaysIntact) {
+    const std::string file = (dir / "s.json").string();
+    ASSERT_EQ(run({"export", file}), 0);
+    // Unplugged in the middle of the write.
+    SimulatedPedalSet::Faults faults;
+    faults.unplugAfter = 11;  // the connection's 9 transfers, the write and the select: the read-back fails
+    set->setFaults(faults);
+    EXPECT_EQ(run({"import", file}), 1);
+    EXPECT_NE(err.str().find("verification failed"), std::string::npos) << err.str();
+    ASSERT_EQ(backups().size(), 1u);
+    std::string error;
+    EXPECT_TRUE(parseBackup(slurp(backups()[0]), error)) << error;
+
+    // A switch that does not take, and a set that never echoes.
+    set->setPlugged(true);
+    faults = {};
+    faults.idSwitchIgnored = true;
+    set->setFaults(faults);
+    EXPECT_EQ(run({"import", file}), 1);
+    EXPECT_NE(err.str().find("not switched"), std::string::npos) << err.str();
+    faults = {};
+    faults.noEcho = true;
+    set->setFaults(faults);
+    EXPECT_EQ(run({"import", file}), 1);
+    EXPECT_NE(err.str().find("no echo"), std::string::npos) << err.str();
+
+    // A backup folder that cannot be made: nothing written.
+    set->setFaults({});
+    std::filesystem::remove_all(dir / "state");
+    std::ofstream(dir / "state") << "not a folder";
+    set->clearExchanges();
+    EXPECT_EQ(run({"reset"}), 1);
+    EXPECT_NE(err.str().find("no backup could be saved"), std::string::npos) << err.str();
+    EXPECT_EQ(test::countExchanges(*set, 'S', feature::kCmdSetCalibration), 0);
+
+    // No set at all.
+    set->setPlugged(false);
+    EXPECT_EQ(run({"info"}), 1);
+    EXPECT_NE(err.str().find("no pedal set"), std::string::npos) << err.str();
+}
+
+TEST_F(Commands, OneWriterAtATime) {
+    const std::string file = (dir / "s.json").string();
+    ASSERT_EQ(run({"export", file}), 0);
+    std::string holder;
+    {
+        auto window = SetLock::acquire((dir / "run").string(), "sim:/pedals0", "the window", holder);
+        ASSERT_NE(window, nullptr) << holder;
+        EXPECT_EQ(run({"import", file}), 1);
+        EXPECT_NE(err.str().find("in use (pid " + std::to_string(getpid()) + ", the window)"), std::string::npos)
+            << err.str();
+        EXPECT_EQ(writes(), 0);
+        EXPECT_EQ(run({"info"}), 0);  // reading needs no lock
+        EXPECT_EQ(run({"list"}), 0);
+        EXPECT_NE(out.str().find("in use"), std::string::npos) << out.str();
+    }
+    EXPECT_EQ(run({"import", file}), 0) << err.str();
+
+    // The window holds its set's lock while it is connected.
+    test::DialogFixture f;
+    auto pedals = f.plugPedals();
+    f.lockDir = (dir / "run").string();
+    ASSERT_TRUE(f.connect());
+    EXPECT_EQ(SetLock::acquire(f.lockDir, "sim:/pedals0", "a command", holder), nullptr);
+    EXPECT_NE(holder.find("the window"), std::string::npos) << holder;
+    pedals->setPlugged(false);
+    f.window.postDeviceChange();
+    f.window.runFor(1000);
+    EXPECT_NE(SetLock::acquire(f.lockDir, "sim:/pedals0", "a command", holder), nullptr);
+}
+
+TEST_F(Commands, ListTellsWhatIsAttachedAndWhy) {
+    backend.addOtherController(0x046D | 0xC283u << 16, "sim:/joystick");
+    backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals1");
+    backend.setOpenDenied("sim:/pedals1");
+    ASSERT_EQ(run({"list"}), 0);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("sim:/pedals0  1209:0001  \"Simulated pedal set\"  the supported pedal set  can be opened"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("sim:/joystick  046d:c283  \"Simulated game controller\"  not the supported set"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("sim:/pedals1  1209:0001  \"Simulated pedal set\"  the supported pedal set  no permission: "
+                        "install the udev rule 69-zentrove.rules"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(set->exchanges().empty());  // nothing opened
+}
+
+TEST(DemoSet, RemembersWhatWasWrittenAcrossRuns) {
+    const auto file = std::filesystem::temp_directory_path() / ("zentrove-demo-" + std::to_string(getpid()));
+    SimulatedPedalSet first;
+    CalibrationBlock b = SimulatedPedalSet::factoryCalibration();
+    b.setU8(CalibrationBlock::kBrakeForce, 33);
+    first.setBlock(feature::kAddrUserBlock, b);
+    first.setCalibrationId(1);
+    std::string saved;
+    Demo::saveMemory(first, file.string(), saved);
+    SimulatedPedalSet second;
+    Demo::loadMemory(second, file.string());
+    EXPECT_EQ(second.block(feature::kAddrUserBlock), b);
+    EXPECT_EQ(second.calibrationId(), 1);
+    EXPECT_FALSE(second.loadMemoryImage("zentrove-simulated-set 1\nid 1\nmanufacturing 18\nmemory 00"));
+    EXPECT_FALSE(second.loadMemoryImage("garbage"));
+    EXPECT_EQ(second.block(feature::kAddrUserBlock), b);
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace zentrove
