@@ -20,8 +20,7 @@ constexpr CommandForm kCommands[] = {
     {"backups", 0, false, false}, {"restore", 1, false, true}, {"reset", 0, false, false},
 };
 
-CommandLine wrong(std::string what) {
-    CommandLine c;
+CommandLine wrong(CommandLine c, std::string what) {
     c.action = CommandLine::Action::Error;
     c.error = std::move(what);
     return c;
@@ -50,9 +49,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
             const std::string value = a == "--scale" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(8);
             c.scale = parseScale(value);
-            if (c.scale == 0) return wrong("--scale wants a whole number from 1 to 8, not '" + value + "'");
+            if (c.scale == 0) return wrong(c, "--scale wants a whole number from 1 to 8, not '" + value + "'");
         } else if (!a.empty() && a[0] == '-') {
-            return wrong("unknown option '" + a + "'");
+            return wrong(c, "unknown option '" + a + "'");
         } else if (c.command.empty()) {
             c.command = a;
         } else {
@@ -60,17 +59,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (c.command.empty()) {
-        if (c.json || c.force) return wrong("--json and --force go with a command");
+        if (c.json || c.force) return wrong(c, "--json and --force go with a command");
         return c;
     }
     const CommandForm* form = nullptr;
     for (const CommandForm& f : kCommands)
         if (c.command == f.name) form = &f;
-    if (form == nullptr) return wrong("unknown command '" + c.command + "'");
+    if (form == nullptr) return wrong(c, "unknown command '" + c.command + "'");
     if (c.operands.size() != form->operands)
-        return wrong(c.command + (form->operands == 1 ? " takes one FILE" : " takes no FILE"));
-    if (c.json && !form->json) return wrong("--json goes with info");
-    if (c.force && !form->force) return wrong("--force goes with import and restore");
+        return wrong(c, c.command + (form->operands == 1 ? " takes one FILE" : " takes no FILE"));
+    if (c.json && !form->json) return wrong(c, "--json goes with info");
+    if (c.force && !form->force) return wrong(c, "--force goes with import and restore");
     c.action = CommandLine::Action::Command;
     return c;
 }

@@ -25,6 +25,20 @@ TEST(CommandLine, Options) {
         A action;
         int scale;
     };
+    struct CommandCase {
+        std::vector<std::string> args;
+        A action;
+        std::string command;
+    };
+    for (const CommandCase& c : {CommandCase{{"list"}, A::Command, "list"}, CommandCase{{"--demo", "info", "--json"}, A::Command, "info"},
+                                 CommandCase{{"import", "f.json", "--force"}, A::Command, "import"},
+                                 CommandCase{{"export"}, A::Error, "export"}, CommandCase{{"reset", "x"}, A::Error, "reset"},
+                                 CommandCase{{"list", "--json"}, A::Error, "list"}, CommandCase{{"--force"}, A::Error, ""},
+                                 CommandCase{{"export", "a", "--force"}, A::Error, "export"}}) {
+        const CommandLine cl = parseCommandLine(c.args);
+        EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args) << " " << cl.error;
+        EXPECT_EQ(cl.command, c.command) << testing::PrintToString(c.args);
+    }
     for (const ScaleCase& c : {ScaleCase{{"--scale", "2"}, A::Run, 2}, ScaleCase{{"--scale=3", "--demo"}, A::Run, 3},
                                ScaleCase{{"--scale", "1"}, A::Run, 1}, ScaleCase{{"--scale"}, A::Error, 0},
                                ScaleCase{{"--scale", "0"}, A::Error, 0}, ScaleCase{{"--scale=12"}, A::Error, 0}}) {
