@@ -19,6 +19,7 @@ namespace zentrove {
 
 CVORN_EndUser_CalibrationDlg::CVORN_EndUser_CalibrationDlg(DialogPlatform platform)
     : m_view(platform.fonts, platform.clock), p_(platform) {
+    m_view.supportedIdentity = p_.supportedIdentity;
     if (auto icon = decodeBmp(res::iconBmp, res::iconBmpSize)) m_hIcon = std::move(*icon);
 }
 
@@ -143,7 +144,7 @@ void CVORN_EndUser_CalibrationDlg::OnDeviceChange() {
 }
 
 void CVORN_EndUser_CalibrationDlg::OnClose() {
-    if (m_view.productId == SUPPORTED_VIDPID) {
+    if (m_view.productId == p_.supportedIdentity) {
         FeatureChannel channel = featureChannel();
         closeSession(channel);
     }
@@ -153,11 +154,12 @@ void CVORN_EndUser_CalibrationDlg::OnClose() {
 }
 
 FeatureChannel CVORN_EndUser_CalibrationDlg::featureChannel() {
-    return FeatureChannel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock, p_.traffic);
+    return FeatureChannel(m_hDevice.get(), m_hidCaps.FeatureReportByteLength, p_.clock, p_.traffic,
+                          vendorOf(p_.supportedIdentity));
 }
 
 void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
-    if (m_view.productId != SUPPORTED_VIDPID) return;
+    if (m_view.productId != p_.supportedIdentity) return;
     FeatureChannel channel = featureChannel();
     const CalibrationRead read = readCalibration(channel);
     m_view.onFactoryCalibration = read.onFactoryCalibration;

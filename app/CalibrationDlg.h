@@ -49,6 +49,8 @@ struct DialogPlatform {
     // Where the sets' lock files are; the dialog holds its set's lock while connected, so that
     // no command writes to it meanwhile. None when empty.
     std::string lockDir;
+    // The product identity of the supported set (the built-in one unless the user chose another).
+    std::uint32_t supportedIdentity = SUPPORTED_VIDPID;
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";

@@ -1,10 +1,45 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
 namespace zentrove {
 
 int parseScale(const std::string& text) {
     if (text.size() != 1 || text[0] < '1' || text[0] > '8') return 0;
     return text[0] - '0';
+}
+
+std::uint32_t parseDevice(const std::string& text) {
+    unsigned vendor = 0, product = 0;
+    char tail = 0;
+    if (text.size() != 9 || text[4] != ':' || std::sscanf(text.c_str(), "%4x:%4x%c", &vendor, &product, &tail) != 2)
+        return 0;
+    if (vendor == 0 || product == 0) return 0;
+    return vendor | (product << 16);
+}
+
+std::string configHome() {
+    if (const char* c = std::getenv("XDG_CONFIG_HOME"); c != nullptr && *c == '/') return c;
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/.config";
+}
+
+std::uint32_t configuredDevice(const std::string& home, std::string& problem) {
+    const std::string path = home + "/zentrove/config";
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        line.erase(std::remove_if(line.begin(), line.end(), [](char ch) { return ch == ' ' || ch == '\t'; }), line.end());
+        if (!line.starts_with("device=")) continue;
+        if (const std::uint32_t id = parseDevice(line.substr(7))) return id;
+        problem = path + ": 'device' wants VID:PID, four hex digits each";
+        return 0;
+    }
+    return 0;
 }
 
 namespace {
@@ -46,6 +81,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             c.json = true;
         } else if (a == "--force") {
             c.force = true;
+        } else if (a == "--device" || a.rfind("--device=", 0) == 0) {
+            const std::string value = a == "--device" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(9);
+            c.device = parseDevice(value);
+            if (c.device == 0) return wrong(c, "--device wants the set's USB ids as VID:PID (four hex digits each), not '" + value + "'");
         } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
             const std::string value = a == "--scale" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(8);
             c.scale = parseScale(value);
@@ -96,6 +135,8 @@ std::string usageText() {
            "\n"
            "  --demo     run against a simulated pedal set instead of real hardware; it is\n"
            "             plugged in shortly after start, and F5 unplugs or plugs it again\n"
+           "  --device VID:PID  the USB ids of your set, when they are not the built-in ones\n"
+           "             (also a line 'device = VID:PID' in $XDG_CONFIG_HOME/zentrove/config)\n"
            "  --scale N  show the window N times larger (1 to 8), every pixel an N x N block;\n"
            "             by default chosen from the desktop's scale or the display's density\n"
            "             (environment: ZENTROVE_SCALE)\n"

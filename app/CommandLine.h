@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line: the window (no command) or one of the commands of Commands.h,
 // and the options --demo, --scale N, --json, --force, --help, --version.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ struct CommandLine {
     Action action = Action::Run;
     bool demo = false;
     int scale = 0;      // 1..8 from --scale; 0: not given
+    std::uint32_t device = 0;  // the set's USB ids from --device (vendor low, product high); 0: not given
     std::string command;                // for Action::Command: list, info, export, ...
     std::vector<std::string> operands;  // its FILE
     bool json = false;                  // info --json
@@ -21,6 +23,14 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 // A window scale from its text ("2"): 1..8, or 0 when it is none.
 int parseScale(const std::string& text);
+// USB ids "VID:PID" (four hex digits each) as a product identity, or 0 when they are none.
+std::uint32_t parseDevice(const std::string& text);
+// The set's ids from the config file <configHome>/zentrove/config, a line "device = VID:PID"
+// ('#' starts a comment); 0 when there is none. `problem` says what is wrong with a file that
+// has an unreadable device line.
+std::uint32_t configuredDevice(const std::string& configHome, std::string& problem);
+// $XDG_CONFIG_HOME, or ~/.config.
+std::string configHome();
 std::string usageText();
 
 }  // namespace zentrove

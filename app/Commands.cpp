@@ -69,13 +69,13 @@ public:
     // `writer` names who takes the set's lock; empty: no lock (reading only).
     bool open(const std::string& writer, std::string& error) {
         for (const HidDeviceInfo& d : c_.hid.enumerate())
-            if (d.productIdentity == SUPPORTED_VIDPID) {
+            if (d.productIdentity == c_.identity) {
                 info_ = d;
                 found_ = true;
                 break;
             }
         if (!found_) {
-            error = "no pedal set " + ids(SUPPORTED_VIDPID) + " found; `zentrove list` shows what is attached";
+            error = "no pedal set " + ids(c_.identity) + " found; `zentrove list` shows what is attached";
             return false;
         }
         if (!writer.empty()) {
@@ -157,7 +157,8 @@ public:
         if (caps_.OutputReportByteLength < echo::kInputCopy) return "";
         std::array<std::uint8_t, 256> input{};
         if (auto r = latestReport()) input = *r;
-        const std::vector<std::uint8_t> report = buildSettingsEcho(caps_.OutputReportByteLength, deadZone, input);
+        const std::vector<std::uint8_t> report =
+            buildSettingsEcho(caps_.OutputReportByteLength, deadZone, input, vendorOf(c_.identity));
         const bool echoed = confirmEcho(device_.get(), c_.clock, report, [this] { readSettings(); }, [this, &report] {
             std::lock_guard lock(mutex_);
             return haveReport_ && echoes(report, last_.data(), last_.size());
@@ -165,7 +166,9 @@ public:
         return echoed ? "" : "no echo: the set did not confirm the settings";
     }
 
-    FeatureChannel channel() { return FeatureChannel(device_.get(), caps_.FeatureReportByteLength, c_.clock); }
+    FeatureChannel channel() {
+        return FeatureChannel(device_.get(), caps_.FeatureReportByteLength, c_.clock, nullptr, vendorOf(c_.identity));
+    }
     const HidDeviceInfo& info() const { return info_; }
     const DerivedSettings& derived() const { return derived_; }
     const CalibrationBlock& block() const { return block_; }
@@ -236,7 +239,7 @@ int list(CommandContext& c) {
     const std::vector<HidDeviceInfo> found = c.hid.enumerate();
     if (found.empty()) c.out << "no game controllers found\n";
     for (const HidDeviceInfo& d : found) {
-        const bool supported = d.productIdentity == SUPPORTED_VIDPID;
+        const bool supported = d.productIdentity == c.identity;
         std::string state = "can be opened";
         if (d.accessError == EACCES || d.accessError == EPERM) state = std::string("no permission: ") + kUdevHelp;
         else if (d.accessError == EBUSY) state = "held by another program";

@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "pedalset/FeatureReport.h"
 #include "platform/Clock.h"
 #include "platform/HidDevice.h"
 
@@ -41,6 +42,7 @@ struct CommandContext {
     std::string lockDir;    // the sets' lock files
     std::ostream& out;
     std::ostream& err;
+    std::uint32_t identity = SUPPORTED_VIDPID;  // the supported set's USB ids
 };
 
 int runCommand(const CommandLine& command, CommandContext& context);

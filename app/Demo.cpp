@@ -12,9 +12,9 @@
 
 namespace zentrove {
 
-Demo::Demo(Window& window, Clock& clock, bool ownThread, std::string memoryFile)
+Demo::Demo(Window& window, Clock& clock, bool ownThread, std::string memoryFile, std::uint32_t identity)
     : window_(window), clock_(clock), start_(clock.now()), memoryFile_(std::move(memoryFile)) {
-    pedals_ = backend_.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    pedals_ = backend_.addPedalSet(identity, "sim:/pedals0");
     if (!memoryFile_.empty()) {
         loadMemory(*pedals_, memoryFile_);
         savedImage_ = pedals_->memoryImage();

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "pedalset/FeatureReport.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "simulator/SimulatedBackend.h"
@@ -18,7 +19,8 @@ class Demo {
 public:
     // With `ownThread` the demo moves itself every 10 ms; otherwise the caller calls step().
     // With a `memoryFile` the set keeps its memory there, as a real set keeps it without power.
-    Demo(Window& window, Clock& clock, bool ownThread = true, std::string memoryFile = "");
+    Demo(Window& window, Clock& clock, bool ownThread = true, std::string memoryFile = "",
+         std::uint32_t identity = SUPPORTED_VIDPID);
     ~Demo();
     SimulatedBackend& backend() { return backend_; }
     void togglePlug();

@@ -66,8 +66,8 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
 }
 
 bool CVORN_EndUser_CalibrationDlg::onEnumDevice(const HidDeviceInfo& instance) {
-    if (instance.productIdentity != SUPPORTED_VIDPID) return true;
-    m_view.productId = SUPPORTED_VIDPID;
+    if (instance.productIdentity != p_.supportedIdentity) return true;
+    m_view.productId = p_.supportedIdentity;
     const std::size_t n = std::min(instance.path.size(), sizeof m_devicePath - 1);
     std::memcpy(m_devicePath, instance.path.data(), n);
     m_devicePath[n] = '\0';

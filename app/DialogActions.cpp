@@ -106,7 +106,7 @@ void CVORN_EndUser_CalibrationDlg::sendSettingsEcho() {
     std::vector<std::uint8_t> report;
     {
         std::lock_guard lock(m_hMutex);
-        report = buildSettingsEcho(n, m_view.settings.deadZone, m_lastInputReport);
+        report = buildSettingsEcho(n, m_view.settings.deadZone, m_lastInputReport, vendorOf(p_.supportedIdentity));
     }
     m_view.settings.settingsApplied = true;
     const bool confirmed = confirmEcho(

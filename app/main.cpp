@@ -27,7 +27,7 @@ namespace {
 
 class CVORN_EndUser_CalibrationApp {
 public:
-    int InitInstance(const CommandLine& options, FrameLatency::Clock::time_point started) {
+    int InitInstance(const CommandLine& options, std::uint32_t identity, FrameLatency::Clock::time_point started) {
         SystemClock clock;
         std::string error;
         int scale = options.scale;
@@ -45,7 +45,7 @@ public:
         std::unique_ptr<Demo> demo;
         HidBackend* backend = nullptr;
         if (options.demo) {
-            demo = std::make_unique<Demo>(*window, clock, true, stateHome() + "/zentrove/demo-set");
+            demo = std::make_unique<Demo>(*window, clock, true, stateHome() + "/zentrove/demo-set", identity);
             backend = &demo->backend();
         } else {
             hidraw = makeHidrawBackend();
@@ -54,7 +54,8 @@ public:
         bool paintSetUp = false;
         {
             CVORN_EndUser_CalibrationDlg dlg(
-                {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), stateHome(), lockFolder()});
+                {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), stateHome(), lockFolder(),
+                 identity});
             SdlWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();
@@ -70,7 +71,7 @@ public:
 };
 
 // A command, against the real set or, with --demo, the demo set and its kept memory.
-int runCommandLine(const CommandLine& options) {
+int runCommandLine(const CommandLine& options, std::uint32_t identity) {
     SystemClock clock;
     std::unique_ptr<HidrawBackend> hidraw;
     SimulatedBackend simulated;
@@ -79,7 +80,7 @@ int runCommandLine(const CommandLine& options) {
     std::string savedImage;
     HidBackend* backend = nullptr;
     if (options.demo) {
-        demoSet = simulated.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+        demoSet = simulated.addPedalSet(identity, "sim:/pedals0");
         Demo::loadMemory(*demoSet, demoMemory);
         savedImage = demoSet->memoryImage();
         demoSet->setPedals(0.3, 0.5, 0.7);
@@ -89,7 +90,7 @@ int runCommandLine(const CommandLine& options) {
         hidraw = makeHidrawBackend();
         backend = hidraw.get();
     }
-    CommandContext context{*backend, clock, stateHome(), lockFolder(), std::cout, std::cerr};
+    CommandContext context{*backend, clock, stateHome(), lockFolder(), std::cout, std::cerr, identity};
     const int status = runCommand(options, context);
     if (demoSet) Demo::saveMemory(*demoSet, demoMemory, savedImage);
     return status;
@@ -108,9 +109,15 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Error:
             std::fprintf(stderr, "zentrove: %s\n%s", options.error.c_str(), usageText().c_str());
             return 2;
-        case CommandLine::Action::Command: return runCommandLine(options);
+        case CommandLine::Action::Command:
         case CommandLine::Action::Run: break;
     }
+    // The set's ids: --device, else the config file, else the built-in ones.
+    std::string problem;
+    std::uint32_t identity = options.device != 0 ? options.device : configuredDevice(configHome(), problem);
+    if (!problem.empty()) std::fprintf(stderr, "zentrove: %s; the built-in ids are used\n", problem.c_str());
+    if (identity == 0) identity = SUPPORTED_VIDPID;
+    if (options.action == CommandLine::Action::Command) return runCommandLine(options, identity);
     CVORN_EndUser_CalibrationApp app;
-    return app.InitInstance(options, started);
+    return app.InitInstance(options, identity, started);
 }

@@ -76,12 +76,12 @@ void rebuildCalibrationBlock(CalibrationBlock& b, const std::array<std::int32_t,
 }
 
 std::vector<std::uint8_t> buildSettingsEcho(std::size_t length, const std::array<std::int32_t, 6>& deadZone,
-                                            const std::array<std::uint8_t, 256>& in) {
+                                            const std::array<std::uint8_t, 256>& in, std::uint16_t vendorId) {
     std::vector<std::uint8_t> r(std::max(length, echo::kInputCopy), 0);
     r[echo::kByte0] = 0x00;
     r[echo::kByte1] = 0x01;
-    r[echo::kVendorHigh] = static_cast<std::uint8_t>(VENDOR_ID >> 8);
-    r[echo::kVendorLow] = static_cast<std::uint8_t>(VENDOR_ID & 0xFF);
+    r[echo::kVendorHigh] = static_cast<std::uint8_t>(vendorId >> 8);
+    r[echo::kVendorLow] = static_cast<std::uint8_t>(vendorId & 0xFF);
 
     // Bytes 4..30 come back in input bytes 15..41: whatever the tool does not set is taken from
     // where the device echoes it, so a faithful echo compares equal.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pedalset/CalibrationBlock.h"
+#include "pedalset/FeatureReport.h"
 
 namespace zentrove {
 
@@ -23,6 +24,7 @@ void rebuildCalibrationBlock(CalibrationBlock& block, const std::array<std::int3
 // from the latest input report at the positions where the device echoes them; byte j from 31 on
 // takes input byte j + 11 while j + 11 is below both `length` and 256.
 std::vector<std::uint8_t> buildSettingsEcho(std::size_t length, const std::array<std::int32_t, 6>& deadZone,
-                                            const std::array<std::uint8_t, 256>& lastInputReport);
+                                            const std::array<std::uint8_t, 256>& lastInputReport,
+                                            std::uint16_t vendorId = VENDOR_ID);
 
 }  // namespace zentrove

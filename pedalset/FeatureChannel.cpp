@@ -25,8 +25,8 @@ void FeatureChannel::sendFeatureCommand(std::uint8_t command, std::span<const st
     // past the buffer; the extra bytes stay 0.
     std::vector<std::uint8_t> request(std::max<std::size_t>(feature::kReportSize, length_), 0);
     request[feature::kId] = feature::kReportId;
-    request[feature::kVendorLow] = static_cast<std::uint8_t>(VENDOR_ID & 0xFF);
-    request[feature::kVendorHigh] = static_cast<std::uint8_t>(VENDOR_ID >> 8);
+    request[feature::kVendorLow] = static_cast<std::uint8_t>(vendorId_ & 0xFF);
+    request[feature::kVendorHigh] = static_cast<std::uint8_t>(vendorId_ >> 8);
     request[feature::kCommand] = command;
     std::copy_n(payload.begin(), std::min(payload.size(), feature::kReportSize - feature::kPayload),
                 request.begin() + feature::kPayload);

@@ -19,8 +19,10 @@ public:
     // `device` may be null (no transfer happens, reads yield the zeroed response). The device's
     // feature length is passed with every transfer; buffers are at least that long.
     // `traffic`, when given, receives every transfer as hex: the raw device traffic log.
-    FeatureChannel(HidDevice* device, std::uint16_t featureLength, Clock& clock, DebugSink* traffic = nullptr)
-        : device_(device), length_(featureLength), clock_(clock), traffic_(traffic) {}
+    // `vendorId` goes into bytes 1 and 2 of every request.
+    FeatureChannel(HidDevice* device, std::uint16_t featureLength, Clock& clock, DebugSink* traffic = nullptr,
+                   std::uint16_t vendorId = VENDOR_ID)
+        : device_(device), length_(featureLength), clock_(clock), traffic_(traffic), vendorId_(vendorId) {}
 
     void sendFeatureCommand(std::uint8_t command, std::span<const std::uint8_t> payload,
                             std::uint32_t pauseMs = 0);
@@ -40,6 +42,7 @@ private:
     std::uint16_t length_;
     Clock& clock_;
     DebugSink* traffic_;
+    std::uint16_t vendorId_;
 };
 
 }  // namespace zentrove

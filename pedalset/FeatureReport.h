@@ -11,10 +11,13 @@
 
 namespace zentrove {
 
+// The built-in identity of the supported set; the user may choose another at run time (--device,
+// the config file), which then takes its place everywhere, the vendor id in the reports too.
 constexpr std::uint16_t VENDOR_ID = ZENTROVE_VENDOR_ID;
 // DIPROP_VIDPID form: vendor id in the low 16 bits, product id in the high 16 bits.
 constexpr std::uint32_t SUPPORTED_VIDPID =
     static_cast<std::uint32_t>(ZENTROVE_VENDOR_ID) | (static_cast<std::uint32_t>(ZENTROVE_PRODUCT_ID) << 16);
+constexpr std::uint16_t vendorOf(std::uint32_t identity) { return static_cast<std::uint16_t>(identity & 0xFFFF); }
 
 namespace feature {
 

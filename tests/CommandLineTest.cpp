@@ -2,6 +2,11 @@
 
 #include "app/CommandLine.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace zentrove {
 
 TEST(CommandLine, Options) {
@@ -39,6 +44,10 @@ TEST(CommandLine, Options) {
         EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args) << " " << cl.error;
         EXPECT_EQ(cl.command, c.command) << testing::PrintToString(c.args);
     }
+    EXPECT_EQ(parseCommandLine({"--device", "1234:abcd"}).device, 0xABCD1234u);
+    EXPECT_EQ(parseCommandLine({"info", "--device=046D:C283"}).device, 0xC283046Du);
+    for (const char* bad : {"1234", "1234:56789", "12:34", "0000:0001", "xyzw:1234", "1234:abcd0"})
+        EXPECT_EQ(parseCommandLine({"--device", bad}).action, A::Error) << bad;
     for (const ScaleCase& c : {ScaleCase{{"--scale", "2"}, A::Run, 2}, ScaleCase{{"--scale=3", "--demo"}, A::Run, 3},
                                ScaleCase{{"--scale", "1"}, A::Run, 1}, ScaleCase{{"--scale"}, A::Error, 0},
                                ScaleCase{{"--scale", "0"}, A::Error, 0}, ScaleCase{{"--scale=12"}, A::Error, 0}}) {
@@ -47,6 +56,20 @@ TEST(CommandLine, Options) {
         EXPECT_EQ(cl.scale, c.scale) << testing::PrintToString(c.args);
     }
     EXPECT_NE(usageText().find("F5"), std::string::npos);
+}
+
+TEST(CommandLine, TheSetsIdsFromTheConfigFile) {
+    const auto home = std::filesystem::temp_directory_path() / ("zentrove-config-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / "zentrove");
+    std::string problem;
+    EXPECT_EQ(configuredDevice(home.string(), problem), 0u);  // no file
+    std::ofstream(home / "zentrove" / "config") << "# my pedals\n  device = 1234:5678   # the second set\n";
+    EXPECT_EQ(configuredDevice(home.string(), problem), 0x56781234u);
+    EXPECT_TRUE(problem.empty());
+    std::ofstream(home / "zentrove" / "config") << "device = pedals\n";
+    EXPECT_EQ(configuredDevice(home.string(), problem), 0u);
+    EXPECT_NE(problem.find("'device' wants VID:PID"), std::string::npos) << problem;
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace zentrove

@@ -254,6 +254,35 @@ TEST_F(Commands, ListTellsWhatIsAttachedAndWhy) {
     EXPECT_TRUE(set->exchanges().empty());  // nothing opened
 }
 
+// A set with other USB ids, chosen at run time: found by the command line and by the window, and
+// its vendor id goes into every request.
+TEST_F(Commands, ASetWithOtherIds) {
+    const std::uint32_t other = 0x5678 | 0x1234u << 16;
+    auto second = backend.addPedalSet(other, "sim:/other");
+    second->setReportTiming(&clock, 10, false);
+    set->setPlugged(false);
+    EXPECT_EQ(run({"info"}), 1);  // the built-in ids find nothing
+    out.str("");
+    CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, other};
+    ASSERT_EQ(runCommand(parseCommandLine({"info"}), c), 0) << err.str();
+    EXPECT_NE(out.str().find("Pedal set 5678:1234 at sim:/other"), std::string::npos) << out.str();
+    auto vendorBytes = [](const SimulatedPedalSet& s) {
+        int wrong = 0;
+        for (const auto& e : s.exchanges()) wrong += e.kind == 'S' && (e.bytes[1] != 0x78 || e.bytes[2] != 0x56);
+        return wrong;
+    };
+    EXPECT_EQ(vendorBytes(*second), 0);
+
+    test::DialogFixture f;
+    f.supportedIdentity = other;
+    auto pedals = f.backend.addPedalSet(other, "sim:/other");
+    pedals->setReportTiming(&f.clock, 10, false);
+    ASSERT_TRUE(f.connect());
+    EXPECT_FALSE(pedals->exchanges().empty());
+    EXPECT_EQ(vendorBytes(*pedals), 0);
+    EXPECT_EQ(f.dlg->m_view.fullScale(), 65535);  // drawn as the supported set
+}
+
 TEST(DemoSet, RemembersWhatWasWrittenAcrossRuns) {
     const auto file = std::filesystem::temp_directory_path() / ("zentrove-demo-" + std::to_string(getpid()));
     SimulatedPedalSet first;

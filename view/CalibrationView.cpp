@@ -151,7 +151,7 @@ void CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
         }
     }
 
-    if (productId == SUPPORTED_VIDPID) {
+    if (productId == supportedIdentity) {
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
         dc.drawText(firmwareText, {20, 333, 220, 347}, DT_VCENTER | DT_SINGLELINE);

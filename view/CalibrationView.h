@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "editor/CalibrationSettings.h"
+#include "pedalset/FeatureReport.h"
 #include "platform/Canvas.h"
 #include "platform/DebugSink.h"
 #include "platform/Font.h"
@@ -95,6 +96,7 @@ public:
 
     // --- State written from outside the view ---
     std::uint32_t productId = 0;
+    std::uint32_t supportedIdentity = SUPPORTED_VIDPID;  // productId of the supported set
     CalibrationSettings settings;
     SettingIndex hoverDZIndex = kNoSetting;
     SettingIndex movingDZIndex = kNoSetting;

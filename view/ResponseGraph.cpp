@@ -24,8 +24,8 @@ std::int32_t responseOutput(std::int32_t live, std::int32_t begin, std::int32_t 
     return static_cast<std::int32_t>(product);
 }
 
-std::int32_t CalibrationView::fullScale() const { return productId == SUPPORTED_VIDPID ? 65535 : 1023; }
-std::int32_t CalibrationView::pixelDivisor() const { return productId == SUPPORTED_VIDPID ? 64 : 1; }
+std::int32_t CalibrationView::fullScale() const { return productId == supportedIdentity ? 65535 : 1023; }
+std::int32_t CalibrationView::pixelDivisor() const { return productId == supportedIdentity ? 64 : 1; }
 
 void CalibrationView::drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
                                         std::int32_t begin, float gain) {

@@ -44,7 +44,7 @@ void CalibrationView::drawButtons(Canvas& dc, const FrameInputs& in) {
     auto lookOf = [&](int state, PressCode button) {
         return state > kHovered && in.pressedButton != button ? kNormal : state;
     };
-    if (productId == SUPPORTED_VIDPID) {
+    if (productId == supportedIdentity) {
         const char* caption = "Reset to Factory";
         int look = kDisabled;
         if (onFactoryCalibration) caption = "Factory Calibration";

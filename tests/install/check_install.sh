@@ -30,4 +30,11 @@ grep -v '^#' "$rule" | grep -v '^$' | while IFS= read -r line; do
     [[ $line == *'TAG+="uaccess"'* ]] || fail "uaccess tag"
     [[ $line != *MODE* ]] || fail "no mode"
 done
+# The rule for other ids, as scripts/install --device writes it, is the same rule with them.
+source=$(dirname "$0")/../..
+vendor=$(grep -o 'idVendor}=="[0-9a-f]*' "$rule" | cut -d'"' -f2)
+product=$(grep -o 'idProduct}=="[0-9a-f]*' "$rule" | cut -d'"' -f2)
+diff <("$source/scripts/udev-rule" "$vendor:$product") "$rule" >/dev/null || fail "scripts/udev-rule differs from the installed rule"
+"$source/scripts/udev-rule" 12AB:cd34 | grep -q 'ATTRS{idVendor}=="12ab", ATTRS{idProduct}=="cd34"' || fail "rule for other ids"
+if "$source/scripts/udev-rule" 12:34 >/dev/null 2>&1; then fail "bad ids accepted"; fi
 echo "install: ok"

@@ -47,6 +47,7 @@ struct DialogFixture {
     bool paintSetUp = false;
     std::string stateHome;  // where backups go; none when empty
     std::string lockDir;    // where the dialog locks its set; none when empty
+    std::uint32_t supportedIdentity = SUPPORTED_VIDPID;
     std::unique_ptr<CVORN_EndUser_CalibrationDlg> dlg;
 
     DialogFixture() {
@@ -63,7 +64,7 @@ struct DialogFixture {
     void start(HidBackend* hid = nullptr, DebugSink* traffic = nullptr) {
         dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
             DialogPlatform{window, clock, hid != nullptr ? *hid : backend, fonts, debug, paintSetUp, traffic, nullptr,
-                           stateHome, lockDir});
+                           stateHome, lockDir, supportedIdentity});
         window.attach(dlg.get());
         dlg->OnInitDialog();
         window.invalidate();
