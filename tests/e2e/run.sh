@@ -10,6 +10,10 @@ bin=$(readlink -f "$1")
 out=$2
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/program.log "$out"/hidraw.log "$out"/scale2.log
+# The program's files (backups, the demo set's memory, locks) go to fresh folders of this run.
+rm -rf "$out/state" "$out/run"
+mkdir -p "$out/state" "$out/run"
+export XDG_STATE_HOME=$out/state XDG_RUNTIME_DIR=$out/run
 
 display=""
 for n in $(seq 90 120); do
@@ -205,6 +209,8 @@ vid=$(( ${ZENTROVE_VENDOR:-0x1209} ))
 vendor=$(printf "%02X %02X" $((vid & 0xFF)) $((vid >> 8)))
 tail -n 5 "$out/program.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent"
 grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
+# The apply and the reset were each preceded by a backup.
+[ "$(find "$out/state/zentrove/backups" -name 'calibration-*.txt' | wc -l)" -eq 2 ] || fail "two backups before the two writes"
 
 # 10. Over hidraw: connect, drag, apply, unplug, plug in again, read back, close.
 if [ -n "${3:-}" ]; then
