@@ -29,6 +29,18 @@ bool isBackupName(const std::string& name) {
 
 }  // namespace
 
+CalibrationBackup backupOf(const std::string& firmwareText, const std::string& serialText, bool onFactory,
+                           std::uint8_t manufacturing, const CalibrationBlock& block) {
+    CalibrationBackup b;
+    b.time = utcNow();
+    b.serial = serialName(serialText);
+    b.firmware = firmwareText.starts_with("Firmware: v") ? firmwareText.substr(11) : firmwareText;
+    b.calibrationId = onFactory ? 0 : 1;
+    b.manufacturing = manufacturing;
+    b.block = block;
+    return b;
+}
+
 std::string formatBackup(const CalibrationBackup& b) {
     std::string hex;
     char byte[3];

@@ -31,6 +31,11 @@ struct CalibrationBackup {
     bool operator==(const CalibrationBackup&) const = default;
 };
 
+// A backup taken now of what a settings read gave: the screen's two texts ("Firmware: v1.05",
+// "S/N: ..."), whether the set runs on its factory calibration, the manufacturing byte, the block.
+CalibrationBackup backupOf(const std::string& firmwareText, const std::string& serialText, bool onFactory,
+                           std::uint8_t manufacturing, const CalibrationBlock& block);
+
 std::string formatBackup(const CalibrationBackup& backup);
 // Nothing, and a reason naming the line, for a file that is truncated, foreign or malformed.
 std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string& error);

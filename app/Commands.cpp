@@ -135,14 +135,7 @@ public:
 
     // Before a write: the calibration as just read. False stops the write.
     bool backUp(std::string& error) {
-        CalibrationBackup b;
-        b.time = utcNow();
-        b.serial = serialName(serialText_);
-        const std::string fw = firmwareText_;
-        b.firmware = fw.starts_with("Firmware: v") ? fw.substr(11) : fw;
-        b.calibrationId = onFactory_ ? feature::kFactoryCalibration : feature::kUserCalibration;
-        b.manufacturing = manufacturing_;
-        b.block = block_;
+        const CalibrationBackup b = backupOf(firmwareText_, serialText_, onFactory_, manufacturing_, block_);
         if (saveBackup(backupFolder(c_.stateHome, serialText_), b, error)) return true;
         error = "no backup could be saved (" + error + "); nothing written";
         return false;

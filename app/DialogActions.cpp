@@ -39,17 +39,13 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y
 
 void CVORN_EndUser_CalibrationDlg::backUpBeforeWriting() {
     if (p_.stateHome.empty()) return;
-    CalibrationBackup b;
-    b.time = utcNow();
-    b.serial = serialName(m_view.serialText);
-    const std::string firmware = m_view.firmwareText;
-    b.firmware = firmware.starts_with("Firmware: v") ? firmware.substr(11) : firmware;
-    b.calibrationId = m_view.onFactoryCalibration ? feature::kFactoryCalibration : feature::kUserCalibration;
-    b.manufacturing = readManufacturing_;
+    CalibrationBlock block;
     {
         std::lock_guard lock(m_hMutex);
-        b.block = m_calibrationBlock;
+        block = m_calibrationBlock;
     }
+    const CalibrationBackup b =
+        backupOf(m_view.firmwareText, m_view.serialText, m_view.onFactoryCalibration, readManufacturing_, block);
     std::string error;
     if (!saveBackup(backupFolder(p_.stateHome, m_view.serialText), b, error))
         std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", error.c_str());

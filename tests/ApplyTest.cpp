@@ -243,6 +243,15 @@ struct Applying : ::testing::Test {
         f.window.runFor(20);
     }
     void click(int x, int y) { f.click(x, y); }
+    // The set unplugged and plugged in again, reconnected and its settings read.
+    void unplugAndReplug() {
+        pedals->setPlugged(false);
+        f.window.postDeviceChange();
+        f.window.runFor(1000);
+        pedals->setPlugged(true);
+        f.window.postDeviceChange();
+        f.window.runFor(1500);
+    }
     void clickApply() { click(690, 345); }
     int count(char kind, int command = -1, int payload = -1) { return test::countExchanges(*pedals, kind, command, payload); }
     // After a failed apply: no "Applied!", no UNPLUG screen, Apply still enabled, the set on
@@ -327,12 +336,7 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
     EXPECT_EQ(beforeApply->serial, "19-38-12345-678901-8");
     EXPECT_EQ(beforeApply->firmware, "1.05");
 
-    pedals->setPlugged(false);
-    f.window.postDeviceChange();
-    f.window.runFor(1000);
-    pedals->setPlugged(true);
-    f.window.postDeviceChange();
-    f.window.runFor(1500);
+    unplugAndReplug();
     click(690, 195);  // Reset to Factory, from the user calibration just applied
     ASSERT_EQ(listBackups(folder).size(), 2u);
     const auto beforeReset = read(listBackups(folder)[0]);
@@ -343,12 +347,7 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
     // A state folder that cannot be made: said on stderr, and the apply still happens.
     std::filesystem::remove_all(home);
     std::ofstream(home.string()) << "not a folder";
-    pedals->setPlugged(false);
-    f.window.postDeviceChange();
-    f.window.runFor(1000);
-    pedals->setPlugged(true);
-    f.window.postDeviceChange();
-    f.window.runFor(1500);
+    unplugAndReplug();
     editClutchBeginning(150);
     pedals->clearExchanges();
     testing::internal::CaptureStderr();
@@ -423,12 +422,7 @@ TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
         CalibrationBlock expected = user;
         expected.setU8(B::kBrakeForce, static_cast<std::uint8_t>(force));
         EXPECT_EQ(pedals->block(feature::kAddrUserBlock), expected) << round;
-        pedals->setPlugged(false);
-        f.window.postDeviceChange();
-        f.window.runFor(1000);
-        pedals->setPlugged(true);
-        f.window.postDeviceChange();
-        f.window.runFor(1500);
+        unplugAndReplug();
         ASSERT_TRUE(f.dlg->m_connected);
         EXPECT_EQ(view->settings.deadZone, deadZones) << round;
     }
