@@ -47,11 +47,11 @@ protected:
 
 TEST_F(Hidraw, EnumerationListsGameControllersInTheSystemsOrder) {
     auto set = std::make_shared<SimulatedPedalSet>();
-    EmulatedHidraw::NodeSpec other;
+    EmulatedHidraw::NodeSetup other;
     other.vendor = 0x046D, other.product = 0xC283, other.number = 1, other.descriptor = test::recordedDescriptor("046D_C283_0004_0001");
-    EmulatedHidraw::NodeSpec mouse;
+    EmulatedHidraw::NodeSetup mouse;
     mouse.vendor = 0x046D, mouse.product = 0xC077, mouse.number = 0, mouse.descriptor = test::recordedDescriptor("046D_C077_0002_0001");
-    EmulatedHidraw::NodeSpec vendorItf;
+    EmulatedHidraw::NodeSetup vendorItf;
     vendorItf.vendor = static_cast<std::uint16_t>(SUPPORTED_VIDPID & 0xFFFF);
     vendorItf.product = static_cast<std::uint16_t>(SUPPORTED_VIDPID >> 16);
     vendorItf.number = 2, vendorItf.interface = 1, vendorItf.descriptor = test::vendorInterfaceDescriptor();
@@ -183,7 +183,7 @@ TEST_F(Hidraw, NodesThatCannotBeUsed) {
     EXPECT_FALSE(hidraw->lastOpenDenied());
 
     // A custom feature length goes into the request number.
-    EmulatedHidraw::NodeSpec longer;
+    EmulatedHidraw::NodeSetup longer;
     longer.vendor = 0x1234, longer.product = 0x5678, longer.number = 2, longer.set = set;
     longer.descriptor = test::pedalSetDescriptor(true, 80);
     auto& node = bed->add(longer);

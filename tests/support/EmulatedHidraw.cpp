@@ -57,7 +57,7 @@ std::vector<std::uint8_t> recordedDescriptor(const std::string& name) {
 class EmulatedHidraw::Node {
 public:
     EmulatedHidraw* bed = nullptr;
-    NodeSpec spec;
+    NodeSetup setup;
     std::string usbName, usbPath, interfacePath, hidPath, rawPath;
     std::string devnode;   // /dev/hidrawN as the program sees it
     std::string nodePath;  // the FIFO in the test bed
@@ -127,13 +127,13 @@ EmulatedHidraw::~EmulatedHidraw() {
     g_object_unref(bed_);
 }
 
-EmulatedHidraw::Node& EmulatedHidraw::add(const NodeSpec& spec, const std::string& usbName) {
+EmulatedHidraw::Node& EmulatedHidraw::add(const NodeSetup& setup, const std::string& usbName) {
     auto node = std::make_unique<Node>();
     Node& n = *node;
     n.bed = this;
-    n.spec = spec;
-    n.usbName = usbName.empty() ? "usb" + std::to_string(spec.number) : usbName;
-    n.devnode = "/dev/hidraw" + std::to_string(spec.number);
+    n.setup = setup;
+    n.usbName = usbName.empty() ? "usb" + std::to_string(setup.number) : usbName;
+    n.devnode = "/dev/hidraw" + std::to_string(setup.number);
     n.nodePath = root_ + n.devnode;
     {
         std::lock_guard lock(mutex_);
@@ -157,15 +157,15 @@ EmulatedHidraw::Node& EmulatedHidraw::add(const NodeSpec& spec, const std::strin
 
 EmulatedHidraw::Node& EmulatedHidraw::addPedalSet(std::shared_ptr<SimulatedPedalSet> set, int number, bool numbered,
                                                   const std::string& usbName) {
-    NodeSpec spec;
-    spec.vendor = static_cast<std::uint16_t>(SUPPORTED_VIDPID & 0xFFFF);
-    spec.product = static_cast<std::uint16_t>(SUPPORTED_VIDPID >> 16);
-    spec.number = number;
-    spec.name = "Emulated pedal set";
-    spec.descriptor = pedalSetDescriptor(numbered);
-    spec.set = std::move(set);
-    spec.numbered = numbered;
-    return add(spec, usbName);
+    NodeSetup setup;
+    setup.vendor = static_cast<std::uint16_t>(SUPPORTED_VIDPID & 0xFFFF);
+    setup.product = static_cast<std::uint16_t>(SUPPORTED_VIDPID >> 16);
+    setup.number = number;
+    setup.name = "Emulated pedal set";
+    setup.descriptor = pedalSetDescriptor(numbered);
+    setup.set = std::move(set);
+    setup.numbered = numbered;
+    return add(setup, usbName);
 }
 
 // usb device -> usb interface -> hid device -> hidraw node, as the kernel lays them out.
@@ -173,28 +173,28 @@ void EmulatedHidraw::buildSysfs(Node& n) {
     const std::string usbTop = "/sys/devices/" + n.usbName;
     if (!g_file_test((root_ + usbTop).c_str(), G_FILE_TEST_IS_DIR)) {
         gchar* p = umockdev_testbed_add_device(bed_, "usb", n.usbName.c_str(), nullptr, "idVendor",
-                                               hex4(n.spec.vendor).c_str(), "idProduct",
-                                               hex4(n.spec.product).c_str(), nullptr, "DEVTYPE", "usb_device",
+                                               hex4(n.setup.vendor).c_str(), "idProduct",
+                                               hex4(n.setup.product).c_str(), nullptr, "DEVTYPE", "usb_device",
                                                nullptr);
         g_free(p);
     }
     n.usbPath = usbTop;
-    const std::string ifName = n.usbName + ":1." + std::to_string(n.spec.interface);
+    const std::string ifName = n.usbName + ":1." + std::to_string(n.setup.interface);
     gchar* itf = umockdev_testbed_add_device(bed_, "usb", ifName.c_str(), n.usbPath.c_str(), "bInterfaceClass",
                                              "03", nullptr, "DEVTYPE", "usb_interface", nullptr);
     n.interfacePath = itf;
     g_free(itf);
-    const std::string hidName = "0003:" + upper8(n.spec.vendor).substr(4) + ":" + upper8(n.spec.product).substr(4) +
-                                "." + upper8(static_cast<unsigned>(n.spec.number + 1)).substr(4);
-    const std::string hidId = "0003:" + upper8(n.spec.vendor) + ":" + upper8(n.spec.product);
+    const std::string hidName = "0003:" + upper8(n.setup.vendor).substr(4) + ":" + upper8(n.setup.product).substr(4) +
+                                "." + upper8(static_cast<unsigned>(n.setup.number + 1)).substr(4);
+    const std::string hidId = "0003:" + upper8(n.setup.vendor) + ":" + upper8(n.setup.product);
     gchar* hid = umockdev_testbed_add_device(bed_, "hid", hidName.c_str(), n.interfacePath.c_str(), nullptr,
-                                             "HID_ID", hidId.c_str(), "HID_NAME", n.spec.name.c_str(), nullptr);
+                                             "HID_ID", hidId.c_str(), "HID_NAME", n.setup.name.c_str(), nullptr);
     n.hidPath = hid;
     g_free(hid);
     umockdev_testbed_set_attribute_binary(bed_, n.hidPath.c_str(), "report_descriptor",
-                                          const_cast<guint8*>(n.spec.descriptor.data()),
-                                          static_cast<gint>(n.spec.descriptor.size()));
-    const std::string rawName = "hidraw" + std::to_string(n.spec.number);
+                                          const_cast<guint8*>(n.setup.descriptor.data()),
+                                          static_cast<gint>(n.setup.descriptor.size()));
+    const std::string rawName = "hidraw" + std::to_string(n.setup.number);
     gchar* raw = umockdev_testbed_add_device(bed_, "hidraw", rawName.c_str(), n.hidPath.c_str(), nullptr, "DEVNAME",
                                              n.devnode.c_str(), nullptr);
     n.rawPath = raw;
@@ -280,13 +280,13 @@ void EmulatedHidraw::deliverDue(std::uint32_t now) {
     std::vector<std::pair<Node*, std::uint64_t>> waits;
     for (auto& p : nodes_) {
         Node& n = *p;
-        if (n.periodMs == 0 || !n.plugged || n.clients == 0 || !n.spec.set) continue;
+        if (n.periodMs == 0 || !n.plugged || n.clients == 0 || !n.setup.set) continue;
         const std::uint64_t due = (now - n.openedAt) / n.periodMs;
         bool pushed = false;
         while (n.produced < due) {
             ++n.produced;
-            std::vector<std::uint8_t> r = n.spec.set->inputReport();
-            if (!n.spec.numbered && !r.empty()) r.erase(r.begin());
+            std::vector<std::uint8_t> r = n.setup.set->inputReport();
+            if (!n.setup.numbered && !r.empty()) r.erase(r.begin());
             pushLocked(n, std::move(r));
             pushed = true;
         }
@@ -321,12 +321,12 @@ void EmulatedHidraw::produceInRealTime(bool on) {
             lastNow = now;
             for (auto& p : nodes_) {
                 Node& n = *p;
-                if (n.periodMs == 0 || !n.plugged || n.clients == 0 || !n.spec.set) continue;
+                if (n.periodMs == 0 || !n.plugged || n.clients == 0 || !n.setup.set) continue;
                 if (now - n.openedAt > 60000) n.openedAt = now - 1000;  // no backlog after a pause
                 while (n.produced < (now - n.openedAt) / n.periodMs) {
                     ++n.produced;
-                    std::vector<std::uint8_t> r = n.spec.set->inputReport();
-                    if (!n.spec.numbered && !r.empty()) r.erase(r.begin());
+                    std::vector<std::uint8_t> r = n.setup.set->inputReport();
+                    if (!n.setup.numbered && !r.empty()) r.erase(r.begin());
                     pushLocked(n, std::move(r));
                 }
             }
@@ -441,7 +441,7 @@ int EmulatedHidraw::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, voi
     const int nr = _IOC_NR(request);
     if (request == HIDIOCGRDESCSIZE) {
         UMockdevIoctlData* d = resolve(sizeof(int));
-        const int answer = n.descriptorSizeAnswer >= 0 ? n.descriptorSizeAnswer : static_cast<int>(n.spec.descriptor.size());
+        const int answer = n.descriptorSizeAnswer >= 0 ? n.descriptorSizeAnswer : static_cast<int>(n.setup.descriptor.size());
         if (d != nullptr) std::memcpy(d->data, &answer, sizeof answer);
         umockdev_ioctl_client_complete(client, d != nullptr ? 0 : -1, d != nullptr ? 0 : EFAULT);
     } else if (request == HIDIOCGRDESC) {
@@ -455,11 +455,11 @@ int EmulatedHidraw::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, voi
             umockdev_ioctl_client_complete(client, -1, EINVAL);
             return TRUE;
         }
-        std::memcpy(rd->value, n.spec.descriptor.data(), std::min<std::size_t>(rd->size, n.spec.descriptor.size()));
+        std::memcpy(rd->value, n.setup.descriptor.data(), std::min<std::size_t>(rd->size, n.setup.descriptor.size()));
         umockdev_ioctl_client_complete(client, 0, 0);
     } else if (request == HIDIOCGRAWINFO) {
         UMockdevIoctlData* d = resolve(sizeof(hidraw_devinfo));
-        hidraw_devinfo info{3, static_cast<__s16>(n.spec.vendor), static_cast<__s16>(n.spec.product)};
+        hidraw_devinfo info{3, static_cast<__s16>(n.setup.vendor), static_cast<__s16>(n.setup.product)};
         if (d != nullptr) std::memcpy(d->data, &info, sizeof info);
         umockdev_ioctl_client_complete(client, 0, 0);
     } else if (_IOC_TYPE(request) == 'H' && (nr == 0x06 || nr == 0x07) && size > 0) {
@@ -469,13 +469,13 @@ int EmulatedHidraw::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, voi
             umockdev_ioctl_client_complete(client, -1, EFAULT);
             return TRUE;
         }
-        if (!n.spec.set) {
+        if (!n.setup.set) {
             umockdev_ioctl_client_complete(client, -1, EPIPE);
             return TRUE;
         }
         std::vector<std::uint8_t> buf(d->data, d->data + size);
         lock.unlock();  // the set has a lock of its own
-        const HidResult r = nr == 0x06 ? n.spec.set->setFeature(buf.data(), size) : n.spec.set->getFeature(buf.data(), size);
+        const HidResult r = nr == 0x06 ? n.setup.set->setFeature(buf.data(), size) : n.setup.set->getFeature(buf.data(), size);
         lock.lock();
         if (!r) {
             umockdev_ioctl_client_complete(client, -1, r.error());
@@ -530,13 +530,13 @@ int EmulatedHidraw::onWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, voi
         umockdev_ioctl_client_complete(client, -1, ENODEV);
         return TRUE;
     }
-    if (!n.spec.set) {
+    if (!n.setup.set) {
         umockdev_ioctl_client_complete(client, -1, EPIPE);
         return TRUE;
     }
     std::vector<std::uint8_t> bytes(arg->data, arg->data + length);
     lock.unlock();
-    const HidResult r = n.spec.set->writeOutput(bytes.data(), bytes.size());
+    const HidResult r = n.setup.set->writeOutput(bytes.data(), bytes.size());
     umockdev_ioctl_client_complete(client, r ? static_cast<glong>(length) : -1, r ? 0 : r.error());
     return TRUE;
 }

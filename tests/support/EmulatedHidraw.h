@@ -52,7 +52,7 @@ public:
         std::size_t length;     // bytes asked for (ioctl: the size in the request number)
     };
 
-    struct NodeSpec {
+    struct NodeSetup {
         std::uint16_t vendor = 0;
         std::uint16_t product = 0;
         int number = 0;                  // /dev/hidrawN
@@ -75,7 +75,7 @@ public:
 
     // Adds a USB HID device and its hidraw node; `usbName` groups interfaces of one USB device
     // (an empty name gives the node a USB device of its own).
-    Node& add(const NodeSpec& spec, const std::string& usbName = "");
+    Node& add(const NodeSetup& setup, const std::string& usbName = "");
     // The pedal set's usual identity and descriptor, served by `set`.
     Node& addPedalSet(std::shared_ptr<SimulatedPedalSet> set, int number, bool numbered = true,
                       const std::string& usbName = "");
