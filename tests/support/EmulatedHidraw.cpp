@@ -96,7 +96,6 @@ std::string upper8(unsigned v) {
     return b;
 }
 
-std::uint32_t lastNow = 0;  // the last time deliverDue saw, for nodes opened between calls
 
 }  // namespace
 
@@ -271,25 +270,29 @@ void EmulatedHidraw::produceInput(Node& n, std::uint32_t periodMs) {
     std::lock_guard lock(mutex_);
     n.periodMs = periodMs;
     n.produced = 0;
-    n.openedAt = lastNow;
+    n.openedAt = lastNow_;
+}
+
+bool EmulatedHidraw::produceDueLocked(Node& n, std::uint32_t now) {
+    if (n.periodMs == 0 || !n.plugged || n.clients == 0 || !n.setup.set) return false;
+    bool pushed = false;
+    while (n.produced < (now - n.openedAt) / n.periodMs) {
+        ++n.produced;
+        std::vector<std::uint8_t> r = n.setup.set->inputReport();
+        if (!n.setup.numbered && !r.empty()) r.erase(r.begin());
+        pushLocked(n, std::move(r));
+        pushed = true;
+    }
+    return pushed;
 }
 
 void EmulatedHidraw::deliverDue(std::uint32_t now) {
     std::unique_lock lock(mutex_);
-    lastNow = now;
+    lastNow_ = now;
     std::vector<std::pair<Node*, std::uint64_t>> waits;
     for (auto& p : nodes_) {
         Node& n = *p;
-        if (n.periodMs == 0 || !n.plugged || n.clients == 0 || !n.setup.set) continue;
-        const std::uint64_t due = (now - n.openedAt) / n.periodMs;
-        bool pushed = false;
-        while (n.produced < due) {
-            ++n.produced;
-            std::vector<std::uint8_t> r = n.setup.set->inputReport();
-            if (!n.setup.numbered && !r.empty()) r.erase(r.begin());
-            pushLocked(n, std::move(r));
-            pushed = true;
-        }
+        const bool pushed = produceDueLocked(n, now);
         // Once the reader reads, one more token makes it read once more; that read finds the
         // queue empty, so every report before it has been taken and decoded.
         if (pushed && n.readsServed > 0) {
@@ -318,18 +321,8 @@ void EmulatedHidraw::produceInRealTime(bool on) {
         while (realTimeOn_) {
             const auto now = static_cast<std::uint32_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-            lastNow = now;
-            for (auto& p : nodes_) {
-                Node& n = *p;
-                if (n.periodMs == 0 || !n.plugged || n.clients == 0 || !n.setup.set) continue;
-                if (now - n.openedAt > 60000) n.openedAt = now - 1000;  // no backlog after a pause
-                while (n.produced < (now - n.openedAt) / n.periodMs) {
-                    ++n.produced;
-                    std::vector<std::uint8_t> r = n.setup.set->inputReport();
-                    if (!n.setup.numbered && !r.empty()) r.erase(r.begin());
-                    pushLocked(n, std::move(r));
-                }
-            }
+            lastNow_ = now;
+            for (auto& p : nodes_) produceDueLocked(*p, now);
             cv_.wait_for(lock, std::chrono::milliseconds(2));
         }
     });
@@ -414,7 +407,7 @@ void EmulatedHidraw::onConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client
     }
     n.tokens = 0;
     n.produced = 0;
-    n.openedAt = lastNow;
+    n.openedAt = bed.lastNow_;
     n.readsServed = 0;
 }
 

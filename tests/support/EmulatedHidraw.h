@@ -117,6 +117,8 @@ private:
     void removeSysfs(Node& node);
     void makeDevNode(Node& node);
     void pushLocked(Node& node, std::vector<std::uint8_t> report);
+    // Queues the reports of a producing node due by `now`; whether any were.
+    bool produceDueLocked(Node& node, std::uint32_t now);
     static int onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
     static int onRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
     static int onWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
@@ -129,6 +131,7 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
     std::thread realTime_;
     bool realTimeOn_ = false;
+    std::uint32_t lastNow_ = 0;  // the time last seen, where a node opened between calls starts
 };
 
 }  // namespace zentrove::test
