@@ -2,8 +2,10 @@
 // Shared test support: a block font with exact metrics; the headless dialog against a simulated
 // pedal set in virtual time, with a user's gestures; queries of the set's exchange log; the
 // worked example's block.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,35 @@ inline CalibrationBlock workedExample() {
     b.setU16(B::kGasMinimum, 800);
     b.setU16(B::kGasBeginning, 300);
     b.setU16(B::kGasEnd, 1200);
+    return b;
+}
+
+// Blocks a set can hold: 16-bit raw travel, dead zones within it, any bytes elsewhere.
+inline CalibrationBlock generatedBlock(std::mt19937& rng, float& factoryBrakeScale) {
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto fraction = [&rng] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng); };
+    using B = CalibrationBlock;
+    CalibrationBlock b;
+    for (auto& byte : b.bytes) byte = static_cast<std::uint8_t>(pick(0, 255));
+    b.setU8(B::kBrakeForce, static_cast<std::uint8_t>(pick(0, 100)));
+    struct Axis { std::size_t scale, minimum, beginning, end; };
+    for (const Axis a : {Axis{B::kClutchScale, B::kClutchMinimum, B::kClutchBeginning, B::kClutchEnd},
+                         Axis{B::kGasScale, B::kGasMinimum, B::kGasBeginning, B::kGasEnd}}) {
+        const int working = pick(500, 45000);
+        const int beginning = pick(0, 8000), end = pick(0, 8000);
+        b.setU16(a.beginning, static_cast<std::uint16_t>(beginning));
+        b.setU16(a.end, static_cast<std::uint16_t>(end));
+        b.setU16(a.minimum, static_cast<std::uint16_t>(beginning + pick(0, 65535 - working - beginning - end)));
+        b.setF32(a.scale, 65535.0f / (static_cast<float>(working) + fraction()));
+    }
+    // The brake's travel is about its factory span, of which the beginning is a part.
+    const int factorySpan = pick(5000, 60000);
+    factoryBrakeScale = 65535.0f / (static_cast<float>(factorySpan) + fraction());
+    const int perMille = pick(0, 1000);
+    const int working = std::max(500, factorySpan * (1000 - perMille) / 1000 + pick(-500, 500));
+    b.setU16(B::kBrakeBeginning, static_cast<std::uint16_t>(perMille));
+    b.setU16(B::kBrakeMinimum, static_cast<std::uint16_t>(factorySpan * perMille / 1000 + pick(0, 65535 - factorySpan - 500)));
+    b.setF32(B::kBrakeScale, 65535.0f / (static_cast<float>(working) + fraction()));
     return b;
 }
 

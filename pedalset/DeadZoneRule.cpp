@@ -1,0 +1,144 @@
+#include "pedalset/DeadZoneRule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "pedalset/Apply.h"
+#include "pedalset/SettingsRead.h"
+
+namespace zentrove {
+namespace {
+
+std::size_t partnerOf(std::size_t i) { return i % 2 == 0 ? i + 1 : i - 1; }
+
+DerivedSettings readBack(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+                         std::int32_t brakeForce, const SetLimits& limits) {
+    CalibrationBlock b = block;
+    rebuildCalibrationBlock(b, deadZone, brakeForce, limits.axisMin, limits.axisMax, limits.factoryBrakeScale);
+    return deriveSettings(b, limits.factoryBrakeScale);
+}
+
+// Entry i comes back as asked, or as the next value the set's resolution allows (the clutch's
+// and gas's rebuild rounds raw units up, the brake's per mille to the nearest), on unchanged
+// axis limits. The brake's end (entry 2) is never written and always holds.
+bool holds(const DerivedSettings& d, const std::array<std::int32_t, 6>& asked, std::size_t i, const SetLimits& l) {
+    if (i == 2) return true;
+    const std::size_t axis = i / 2;
+    if (d.axisMin[axis] != l.axisMin[axis] || d.axisMax[axis] != l.axisMax[axis]) return false;
+    const std::int64_t diff = std::llabs(static_cast<std::int64_t>(d.deadZone[i]) - asked[i]);
+    if (axis == 1) return diff * 1000 < 65535;
+    const std::int64_t span = static_cast<std::int64_t>(l.axisMax[axis]) - l.axisMin[axis];
+    if (span <= 0) return diff == 0;
+    return d.deadZone[i] >= asked[i] && diff * span < 65535;
+}
+
+bool axisHolds(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone, std::size_t i,
+               const SetLimits& limits) {
+    const DerivedSettings d = readBack(block, deadZone, 0, limits);
+    return holds(d, deadZone, i, limits) && holds(d, deadZone, partnerOf(i), limits);
+}
+
+std::int32_t nearestAllowed(const CalibrationBlock& block, std::array<std::int32_t, 6> deadZone, std::size_t i,
+                            const SetLimits& limits) {
+    const std::int32_t largest = largestAllowed(block, deadZone, i, limits);
+    const std::int32_t asked = deadZone[i];
+    if (asked >= largest) return largest;
+    // Below the largest everything holds but for a float step the rebuild could not meet.
+    for (std::int32_t delta = 1; delta <= 4096; ++delta)
+        for (const std::int32_t v : {asked - delta, asked + delta}) {
+            if (v < 0 || v > largest) continue;
+            deadZone[i] = v;
+            if (axisHolds(block, deadZone, i, limits)) return v;
+        }
+    return largest;
+}
+
+}  // namespace
+
+const char* deadZoneName(std::size_t index) {
+    static constexpr const char* kNames[] = {"clutch end", "clutch beginning", "brake end",
+                                             "brake beginning", "gas end", "gas beginning"};
+    return index < 6 ? kNames[index] : "dead zone";
+}
+
+std::int32_t largestAllowed(const CalibrationBlock& block, std::array<std::int32_t, 6> deadZone, std::size_t index,
+                            const SetLimits& limits) {
+    if (index >= 6 || index == 2) return 0;
+    const std::int32_t cap = std::clamp(kPairLimit - deadZone[partnerOf(index)], 0, 65535);
+    auto ok = [&](std::int32_t v) {
+        deadZone[index] = v;
+        return axisHolds(block, deadZone, index, limits);
+    };
+    if (ok(cap)) return cap;
+    if (!ok(0)) return 0;
+    // What holds ends at one value: past it a minimum wraps, the read overflows or no travel is left.
+    std::int32_t lo = 0, hi = cap;
+    while (hi - lo > 1) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        (ok(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+                                    std::int32_t brakeForce, const SetLimits& limits) {
+    const DerivedSettings d = readBack(block, deadZone, brakeForce, limits);
+    for (const std::size_t beginning : {1u, 3u, 5u}) {
+        const std::size_t end = beginning - 1;
+        auto fine = [&](std::size_t i) {
+            const bool inPair = static_cast<std::int64_t>(deadZone[i]) + deadZone[partnerOf(i)] <= kPairLimit;
+            return inPair && deadZone[i] >= 0 && holds(d, deadZone, i, limits);
+        };
+        if (fine(beginning) && fine(end)) continue;
+        // The value to blame: one the set cannot hold even alone, else the larger of the pair.
+        std::size_t blamed = deadZone[end] > deadZone[beginning] ? end : beginning;
+        for (const std::size_t i : {beginning, end}) {
+            if (i == 2) continue;
+            auto alone = deadZone;
+            alone[partnerOf(i)] = 0;
+            if (deadZone[i] > largestAllowed(block, alone, i, limits)) {
+                blamed = i;
+                break;
+            }
+        }
+        return NotHeld{blamed, deadZone[blamed], d.deadZone[blamed], nearestAllowed(block, deadZone, blamed, limits)};
+    }
+    return std::nullopt;
+}
+
+std::string blockProblem(const CalibrationBlock& block, float factoryBrakeScale) {
+    using B = CalibrationBlock;
+    static constexpr const char* kAxes[] = {"clutch", "brake", "gas"};
+    const std::size_t scales[] = {B::kClutchScale, B::kBrakeScale, B::kGasScale};
+    char text[160];
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const float s = block.f32(scales[axis]);
+        if (!std::isfinite(s) || s <= 0.0f) {
+            std::snprintf(text, sizeof text, "the %s scale is %g, not a positive number", kAxes[axis],
+                          std::isnan(s) ? std::fabs(static_cast<double>(s)) : static_cast<double>(s));
+            return text;
+        }
+    }
+    if (block.u8(B::kBrakeForce) > 100) {
+        std::snprintf(text, sizeof text, "the brake force is %u, over 100", block.u8(B::kBrakeForce));
+        return text;
+    }
+    const DerivedSettings d = deriveSettings(block, factoryBrakeScale);
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        if (d.axisMin[axis] < 0 || d.axisMax[axis] <= d.axisMin[axis]) {
+            std::snprintf(text, sizeof text, "the %s's travel does not derive (from %d to %d)", kAxes[axis],
+                          d.axisMin[axis], d.axisMax[axis]);
+            return text;
+        }
+    const SetLimits limits{d.axisMin, d.axisMax, factoryBrakeScale};
+    if (const auto bad = firstNotHeld(block, d.deadZone, block.u8(B::kBrakeForce), limits)) {
+        std::snprintf(text, sizeof text, "its %s dead zone (%d) does not read back as itself (%d)",
+                      deadZoneName(bad->index), bad->asked, bad->readsBackAs);
+        return text;
+    }
+    return "";
+}
+
+}  // namespace zentrove

@@ -1,0 +1,56 @@
+#pragma once
+// What a pair of dead zones may be, and what a pedal set can hold of them: one rule for the
+// drag, the keys, an import and a restore.
+//
+// A value is held when the block an apply writes for it reads back, through the settings read's
+// own derivation, as that value; where the set's resolution is coarser than the editor's units
+// (a raw span under 65535), as the next value it can hold, less than one raw unit away. Not
+// held: a minimum that wraps at 16 bits, a raw dead zone the read's 32-bit arithmetic overflows
+// on (over 32768), a pair that leaves no travel between its dead zones.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "pedalset/CalibrationBlock.h"
+
+namespace zentrove {
+
+// The two dead zones of an axis together stay at or below this (the drag range 65536 less 165).
+constexpr std::int32_t kPairLimit = 65536 - 165;
+
+// What a settings read gave: the raw axis limits and the factory brake scale of the probe.
+struct SetLimits {
+    std::array<std::int32_t, 3> axisMin{};
+    std::array<std::int32_t, 3> axisMax{};
+    float factoryBrakeScale = 0.0f;
+};
+
+struct NotHeld {
+    std::size_t index = 0;         // into deadZone (0..5, the editor's order)
+    std::int32_t asked = 0;
+    std::int32_t readsBackAs = 0;  // what the set would report after the write
+    std::int32_t nearest = 0;      // the nearest value allowed, the other values as asked
+};
+
+// The largest value entry `index` may take, the other entries as they are: within the pair
+// limit and held by the set whose block `block` is (the block the limits were read from).
+// 0 when not even 0 is held.
+std::int32_t largestAllowed(const CalibrationBlock& block, std::array<std::int32_t, 6> deadZone,
+                            std::size_t index, const SetLimits& limits);
+
+// The first dead zone (beginning before end, clutch, brake, gas) that breaks the pair limit or
+// that the block rebuilt for `deadZone` and `brakeForce` would not hold; nothing when all hold.
+std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+                                    std::int32_t brakeForce, const SetLimits& limits);
+
+// A block to be written as it is (a backup's): what makes no sense in it, or empty. A scale
+// that is not finite or not positive, a brake force over 100, axis limits that do not derive
+// (a negative minimum, a maximum not above it), dead zones the block itself does not hold.
+std::string blockProblem(const CalibrationBlock& block, float factoryBrakeScale);
+
+// "clutch beginning", "gas end", ... for entry `index` of deadZone.
+const char* deadZoneName(std::size_t index);
+
+}  // namespace zentrove
