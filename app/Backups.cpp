@@ -1,18 +1,22 @@
 #include "app/Backups.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <tuple>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 
 namespace zentrove {
 namespace {
 
-constexpr std::string_view kHeader = "zentrove-backup 1";
+constexpr std::string_view kMagic = "zentrove-backup ";
+constexpr int kVersion = 2;
 constexpr std::string_view kPrefix = "calibration-";
 constexpr std::string_view kSuffix = ".txt";
 
@@ -21,6 +25,36 @@ int hexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+std::uint32_t crc32(std::string_view data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+bool digitsAt(const std::string& s, std::initializer_list<std::size_t> at) {
+    for (const std::size_t i : at)
+        if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+bool isUtcTime(const std::string& s) {
+    return s.size() == 20 && digitsAt(s, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) && s[4] == '-' &&
+           s[7] == '-' && s[10] == 'T' && s[13] == ':' && s[16] == ':' && s[19] == 'Z';
+}
+
+bool isSerial(const std::string& s) {
+    return !s.empty() && s.size() <= 40 && std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+    });
+}
+
+bool isPrintable(const std::string& s) {
+    return s.size() <= 40 && std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 bool isBackupName(const std::string& name) {
@@ -35,6 +69,11 @@ CalibrationBackup backupOf(const std::string& firmwareText, const std::string& s
     b.time = utcNow();
     b.serial = serialName(serialText);
     b.firmware = firmwareText.starts_with("Firmware: v") ? firmwareText.substr(11) : firmwareText;
+    // What the set sent is kept readable, so that the file is one this program reads back.
+    b.firmware = b.firmware.substr(0, 40);
+    for (char& c : b.firmware)
+        if (c < 0x20 || c >= 0x7F) c = '?';
+    if (b.firmware.empty()) b.firmware = "unknown";
     b.calibrationId = onFactory ? 0 : 1;
     b.manufacturing = manufacturing;
     b.block = block;
@@ -50,31 +89,70 @@ std::string formatBackup(const CalibrationBackup& b) {
     }
     char m[8];
     std::snprintf(m, sizeof m, "0x%02X", b.manufacturing);
-    return std::string(kHeader) + "\ntime " + b.time + "\nserial " + b.serial + "\nfirmware " + b.firmware +
-           "\ncalibration-id " + std::to_string(b.calibrationId) + "\nmanufacturing " + m + "\nblock " + hex + "\n";
+    const std::string body = std::string(kMagic) + std::to_string(kVersion) + "\ntime " + b.time + "\nserial " +
+                             b.serial + "\nfirmware " + b.firmware + "\ncalibration-id " +
+                             std::to_string(b.calibrationId) + "\nmanufacturing " + m + "\nblock " + hex + "\n";
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "checksum %08X\n", crc32(body));
+    return body + sum;
 }
 
-std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string& error) {
+std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string& error, std::string* warning) {
+    if (text.find('\0') != std::string_view::npos) {
+        error = "not a zentrove backup (it holds a NUL byte)";
+        return std::nullopt;
+    }
+    // Lines without their CR LF or LF; `body` is what the checksum covers.
+    std::vector<std::string> lines;
     std::istringstream in{std::string(text)};
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader) {
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    if (lines.empty() || !lines[0].starts_with(kMagic)) {
         error = "not a zentrove backup (first line)";
+        return std::nullopt;
+    }
+    const std::string version = lines[0].substr(kMagic.size());
+    if (version != "1" && version != "2") {
+        const bool newer = !version.empty() && version.size() < 6 &&
+                           std::all_of(version.begin(), version.end(), [](char c) { return c >= '0' && c <= '9'; });
+        error = newer ? "a backup of a newer format (version " + version + "); this zentrove reads versions 1 and 2"
+                      : "not a zentrove backup (first line)";
         return std::nullopt;
     }
     CalibrationBackup b;
     const char* keys[] = {"time", "serial", "firmware", "calibration-id", "manufacturing", "block"};
+    std::size_t at = 1;
+    std::string body = lines[0] + "\n";
     for (const char* key : keys) {
         const std::string prefix = std::string(key) + " ";
-        if (!std::getline(in, line) || !line.starts_with(prefix) || line.size() == prefix.size()) {
+        if (at >= lines.size() || !lines[at].starts_with(prefix) || lines[at].size() == prefix.size()) {
             error = std::string("missing or empty line '") + key + "'";
             return std::nullopt;
         }
-        const std::string value = line.substr(prefix.size());
+        const std::string value = lines[at].substr(prefix.size());
+        body += lines[at++] + "\n";
         const std::string k = key;
-        if (k == "time") b.time = value;
-        else if (k == "serial") b.serial = value;
-        else if (k == "firmware") b.firmware = value;
-        else if (k == "calibration-id") {
+        if (k == "time") {
+            if (!isUtcTime(value)) {
+                error = "time must be YYYY-MM-DDTHH:MM:SSZ";
+                return std::nullopt;
+            }
+            b.time = value;
+        } else if (k == "serial") {
+            if (!isSerial(value)) {
+                error = "serial must be digits, letters and dashes";
+                return std::nullopt;
+            }
+            b.serial = value;
+        } else if (k == "firmware") {
+            if (!isPrintable(value)) {
+                error = "firmware must be printable text";
+                return std::nullopt;
+            }
+            b.firmware = value;
+        } else if (k == "calibration-id") {
             if (value != "0" && value != "1") {
                 error = "calibration-id must be 0 or 1";
                 return std::nullopt;
@@ -101,7 +179,33 @@ std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string&
             }
         }
     }
+    if (version == "2") {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "checksum %08X", crc32(body));
+        if (at >= lines.size() || !lines[at].starts_with("checksum ")) {
+            error = "missing line 'checksum'";
+            return std::nullopt;
+        }
+        if (lines[at] != expected) {
+            error = "the checksum does not match: the file was changed or damaged since it was written";
+            return std::nullopt;
+        }
+        ++at;
+    } else if (warning != nullptr) {
+        *warning = "a backup of format version 1, without a checksum: it cannot be checked for changes";
+    }
+    for (; at < lines.size(); ++at)
+        if (!lines[at].empty()) {
+            error = "unexpected line " + std::to_string(at + 1) + " after the backup";
+            return std::nullopt;
+        }
     return b;
+}
+
+std::optional<CalibrationBackup> readBackup(const std::string& path, std::string& error, std::string* warning) {
+    std::string text;
+    if (!readBoundedFile(path, kMaxBackupBytes, text, error)) return std::nullopt;
+    return parseBackup(text, error, warning);
 }
 
 std::string stateHome() {
@@ -141,31 +245,62 @@ bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std:
     std::string name;
     for (int n = 0;; ++n) {
         name = folder + "/" + std::string(kPrefix) + stamp + (n > 0 ? "-" + std::to_string(n) : "") + std::string(kSuffix);
-        if (!std::filesystem::exists(name)) break;
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) break;
     }
     if (!writeFileAtomically(name, formatBackup(backup), error)) return false;
-    const std::vector<std::string> all = listBackups(folder);
-    for (std::size_t i = keep; i < all.size(); ++i) {
+    std::vector<std::string> others = listBackups(folder);
+    others.erase(std::remove(others.begin(), others.end(), name), others.end());
+    for (std::size_t i = keep > 0 ? keep - 1 : 0; i < others.size(); ++i) {
         std::error_code ec;
-        std::filesystem::remove(all[i], ec);
+        std::filesystem::remove(others[i], ec);
     }
     return true;
 }
 
 std::vector<std::string> listBackups(const std::string& folder) {
-    std::vector<std::string> found;
+    // When it was written (the time inside, else the file's), then the name's -N.
+    struct Entry {
+        std::string path, time;
+        int sequence;
+    };
+    std::vector<Entry> found;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.is_regular_file() && isBackupName(e.path().filename().string())) found.push_back(e.path().string());
-    // Names sort by time; a suffix -N marks a later backup of the same second.
-    auto key = [](const std::string& p) {
-        const std::string name = std::filesystem::path(p).filename().string();
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file(ec) || e.is_symlink(ec) || !isBackupName(name)) continue;
+        std::string error, time;
+        if (const auto b = readBackup(e.path().string(), error)) {
+            time = b->time;
+        } else {
+            const auto written = std::chrono::file_clock::to_sys(e.last_write_time(ec));
+            const std::time_t t = std::chrono::system_clock::to_time_t(written);
+            std::tm tm{};
+            gmtime_r(&t, &tm);
+            char text[32];
+            std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+            time = text;
+        }
         const std::string core = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
         const auto dash = core.find('-');
-        return std::pair{core.substr(0, dash), dash == std::string::npos ? 0 : std::atoi(core.c_str() + dash + 1)};
-    };
-    std::sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) { return key(a) > key(b); });
-    return found;
+        found.push_back({e.path().string(), time, dash == std::string::npos ? 0 : std::atoi(core.c_str() + dash + 1)});
+    }
+    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.time, a.sequence, a.path) > std::tie(b.time, b.sequence, b.path);
+    });
+    std::vector<std::string> paths;
+    for (const Entry& e : found) paths.push_back(e.path);
+    return paths;
+}
+
+std::vector<std::string> serialsWithBackups(const std::string& home) {
+    std::vector<std::string> serials;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(home + "/zentrove/backups", ec))
+        if (e.is_directory(ec) && !e.is_symlink(ec) && !listBackups(e.path().string()).empty())
+            serials.push_back(e.path().filename().string());
+    std::sort(serials.begin(), serials.end());
+    return serials;
 }
 
 }  // namespace zentrove

@@ -4,13 +4,16 @@
 // written atomically; the newest 50 of a set are kept.
 //
 // The file, line by line (a person can read it; a program refuses anything else):
-//   zentrove-backup 1
+//   zentrove-backup 2
 //   time 2026-12-16T01:23:45Z
 //   serial 19-38-12345-678901-8
 //   firmware 1.05
 //   calibration-id 1            0 factory settings, 1 user setting
 //   manufacturing 0x22
 //   block 5A0107...             the 49 bytes of the calibration block in use, in hex
+//   checksum 1A2B3C4D           CRC-32 of the lines above, each ended by a line feed
+// Version 1 files (no checksum line) are still read, with a warning that they cannot be checked.
+// Lines may end in CR LF.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +40,15 @@ CalibrationBackup backupOf(const std::string& firmwareText, const std::string& s
                            std::uint8_t manufacturing, const CalibrationBlock& block);
 
 std::string formatBackup(const CalibrationBackup& backup);
-// Nothing, and a reason naming the line, for a file that is truncated, foreign or malformed.
-std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string& error);
+// Nothing, and a reason naming the line, for a file that is truncated, foreign, malformed,
+// changed since it was written (checksum), or of a newer format. `warning`, when given, says
+// what could not be checked in a file that is accepted.
+std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string& error,
+                                             std::string* warning = nullptr);
+// A backup file from outside: bounded, a regular file.
+std::optional<CalibrationBackup> readBackup(const std::string& path, std::string& error,
+                                            std::string* warning = nullptr);
+constexpr std::size_t kMaxBackupBytes = 4096;
 
 // $XDG_STATE_HOME, or ~/.local/state.
 std::string stateHome();
@@ -48,10 +58,14 @@ std::string serialName(const std::string& serialText);
 // The current time in the file's form.
 std::string utcNow();
 
-// Saves `backup` in `folder` under a name from its time and keeps the newest `keep` files.
+// Saves `backup` in `folder` under a name from its time and keeps the newest `keep` files; the
+// one just written is never among those removed, whatever the clock said.
 bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std::string& error,
                 std::size_t keep = 50);
-// The backups in `folder`, newest first.
+// The backups in `folder`, newest first by the time written in them (a file that cannot be
+// read by its modification time; the same second by the name's -N).
 std::vector<std::string> listBackups(const std::string& folder);
+// The serials that have backups under `stateHome`.
+std::vector<std::string> serialsWithBackups(const std::string& stateHome);
 
 }  // namespace zentrove

@@ -7,6 +7,7 @@
 #include "pedalset/InputDecoder.h"
 #include "pedalset/InputReader.h"
 #include "platform/Bitmap.h"
+#include "pedalset/DeadZoneRule.h"
 #include "platform/SetLock.h"
 #include "pedalset/DeviceInfo.h"
 #include "pedalset/Exchanges.h"
@@ -80,7 +81,12 @@ void CVORN_EndUser_CalibrationDlg::OnPaint() {
 
 void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
     switch (id) {
-        case kFrameTimer: drawFrame(); break;
+        case kFrameTimer:
+            // A set whose lock another process held at the connection is locked once it is free.
+            if (m_connected && setLock_ == nullptr && !p_.lockDir.empty() && p_.clock.now() - lockTriedAt_ >= 1000)
+                takeSetLock();
+            drawFrame();
+            break;
         case kConnectTimer:
             p_.window.killTimer(kConnectTimer);
             connectDevice();
@@ -133,7 +139,7 @@ bool CVORN_EndUser_CalibrationDlg::PreTranslateMessage(int virtualKey) {
         case VK_DOWN: step = -1.0; break;
         default: return false;
     }
-    if (m_view.settings.adjustSelected(m_view.selectedDZIndex, step, vertical))
+    if (m_view.settings.adjustSelected(m_view.selectedDZIndex, step, vertical, m_view.dragRange()))
         updateHover(false, m_pointerX, m_pointerY);
     return false;
 }
@@ -168,13 +174,23 @@ void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
     const ResponseInfo end = parseFeatureResponse(read.blockEnd);
     takeResponse(end);
     m_serialDecoder = {end.serial.format, end.serial.value};
-    const DerivedSettings d = deriveSettings(m_calibrationBlock, m_factoryBrakeScale);
+    CalibrationBlock block;
+    {
+        std::lock_guard lock(m_hMutex);
+        block = m_calibrationBlock;
+    }
+    const DerivedSettings d = deriveSettings(block, m_factoryBrakeScale);
     {
         std::lock_guard lock(m_hMutex);
         m_axisMin = d.axisMin;
         m_axisMax = d.axisMax;
     }
     m_view.settings.deadZone = d.deadZone;
+    // Drag and keys stay within what this set can hold.
+    const SetLimits limits{d.axisMin, d.axisMax, m_factoryBrakeScale};
+    m_view.settings.setLimit = [block, limits](const std::array<std::int32_t, 6>& deadZone, SettingIndex i) {
+        return largestAllowed(block, deadZone, static_cast<std::size_t>(i), limits);
+    };
 }
 
 void CVORN_EndUser_CalibrationDlg::takeResponse(const ResponseInfo& info) {

@@ -151,7 +151,14 @@ private:
     std::vector<std::thread> strayReaders_;
     bool permissionToldOnce_ = false;
     std::uint8_t readManufacturing_ = 0;  // the manufacturing byte of the last settings read
+    // The set's lock, held while connected. Another process may hold it at the connection: then
+    // the frame timer tries again once a second, and nothing is written until it is taken.
     std::unique_ptr<class SetLock> setLock_;
+    std::uint32_t lockTriedAt_ = 0;
+    std::string lockRefusal_;  // why the last attempt failed
+    bool takeSetLock();
+    // Before a write: the lock, or a message box saying why nothing is written.
+    bool maySetBeWritten();
 };
 
 }  // namespace zentrove

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cctype>
+#include <sstream>
+
+#include "platform/BoundedFile.h"
 
 namespace zentrove {
 
@@ -12,12 +15,20 @@ int parseScale(const std::string& text) {
     return text[0] - '0';
 }
 
-std::uint32_t parseDevice(const std::string& text) {
-    unsigned vendor = 0, product = 0;
-    char tail = 0;
-    if (text.size() != 9 || text[4] != ':' || std::sscanf(text.c_str(), "%4x:%4x%c", &vendor, &product, &tail) != 2)
+std::uint32_t parseDevice(const std::string& text, std::string* why) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    bool wellFormed = text.size() == 9 && text[4] == ':';
+    for (std::size_t i = 0; wellFormed && i < text.size(); ++i) wellFormed = i == 4 || hex(text[i]);
+    if (!wellFormed) {
+        if (why != nullptr) *why = "wants the set's USB ids as VID:PID, four hex digits each (as lsusb shows them), not '" + text + "'";
         return 0;
-    if (vendor == 0 || product == 0) return 0;
+    }
+    const auto vendor = static_cast<std::uint32_t>(std::stoul(text.substr(0, 4), nullptr, 16));
+    const auto product = static_cast<std::uint32_t>(std::stoul(text.substr(5), nullptr, 16));
+    if (vendor == 0 || product == 0) {
+        if (why != nullptr) *why = std::string("got '") + text + "': a " + (vendor == 0 ? "vendor" : "product") + " id of 0000 is no device's";
+        return 0;
+    }
     return vendor | (product << 16);
 }
 
@@ -27,32 +38,54 @@ std::string configHome() {
     return std::string(home != nullptr ? home : ".") + "/.config";
 }
 
-std::uint32_t configuredDevice(const std::string& home, std::string& problem) {
+std::uint32_t configuredDevice(const std::string& home, std::vector<std::string>& problems) {
     const std::string path = home + "/zentrove/config";
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        line.erase(std::remove_if(line.begin(), line.end(), [](char ch) { return ch == ' ' || ch == '\t'; }), line.end());
-        if (!line.starts_with("device=")) continue;
-        if (const std::uint32_t id = parseDevice(line.substr(7))) return id;
-        problem = path + ": 'device' wants VID:PID, four hex digits each";
+    std::string text, error;
+    if (!readBoundedFile(path, 16384, text, error)) {
+        if (!error.ends_with("(No such file or directory)")) problems.push_back(error + "; not used");
         return 0;
     }
-    return 0;
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark some editors write
+    std::uint32_t device = 0;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string at = path + ":" + std::to_string(number) + ": ";
+        line = line.substr(0, line.find('#'));
+        line.erase(std::remove_if(line.begin(), line.end(), [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }), line.end());
+        if (line.empty()) continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) {
+            problems.push_back(at + "not 'name = value'; ignored");
+            continue;
+        }
+        const std::string key = line.substr(0, eq);
+        std::string lower = key;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (key != "device") {
+            for (char& ch : lower) if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+            problems.push_back(at + "unknown setting '" + lower + "'" + (lower == "device" ? " (names are lower case: 'device')" : "") + "; ignored");
+            continue;
+        }
+        std::string why;
+        if (const std::uint32_t id = parseDevice(line.substr(eq + 1), &why)) device = id;
+        else problems.push_back(at + "'device' " + why + "; not used");
+    }
+    return device;
 }
 
 namespace {
 
-// The commands and how many FILE operands each takes.
+// The commands and how many operands each takes (FILE; backups an optional SERIAL).
 struct CommandForm {
     const char* name;
-    std::size_t operands;
+    std::size_t fewest, most;
     bool json, force;
 };
 constexpr CommandForm kCommands[] = {
-    {"list", 0, false, false},   {"info", 0, true, false},  {"export", 1, false, false}, {"import", 1, false, true},
-    {"backups", 0, false, false}, {"restore", 1, false, true}, {"reset", 0, false, false},
+    {"list", 0, 0, false, false},    {"info", 0, 0, true, false},     {"export", 1, 1, false, false},
+    {"import", 1, 1, false, true},   {"backups", 0, 1, false, false}, {"restore", 1, 1, false, true},
+    {"reset", 0, 0, false, false},
 };
 
 CommandLine wrong(CommandLine c, std::string what) {
@@ -83,8 +116,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             c.force = true;
         } else if (a == "--device" || a.rfind("--device=", 0) == 0) {
             const std::string value = a == "--device" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(9);
-            c.device = parseDevice(value);
-            if (c.device == 0) return wrong(c, "--device wants the set's USB ids as VID:PID (four hex digits each), not '" + value + "'");
+            std::string why;
+            c.device = parseDevice(value, &why);
+            if (c.device == 0) return wrong(c, "--device " + why);
         } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
             const std::string value = a == "--scale" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(8);
             c.scale = parseScale(value);
@@ -105,8 +139,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     for (const CommandForm& f : kCommands)
         if (c.command == f.name) form = &f;
     if (form == nullptr) return wrong(c, "unknown command '" + c.command + "'");
-    if (c.operands.size() != form->operands)
-        return wrong(c, c.command + (form->operands == 1 ? " takes one FILE" : " takes no FILE"));
+    if (c.operands.size() < form->fewest || c.operands.size() > form->most)
+        return wrong(c, c.command + (form->most == 0 ? " takes no FILE" : form->fewest == 0 ? " takes at most one SERIAL" : " takes one FILE"));
     if (c.json && !form->json) return wrong(c, "--json goes with info");
     if (c.force && !form->force) return wrong(c, "--force goes with import and restore");
     c.action = CommandLine::Action::Command;
@@ -127,7 +161,8 @@ std::string usageText() {
            "  export FILE             the settings (six dead zones, brake force) as a JSON file\n"
            "  import FILE [--force]   writes a settings file as the window's Apply does; a file of\n"
            "                          another set only with --force\n"
-           "  backups                 the automatic backups of the attached set\n"
+           "  backups [SERIAL]        the automatic backups of a set: the one named, the only one\n"
+           "                          that has backups, or the attached one\n"
            "  restore FILE [--force]  writes a backup back\n"
            "  reset                   the factory calibration, as the window's button\n"
            "Every write is preceded by a backup under $XDG_STATE_HOME/zentrove/backups/.\n"

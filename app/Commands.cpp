@@ -20,7 +20,9 @@
 #include "pedalset/FeatureReport.h"
 #include "pedalset/InputDecoder.h"
 #include "pedalset/SettingsRead.h"
+#include "pedalset/DeadZoneRule.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/SetLock.h"
 
 namespace zentrove {
@@ -44,16 +46,15 @@ std::string percent(std::int32_t v) {
     return text;
 }
 
-bool readFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+// Larger than any settings file a person or this program writes.
+constexpr std::size_t kMaxSettingsBytes = 16384;
+
+// What is printed of text from a file or a device: control characters (a terminal's escape
+// sequences among them) shown as '?'.
+std::string printable(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
 }
 
 // The set, opened and read as the window does at connect and in its settings read; its input
@@ -66,8 +67,8 @@ public:
         if (reader_.joinable()) reader_.join();
     }
 
-    // `writer` names who takes the set's lock; empty: no lock (reading only).
-    bool open(const std::string& writer, std::string& error) {
+    // `who` names the command in the set's lock; readers share it, a writer holds it alone.
+    bool open(const std::string& who, SetLock::Access access, std::string& error) {
         for (const HidDeviceInfo& d : c_.hid.enumerate())
             if (d.productIdentity == c_.identity) {
                 info_ = d;
@@ -78,13 +79,11 @@ public:
             error = "no pedal set " + ids(c_.identity) + " found; `zentrove list` shows what is attached";
             return false;
         }
-        if (!writer.empty()) {
-            std::string holder;
-            lock_ = SetLock::acquire(c_.lockDir, info_.path, writer, holder);
-            if (!lock_) {
-                error = "the set is in use (" + holder + ")";
-                return false;
-            }
+        SetLock::Result locked = SetLock::acquire(c_.lockDir, info_.path, who, access);
+        lock_ = std::move(locked.lock);
+        if (!lock_) {
+            error = locked.inUse ? "the set is in use (" + locked.why + ")" : locked.why;
+            return false;
         }
         device_ = c_.hid.open(info_.path);
         if (!device_) {
@@ -166,6 +165,7 @@ public:
     const DerivedSettings& derived() const { return derived_; }
     const CalibrationBlock& block() const { return block_; }
     const ConnectProbe& probe() const { return probe_; }
+    SetLimits limits() const { return {derived_.axisMin, derived_.axisMax, probe_.factoryBrakeScale}; }
     bool onFactory() const { return onFactory_; }
     std::string firmware() const { return firmwareText_; }
     std::string serial() const { return serialText_; }
@@ -238,10 +238,10 @@ int list(CommandContext& c) {
         else if (d.accessError == EBUSY) state = "held by another program";
         else if (d.accessError != 0) state = std::string("cannot be opened: ") + std::strerror(d.accessError);
         else if (supported) {
-            std::string holder;
-            if (!SetLock::acquire(c.lockDir, d.path, "zentrove list", holder)) state = "in use (" + holder + ")";
+            if (const std::string holder = SetLock::holderOf(c.lockDir, d.path); !holder.empty())
+                state = "in use (" + holder + ")";
         }
-        c.out << d.path << "  " << ids(d.productIdentity) << "  \"" << d.name << "\"  "
+        c.out << printable(d.path) << "  " << ids(d.productIdentity) << "  \"" << printable(d.name) << "\"  "
               << (supported ? "the supported pedal set" : "not the supported set") << "  " << state << "\n";
     }
     return 0;
@@ -250,7 +250,7 @@ int list(CommandContext& c) {
 int info(CommandContext& c, bool asJson) {
     Session s(c);
     std::string error;
-    if (!s.open("", error)) return failed(c, error);
+    if (!s.open("zentrove info", SetLock::Access::Read, error)) return failed(c, error);
     const auto& dz = s.derived().deadZone;
     const auto live = liveValues(s);
     if (asJson) {
@@ -270,9 +270,9 @@ int info(CommandContext& c, bool asJson) {
         c.out << j.dump(2) << "\n";
         return 0;
     }
-    c.out << "Pedal set " << ids(s.info().productIdentity) << " at " << s.info().path << "\n"
-          << s.firmware() << "\n"
-          << (s.serialDigits().empty() ? std::string("S/N: unknown") : s.serial()) << "\n"
+    c.out << "Pedal set " << ids(s.info().productIdentity) << " at " << printable(s.info().path) << "\n"
+          << printable(s.firmware()) << "\n"
+          << (s.serialDigits().empty() ? std::string("S/N: unknown") : printable(s.serial())) << "\n"
           << "Calibration in use: " << (s.onFactory() ? "factory settings" : "user setting") << "\n"
           << "Dead zones, percent of the travel:\n"
           << "  clutch  beginning " << percent(dz[1]) << "  end " << percent(dz[0]) << "\n"
@@ -289,71 +289,117 @@ int info(CommandContext& c, bool asJson) {
 int exportSettings(CommandContext& c, const std::string& path) {
     Session s(c);
     std::string error;
-    if (!s.open("", error)) return failed(c, error);
+    if (!s.open("zentrove export", SetLock::Access::Read, error)) return failed(c, error);
     SettingsFile f;
     f.serial = s.serialDigits();
     f.deadZone = s.derived().deadZone;
     const auto live = liveValues(s);
     f.brakeForce = live ? live->brakeForce : s.block().u8(CalibrationBlock::kBrakeForce);
     if (!writeFileAtomically(path, formatSettingsFile(f), error)) return failed(c, error);
-    c.out << "Settings of " << (f.serial.empty() ? "the set" : f.serial) << " written to " << path << "\n";
+    c.out << "Settings of " << (f.serial.empty() ? "the set" : f.serial) << " written to " << printable(path) << "\n";
     return 0;
+}
+
+// After a write that was verified, before it is reported: what must also be kept (the demo set's
+// memory) is kept, or the command fails.
+bool keepWritten(CommandContext& c, std::string& error) {
+    if (!c.keepWritten || c.keepWritten(error)) return true;
+    error = "the set was written, but " + error;
+    return false;
 }
 
 int importSettings(CommandContext& c, const std::string& path, bool force) {
     std::string text, error;
-    if (!readFile(path, text, error)) return failed(c, error);
-    const auto file = parseSettingsFile(text, error);
+    if (!readBoundedFile(path, kMaxSettingsBytes, text, error))
+        return failed(c, error + (error.ends_with("bytes") ? ", more than a settings file holds" : "") + "; nothing written");
+    std::vector<std::string> warnings;
+    const auto file = parseSettingsFile(text, error, &warnings);
     if (!file) return failed(c, path + ": " + error + "; nothing written");
+    for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
     Session s(c);
-    if (!s.open("zentrove import", error)) return failed(c, error);
+    if (!s.open("zentrove import", SetLock::Access::Write, error)) return failed(c, error);
     if (!force && !file->serial.empty() && file->serial != s.serialDigits())
-        return failed(c, "the file is from the set " + file->serial + ", not " + s.serialDigits() +
+        return failed(c, "the file is from the set " + printable(file->serial) + ", not " + s.serialDigits() +
                              "; --force writes it anyway");
+    if (const auto bad = firstNotHeld(s.block(), file->deadZone, file->brakeForce, s.limits())) {
+        const std::string field = settingsField(bad->index);
+        return failed(c, path + ": '" + field + "' " + std::to_string(bad->asked) +
+                             " cannot be stored in this set (it would read back as " + std::to_string(bad->readsBackAs) +
+                             "); the nearest value it can hold is " + std::to_string(bad->nearest) + "; nothing written");
+    }
     if (!s.backUp(error)) return failed(c, error);
     CalibrationBlock block = s.block();
-    rebuildCalibrationBlock(block, file->deadZone, file->brakeForce, s.derived().axisMin, s.derived().axisMax,
-                            s.probe().factoryBrakeScale);
+    const SetLimits l = s.limits();
+    rebuildCalibrationBlock(block, file->deadZone, file->brakeForce, l.axisMin, l.axisMax, l.factoryBrakeScale);
     const std::string outcome = s.apply(block, file->deadZone);
     if (!outcome.empty()) return failed(c, outcome);
+    if (!keepWritten(c, error)) return failed(c, error);
     c.out << "Written and verified; the set runs on it. " << kUnplugToSave << "\n";
     return 0;
 }
 
-int listBackupsOfSet(CommandContext& c) {
+void printBackups(CommandContext& c, const std::string& folder, const std::string& serial) {
+    const std::vector<std::string> files = listBackups(folder);
+    if (files.empty()) c.out << "no backups of " << printable(serial) << "\n";
+    for (const std::string& f : files) {
+        std::string error;
+        if (const auto b = readBackup(f, error))
+            c.out << b->time << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << printable(f) << "\n";
+        else c.out << "(unreadable)  " << printable(f) << "\n";
+    }
+}
+
+// The backups of the set named by its serial, else of the only set that has backups, else of
+// the attached set.
+int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial) {
+    if (serial) {
+        const std::string name = serialName(*serial);
+        if (name != *serial) return failed(c, "'" + printable(*serial) + "' is not a serial number (digits, letters and dashes)");
+        printBackups(c, backupFolder(c.stateHome, name), name);
+        return 0;
+    }
+    const std::vector<std::string> serials = serialsWithBackups(c.stateHome);
+    if (serials.size() == 1) {
+        printBackups(c, backupFolder(c.stateHome, serials[0]), serials[0]);
+        return 0;
+    }
     Session s(c);
     std::string error;
-    if (!s.open("", error)) return failed(c, error);
-    const std::vector<std::string> files = listBackups(backupFolder(c.stateHome, s.serial()));
-    if (files.empty()) c.out << "no backups of " << serialName(s.serial()) << "\n";
-    for (const std::string& f : files) {
-        std::string text;
-        const auto b = readFile(f, text, error) ? parseBackup(text, error) : std::nullopt;
-        if (b) c.out << b->time << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << f << "\n";
-        else c.out << "(unreadable)  " << f << "\n";
+    if (!s.open("zentrove backups", SetLock::Access::Read, error)) {
+        if (serials.empty()) return failed(c, error);
+        std::string names;
+        for (const std::string& n : serials) names += (names.empty() ? "" : ", ") + n;
+        return failed(c, error + "; backups are kept of " + names + ": `zentrove backups SERIAL` lists one");
     }
+    printBackups(c, backupFolder(c.stateHome, s.serial()), serialName(s.serial()));
     return 0;
 }
 
 int restore(CommandContext& c, const std::string& path, bool force) {
-    std::string text, error;
-    if (!readFile(path, text, error)) return failed(c, error);
-    const auto backup = parseBackup(text, error);
-    if (!backup) return failed(c, path + ": " + error + "; nothing written");
+    std::string error, warning;
+    const auto backup = readBackup(path, error, &warning);
+    if (!backup) return failed(c, (error.starts_with(path) ? error : path + ": " + error) + "; nothing written");
+    if (!warning.empty()) c.err << "zentrove: " << printable(path) << ": " << warning << "\n";
     Session s(c);
-    if (!s.open("zentrove restore", error)) return failed(c, error);
+    if (!s.open("zentrove restore", SetLock::Access::Write, error)) return failed(c, error);
     if (!force && backup->serial != serialName(s.serial()))
         return failed(c, "the backup is of the set " + backup->serial + ", not " + serialName(s.serial()) +
                              "; --force writes it anyway");
-    if (!s.backUp(error)) return failed(c, error);
     if (backup->calibrationId == feature::kFactoryCalibration) {
+        if (!s.backUp(error)) return failed(c, error);
         FeatureChannel ch = s.channel();
         if (!returnToFactory(ch).switched) return failed(c, "the calibration id was not switched to factory settings");
     } else {
+        if (const std::string problem = blockProblem(backup->block, s.probe().factoryBrakeScale); !problem.empty()) {
+            if (!force) return failed(c, path + ": the backup's block makes no sense: " + problem + "; nothing written (--force writes it anyway)");
+            c.err << "zentrove: " << printable(path) << ": the backup's block makes no sense: " << problem << "; written as --force asks\n";
+        }
+        if (!s.backUp(error)) return failed(c, error);
         const DerivedSettings d = deriveSettings(backup->block, s.probe().factoryBrakeScale);
         const std::string outcome = s.apply(backup->block, d.deadZone);
         if (!outcome.empty()) return failed(c, outcome);
     }
+    if (!keepWritten(c, error)) return failed(c, error);
     c.out << "Restored the backup of " << backup->time << ". " << kUnplugToSave << "\n";
     return 0;
 }
@@ -361,12 +407,13 @@ int restore(CommandContext& c, const std::string& path, bool force) {
 int reset(CommandContext& c) {
     Session s(c);
     std::string error;
-    if (!s.open("zentrove reset", error)) return failed(c, error);
+    if (!s.open("zentrove reset", SetLock::Access::Write, error)) return failed(c, error);
     if (!s.backUp(error)) return failed(c, error);
     FeatureChannel ch = s.channel();
     const bool switched = returnToFactory(ch).switched;
     s.readSettings();
     if (!switched) return failed(c, "the calibration id was not switched to factory settings");
+    if (!keepWritten(c, error)) return failed(c, error);
     c.out << "The set runs on its factory calibration. " << kUnplugToSave << "\n";
     return 0;
 }
@@ -379,7 +426,8 @@ int runCommand(const CommandLine& cl, CommandContext& c) {
     if (cl.command == "info") return info(c, cl.json);
     if (cl.command == "export") return exportSettings(c, file);
     if (cl.command == "import") return importSettings(c, file, cl.force);
-    if (cl.command == "backups") return listBackupsOfSet(c);
+    if (cl.command == "backups")
+        return listBackupsOfSet(c, cl.operands.empty() ? std::nullopt : std::optional<std::string>(cl.operands[0]));
     if (cl.command == "restore") return restore(c, file, cl.force);
     if (cl.command == "reset") return reset(c);
     c.err << "zentrove: unknown command '" << cl.command << "'\n";
@@ -401,46 +449,74 @@ std::string formatSettingsFile(const SettingsFile& f) {
     return j.dump(2) + "\n";
 }
 
-std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string& error) {
-    const json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = "not JSON";
+namespace {
+
+std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error, std::vector<std::string>* warnings) {
+    if (!j.is_object()) {
+        error = "not a settings file (JSON, but not an object)";
         return std::nullopt;
     }
-    if (j.value("format", "") != "zentrove-settings" || !j.contains("version") || j["version"] != 1) {
-        error = "field 'format' must be \"zentrove-settings\" and 'version' 1";
+    const auto format = j.find("format");
+    const auto version = j.find("version");
+    if (format == j.end() || !format->is_string() || *format != "zentrove-settings") {
+        error = "field 'format' must be \"zentrove-settings\"";
         return std::nullopt;
     }
+    if (version == j.end() || !version->is_number_integer() || *version != 1) {
+        error = "field 'version' must be 1";
+        return std::nullopt;
+    }
+    // What this program does not know is named, not silently taken.
+    auto unknown = [&](const json& object, std::initializer_list<const char*> known, const std::string& where) {
+        if (warnings == nullptr || !object.is_object()) return;
+        for (const auto& [key, value] : object.items())
+            if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; }))
+                warnings->push_back("unknown field '" + printable(where + key) + "' ignored");
+    };
+    unknown(j, {"format", "version", "serial", "deadZones", "brakeForce"}, "");
     SettingsFile f;
     // A field that is missing, of another type, or out of its range is named.
     auto number = [&](const json& parent, const std::string& name, const std::string& field, std::int32_t hi,
                       std::int32_t& into) {
-        if (!parent.is_object() || !parent.contains(name)) {
+        const auto v = parent.is_object() ? parent.find(name) : parent.end();
+        if (!parent.is_object() || v == parent.end()) {
             error = "field '" + field + "' is missing";
             return false;
         }
-        const json& v = parent[name];
-        if (!v.is_number_integer()) {
+        if (!v->is_number_integer()) {
             error = "field '" + field + "' must be a whole number";
             return false;
         }
-        const auto n = v.get<std::int64_t>();
-        if (n < 0 || n > hi) {
+        const bool negative = v->is_number_unsigned() ? false : v->get<std::int64_t>() < 0;
+        const std::uint64_t n = negative ? 0 : v->get<std::uint64_t>();
+        if (negative || n > static_cast<std::uint64_t>(hi)) {
             error = "field '" + field + "' must be within 0.." + std::to_string(hi);
             return false;
         }
         into = static_cast<std::int32_t>(n);
         return true;
     };
-    if (j.contains("serial")) {
-        if (!j["serial"].is_string()) {
+    if (const auto serial = j.find("serial"); serial != j.end()) {
+        if (!serial->is_string()) {
             error = "field 'serial' must be a string";
             return std::nullopt;
         }
-        f.serial = j["serial"].get<std::string>();
+        f.serial = serial->get<std::string>();
     }
-    const json dz = j.contains("deadZones") ? j["deadZones"] : json();
-    auto axis = [&](const char* name) { return dz.is_object() && dz.contains(name) ? dz[name] : json(); };
+    const auto dzField = j.find("deadZones");
+    const json dz = dzField != j.end() ? *dzField : json();
+    if (dzField != j.end() && !dz.is_object()) {
+        error = "field 'deadZones' must be an object";
+        return std::nullopt;
+    }
+    unknown(dz, {"clutch", "brake", "gas"}, "deadZones.");
+    auto axis = [&](const char* name) {
+        const auto a = dz.is_object() ? dz.find(name) : dz.end();
+        return dz.is_object() && a != dz.end() ? *a : json();
+    };
+    unknown(axis("clutch"), {"beginning", "end"}, "deadZones.clutch.");
+    unknown(axis("brake"), {"beginning"}, "deadZones.brake.");
+    unknown(axis("gas"), {"beginning", "end"}, "deadZones.gas.");
     const bool ok = number(axis("clutch"), "beginning", "deadZones.clutch.beginning", 65535, f.deadZone[1]) &&
                     number(axis("clutch"), "end", "deadZones.clutch.end", 65535, f.deadZone[0]) &&
                     number(axis("brake"), "beginning", "deadZones.brake.beginning", 65535, f.deadZone[3]) &&
@@ -449,6 +525,34 @@ std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string
                     number(j, "brakeForce", "brakeForce", 100, f.brakeForce);
     if (!ok) return std::nullopt;
     return f;
+}
+
+}  // namespace
+
+std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string& error,
+                                              std::vector<std::string>* warnings) {
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "not a settings file (a NUL byte at offset " + std::to_string(nul) + ")";
+        return std::nullopt;
+    }
+    try {
+        const json j = json::parse(text, nullptr, false);
+        if (j.is_discarded()) {
+            error = "not JSON";
+            return std::nullopt;
+        }
+        return parseSettingsJson(j, error, warnings);
+    } catch (const std::exception& e) {
+        error = std::string("not a settings file (") + e.what() + ")";
+        return std::nullopt;
+    }
+}
+
+std::string settingsField(std::size_t deadZoneIndex) {
+    static constexpr const char* kFields[] = {"deadZones.clutch.end",    "deadZones.clutch.beginning",
+                                              "deadZones.brake.end",     "deadZones.brake.beginning",
+                                              "deadZones.gas.end",       "deadZones.gas.beginning"};
+    return deadZoneIndex < 6 ? kFields[deadZoneIndex] : "deadZones";
 }
 
 }  // namespace zentrove

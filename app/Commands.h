@@ -9,10 +9,12 @@
 //                        force, live positions
 //   export FILE          the settings as a settings file (below)
 //   import FILE [--force]  writes a settings file with the window's Apply sequence
-//   backups              the automatic backups of the attached set
+//   backups [SERIAL]     the automatic backups of a set: the one named, the only one that has
+//                        backups, or the attached one
 //   restore FILE [--force] writes a backup back
 //   reset                the factory calibration, as the window's button
 //
+// Readers (info, export, backups) share the set's lock; writers hold it alone; list takes none.
 // Exit status: 0 done, 1 failed (one line on stderr says what), 2 wrong usage (main).
 //
 // The settings file (JSON): the six dead zones in the window's units, 0..65535 of each pedal's
@@ -23,10 +25,12 @@
 //    "brakeForce": 60}
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "pedalset/FeatureReport.h"
@@ -43,6 +47,9 @@ struct CommandContext {
     std::ostream& out;
     std::ostream& err;
     std::uint32_t identity = SUPPORTED_VIDPID;  // the supported set's USB ids
+    // After a write the set verified, before it is reported done: what else must keep it (the
+    // demo set's memory file); false and a reason fail the command.
+    std::function<bool(std::string& error)> keepWritten;
 };
 
 int runCommand(const CommandLine& command, CommandContext& context);
@@ -54,7 +61,11 @@ struct SettingsFile {
     bool operator==(const SettingsFile&) const = default;
 };
 std::string formatSettingsFile(const SettingsFile& settings);
-// Nothing, and a reason naming the field, for text that is not such a file.
-std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string& error);
+// Nothing, and a reason naming the field, for text that is not such a file. Fields it does not
+// know are ignored and named in `warnings`, when given.
+std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string& error,
+                                              std::vector<std::string>* warnings = nullptr);
+// The settings file's name of an entry of deadZone ("deadZones.clutch.beginning").
+std::string settingsField(std::size_t deadZoneIndex);
 
 }  // namespace zentrove

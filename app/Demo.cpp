@@ -2,13 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <cmath>
 
 #include "pedalset/FeatureReport.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 
 namespace zentrove {
 
@@ -31,22 +30,31 @@ Demo::~Demo() {
     }
     cv_.notify_all();
     if (thread_.joinable()) thread_.join();
-    if (!memoryFile_.empty()) saveMemory(*pedals_, memoryFile_, savedImage_);
+    if (!memoryFile_.empty()) keepMemory();
 }
 
 void Demo::loadMemory(SimulatedPedalSet& set, const std::string& file) {
-    std::ifstream in(file);
-    if (!in) return;
-    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string image, error;
+    if (!readBoundedFile(file, 4 * 1024 * 1024, image, error)) {
+        if (!error.ends_with("(No such file or directory)"))
+            std::fprintf(stderr, "zentrove: %s; the demo set starts afresh\n", error.c_str());
+        return;
+    }
     if (!set.loadMemoryImage(image)) std::fprintf(stderr, "zentrove: %s is not a simulated set's memory; not used\n", file.c_str());
 }
 
-void Demo::saveMemory(const SimulatedPedalSet& set, const std::string& file, std::string& lastSaved) {
+bool Demo::saveMemory(const SimulatedPedalSet& set, const std::string& file, std::string& lastSaved, std::string& error) {
     const std::string image = set.memoryImage();
-    if (image == lastSaved) return;
+    if (image == lastSaved) return true;
+    if (!writeFileAtomically(file, image, error)) return false;
+    lastSaved = image;
+    return true;
+}
+
+void Demo::keepMemory() {
     std::string error;
-    if (writeFileAtomically(file, image, error)) lastSaved = image;
-    else std::fprintf(stderr, "zentrove: the demo set's memory could not be kept: %s\n", error.c_str());
+    if (!saveMemory(*pedals_, memoryFile_, savedImage_, error))
+        std::fprintf(stderr, "zentrove: the demo set's memory could not be kept: %s\n", error.c_str());
 }
 
 void Demo::togglePlug() {
@@ -80,7 +88,7 @@ void Demo::run() {
     while (!stop_) {
         step();
         // What the program wrote into the set survives the program, checked every second.
-        if (!memoryFile_.empty() && ++ticks % 100 == 0) saveMemory(*pedals_, memoryFile_, savedImage_);
+        if (!memoryFile_.empty() && ++ticks % 100 == 0) keepMemory();
         cv_.wait_for(lock, std::chrono::milliseconds(10));
     }
 }

@@ -30,12 +30,15 @@ public:
     // Pedal positions at time t (seconds): slow, smooth and out of step with each other.
     static void pedalsAt(double t, double& clutch, double& brake, double& gas);
 
-    // The demo set's memory kept in a file: loaded into `set`, and saved when it changed.
+    // The demo set's memory kept in a file: loaded into `set`, and saved when it changed (false
+    // and a reason when it could not be).
     static void loadMemory(SimulatedPedalSet& set, const std::string& file);
-    static void saveMemory(const SimulatedPedalSet& set, const std::string& file, std::string& lastSaved);
+    static bool saveMemory(const SimulatedPedalSet& set, const std::string& file, std::string& lastSaved,
+                           std::string& error);
 
 private:
     void run();
+    void keepMemory();  // saves, telling a failure on stderr
 
     Window& window_;
     Clock& clock_;

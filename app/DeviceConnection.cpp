@@ -28,6 +28,7 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
 
     if (m_pInputDevice) {
         m_view.settings.brakeForceEdited = false;
+        m_view.settings.setLimit = nullptr;  // until this set's settings are read
         m_factoryBrakeScale = 0.0f;
         FeatureChannel channel = featureChannel();
         const ConnectProbe probe = probeAtConnect(channel);
@@ -47,10 +48,7 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
             }
             startReader();
             m_connected = true;
-            if (!p_.lockDir.empty()) {
-                std::string holder;
-                setLock_ = SetLock::acquire(p_.lockDir, m_devicePath, "the window", holder);
-            }
+            takeSetLock();
             m_view.settings.settingsApplied = false;
         }
     }
@@ -86,6 +84,22 @@ bool CVORN_EndUser_CalibrationDlg::onEnumDevice(const HidDeviceInfo& instance) {
     }
     m_pInputDevice = instance;
     m_hidCaps = m_hDevice->caps();
+    return false;
+}
+
+bool CVORN_EndUser_CalibrationDlg::takeSetLock() {
+    if (p_.lockDir.empty() || setLock_ != nullptr) return true;
+    lockTriedAt_ = p_.clock.now();
+    SetLock::Result r = SetLock::acquire(p_.lockDir, m_devicePath, "the window");
+    setLock_ = std::move(r.lock);
+    lockRefusal_ = r.inUse ? "The pedal set is in use by another program (" + r.why + ")." : r.why;
+    return setLock_ != nullptr;
+}
+
+bool CVORN_EndUser_CalibrationDlg::maySetBeWritten() {
+    if (takeSetLock()) return true;
+    p_.window.messageBox("Nothing was written: " + lockRefusal_ + "\nTry again when it has finished.", kTitle,
+                         MessageIcon::Error);
     return false;
 }
 

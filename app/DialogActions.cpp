@@ -5,6 +5,7 @@
 #include "app/Backups.h"
 #include "app/CalibrationDlg.h"
 #include "pedalset/Apply.h"
+#include "pedalset/DeadZoneRule.h"
 #include "pedalset/DeviceInfo.h"
 #include "pedalset/Exchanges.h"
 #include "pedalset/FeatureChannel.h"
@@ -52,6 +53,7 @@ void CVORN_EndUser_CalibrationDlg::backUpBeforeWriting() {
 }
 
 void CVORN_EndUser_CalibrationDlg::resetToFactory() {
+    if (!maySetBeWritten()) return;
     backUpBeforeWriting();
     FeatureChannel channel = featureChannel();
     const ResetOutcome reset = returnToFactory(channel);
@@ -63,15 +65,32 @@ void CVORN_EndUser_CalibrationDlg::resetToFactory() {
 }
 
 void CVORN_EndUser_CalibrationDlg::writeCalibration() {
-    backUpBeforeWriting();
-    // A: the user block from the edited values; untouched bytes go back as they were.
+    if (!maySetBeWritten()) return;
     CalibrationBlock block, asRead;
+    SetLimits limits;
     {
         std::lock_guard lock(m_hMutex);
         asRead = m_calibrationBlock;
-        rebuildCalibrationBlock(m_calibrationBlock, m_view.settings.deadZone, m_view.settings.brakeForce, m_axisMin,
-                                m_axisMax, m_factoryBrakeScale);
-        block = m_calibrationBlock;
+        limits = {m_axisMin, m_axisMax, m_factoryBrakeScale};
+    }
+    // Nothing is written that would read back as other values than those on the screen.
+    if (const auto bad = firstNotHeld(asRead, m_view.settings.deadZone, m_view.settings.brakeForce, limits)) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "ERROR: The %s dead zone of %.1f%% cannot be stored in the device.\n"
+                      "The nearest value it can hold is %.1f%%. Nothing was written.",
+                      deadZoneName(bad->index), bad->asked * 100.0 / 65535.0, bad->nearest * 100.0 / 65535.0);
+        p_.window.messageBox(text, kTitle, MessageIcon::Error);
+        return;
+    }
+    backUpBeforeWriting();
+    // A: the user block from the edited values; untouched bytes go back as they were.
+    block = asRead;
+    rebuildCalibrationBlock(block, m_view.settings.deadZone, m_view.settings.brakeForce, limits.axisMin,
+                            limits.axisMax, limits.factoryBrakeScale);
+    {
+        std::lock_guard lock(m_hMutex);
+        m_calibrationBlock = block;
     }
 
     // B and C: write and verify, switch to the user setting.

@@ -90,10 +90,14 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
         hidraw = makeHidrawBackend();
         backend = hidraw.get();
     }
-    CommandContext context{*backend, clock, stateHome(), lockFolder(), std::cout, std::cerr, identity};
-    const int status = runCommand(options, context);
-    if (demoSet) Demo::saveMemory(*demoSet, demoMemory, savedImage);
-    return status;
+    CommandContext context{*backend, clock, stateHome(), lockFolder(), std::cout, std::cerr, identity, nullptr};
+    if (demoSet)
+        context.keepWritten = [&](std::string& error) {
+            return Demo::saveMemory(*demoSet, demoMemory, savedImage, error)
+                       ? true
+                       : (error = "the demo set's memory could not be saved (" + error + ")", false);
+        };
+    return runCommand(options, context);
 }
 
 }  // namespace
@@ -101,23 +105,31 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
 
 int main(int argc, char** argv) {
     using namespace zentrove;
-    const auto started = FrameLatency::Clock::now();
-    const CommandLine options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (options.action) {
-        case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
-        case CommandLine::Action::Version: std::printf("zentrove %s\n", ZENTROVE_VERSION); return 0;
-        case CommandLine::Action::Error:
-            std::fprintf(stderr, "zentrove: %s\n%s", options.error.c_str(), usageText().c_str());
-            return 2;
-        case CommandLine::Action::Command:
-        case CommandLine::Action::Run: break;
+    // Whatever a file, a device or the system throws ends in one line and status 1.
+    try {
+        const auto started = FrameLatency::Clock::now();
+        const CommandLine options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        switch (options.action) {
+            case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
+            case CommandLine::Action::Version: std::printf("zentrove %s\n", ZENTROVE_VERSION); return 0;
+            case CommandLine::Action::Error:
+                std::fprintf(stderr, "zentrove: %s\n%s", options.error.c_str(), usageText().c_str());
+                return 2;
+            case CommandLine::Action::Command:
+            case CommandLine::Action::Run: break;
+        }
+        // The set's ids: --device, else the config file, else the built-in ones.
+        std::vector<std::string> problems;
+        std::uint32_t identity = options.device != 0 ? options.device : configuredDevice(configHome(), problems);
+        for (const std::string& p : problems) std::fprintf(stderr, "zentrove: %s\n", p.c_str());
+        if (identity == 0) identity = SUPPORTED_VIDPID;
+        if (options.action == CommandLine::Action::Command) return runCommandLine(options, identity);
+        CVORN_EndUser_CalibrationApp app;
+        return app.InitInstance(options, identity, started);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zentrove: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "zentrove: an unexpected error\n");
     }
-    // The set's ids: --device, else the config file, else the built-in ones.
-    std::string problem;
-    std::uint32_t identity = options.device != 0 ? options.device : configuredDevice(configHome(), problem);
-    if (!problem.empty()) std::fprintf(stderr, "zentrove: %s; the built-in ids are used\n", problem.c_str());
-    if (identity == 0) identity = SUPPORTED_VIDPID;
-    if (options.action == CommandLine::Action::Command) return runCommandLine(options, identity);
-    CVORN_EndUser_CalibrationApp app;
-    return app.InitInstance(options, identity, started);
+    return 1;
 }

@@ -14,14 +14,22 @@ std::int32_t truncClamp(double v, std::int32_t hi) {
 
 }  // namespace
 
-bool CalibrationSettings::adjustSelected(SettingIndex s, double step, bool vertical) {
+std::int32_t CalibrationSettings::maxDeadZone(SettingIndex i, std::int32_t range) const {
+    if (i < 0 || i > 5) return 0;
+    const std::size_t other = static_cast<std::size_t>(i % 2 == 0 ? i + 1 : i - 1);
+    std::int32_t most = std::min(range - deadZone[other] - 165, kFullScale);
+    if (setLimit) most = std::min(most, setLimit(deadZone, i));
+    return std::max(most, 0);
+}
+
+bool CalibrationSettings::adjustSelected(SettingIndex s, double step, bool vertical, std::int32_t range) {
     if (std::fabs(step) < 2.0) {
         if (vertical && s == kBrakeForceSetting) return false;
         if (!vertical && s != kBrakeForceSetting) return false;
     }
     if (s >= 0 && s <= 5) {
         const double sign = (s % 2 == 1) ? 1.0 : -1.0;
-        const std::int32_t v = truncClamp(deadZone[s] + step * kKeyStepUnits * sign, kFullScale);
+        const std::int32_t v = truncClamp(deadZone[s] + step * kKeyStepUnits * sign, maxDeadZone(s, range));
         if (v != deadZone[s]) {
             deadZone[s] = v;
             settingsChanged = true;

@@ -3,6 +3,7 @@
 // brake force; with the flags that say whether they were changed or applied.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace zentrove {
 
@@ -28,7 +29,13 @@ struct CalibrationSettings {
     // One key step on element s; returns settingsChanged afterwards, or false when the step
     // does not apply to that element (vertical keys move dead zones, horizontal the brake force,
     // page keys both).
-    bool adjustSelected(SettingIndex s, double step, bool vertical);
+    // `range` is the drag range, which sets the pair limit (maxDeadZone).
+    bool adjustSelected(SettingIndex s, double step, bool vertical, std::int32_t range);
+    // The most that dead zone i may be with the other one of its axis as it is, for drag and
+    // keys alike: both together at most range - 165, and within what the connected set can hold
+    // (`setLimit`, installed by the settings read; none before it).
+    std::int32_t maxDeadZone(SettingIndex i, std::int32_t range) const;
+    std::function<std::int32_t(const std::array<std::int32_t, 6>& deadZone, SettingIndex i)> setLimit;
     // The brake-force rule: the device's value is taken over unless the user set one and the
     // device has not reported a different value since.
     std::int32_t syncBrakeForce(std::int32_t deviceValue, bool deviceValueChanged);

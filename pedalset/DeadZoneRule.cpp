@@ -65,8 +65,9 @@ const char* deadZoneName(std::size_t index) {
 
 std::int32_t largestAllowed(const CalibrationBlock& block, std::array<std::int32_t, 6> deadZone, std::size_t index,
                             const SetLimits& limits) {
-    if (index >= 6 || index == 2) return 0;
+    if (index >= 6) return 0;
     const std::int32_t cap = std::clamp(kPairLimit - deadZone[partnerOf(index)], 0, 65535);
+    if (index == 2) return cap;  // the brake's end is never written: only the pair limit holds it
     auto ok = [&](std::int32_t v) {
         deadZone[index] = v;
         return axisHolds(block, deadZone, index, limits);

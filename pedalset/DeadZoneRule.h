@@ -36,7 +36,8 @@ struct NotHeld {
 
 // The largest value entry `index` may take, the other entries as they are: within the pair
 // limit and held by the set whose block `block` is (the block the limits were read from).
-// 0 when not even 0 is held.
+// 0 when not even 0 is held. The brake's end (entry 2), which no block holds, only keeps the
+// pair limit.
 std::int32_t largestAllowed(const CalibrationBlock& block, std::array<std::int32_t, 6> deadZone,
                             std::size_t index, const SetLimits& limits);
 

@@ -16,18 +16,52 @@ bool fail(std::string& error, const std::string& what) {
     return false;
 }
 
+constexpr std::string_view kTempMark = ".zentrove-tmp-";
+
+// Temporary files of earlier writes to the same name that never reached their rename.
+void removeLeftovers(const std::filesystem::path& folder, const std::string& name) {
+    const std::string prefix = "." + name + std::string(kTempMark);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string entry = e.path().filename().string();
+        if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) continue;
+        struct stat st{};
+        if (lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid())
+            unlink(e.path().c_str());
+    }
+}
+
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string& error) {
     const std::filesystem::path target(path);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    std::filesystem::create_directories(folder, ec);
     if (ec) {
-        error = target.parent_path().string() + ": " + ec.message();
+        error = folder.string() + ": " + ec.message();
         return false;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    mode_t mode = 0600;
+    struct stat st{};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            std::error_code e;
+            const auto points = std::filesystem::read_symlink(target, e);
+            error = path + ": is a symbolic link" + (e ? "" : " to " + points.string()) +
+                    "; give the file itself, it is not replaced";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = path + ": exists and is not a regular file";
+            return false;
+        }
+        mode = st.st_mode & 07777;
+    }
+    const std::string name = target.filename().string();
+    removeLeftovers(folder, name);
+    std::string temp = (folder / ("." + name + std::string(kTempMark) + "XXXXXX")).string();
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(error, path);
     std::size_t done = 0;
     while (done < content.size()) {
@@ -41,7 +75,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
         }
         done += static_cast<std::size_t>(n);
     }
-    if (fsync(fd) != 0 || fchmod(fd, 0644) != 0) {
+    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
         fail(error, temp);
         close(fd);
         unlink(temp.c_str());
@@ -54,7 +88,6 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
         return false;
     }
     // The rename itself is on the disk only once the folder is.
-    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
     if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         fsync(dir);
         close(dir);

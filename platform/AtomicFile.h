@@ -7,8 +7,11 @@
 
 namespace zentrove {
 
-// Creates missing folders. On failure returns false and a one-line reason; nothing is left
-// behind under the name.
+// Creates missing folders. A new file is made 0600 (what we write describes one person's
+// device); a file that exists keeps its mode. A name that is a symbolic link, or anything but a
+// regular file, is refused rather than replaced. Temporary files that an earlier, killed write
+// left beside the name are removed. On failure returns false and a one-line reason; nothing is
+// left behind under the name.
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string& error);
 
 }  // namespace zentrove

@@ -3,42 +3,123 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-namespace zentrove {
+#include "platform/BoundedFile.h"
 
-std::unique_ptr<SetLock> SetLock::acquire(const std::string& folder, const std::string& devicePath,
-                                          const std::string& who, std::string& holder) {
-    mkdir(folder.c_str(), 0700);
+namespace zentrove {
+namespace {
+
+std::string lockPath(const std::string& folder, const std::string& devicePath) {
     std::string name;
     for (char c : devicePath) name += (c == '/' || c == ':') ? '-' : c;
     while (!name.empty() && name[0] == '-') name.erase(0, 1);
-    const std::string path = folder + "/" + name + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return folder + "/" + name + ".lock";
+}
+
+// The folder, created 0700 when missing; refused when it is a link, not ours, or open to others.
+bool privateFolder(const std::string& folder, std::string& why) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        why = "the lock folder " + folder + " cannot be made: " + std::strerror(errno);
+        return false;
+    }
+    struct stat st{};
+    if (lstat(folder.c_str(), &st) != 0) {
+        why = "the lock folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    char text[160];
+    if (!S_ISDIR(st.st_mode)) {
+        std::snprintf(text, sizeof text, " is not a folder (a link or a file)");
+    } else if (st.st_uid != getuid()) {
+        std::snprintf(text, sizeof text, " belongs to another user (uid %u)", static_cast<unsigned>(st.st_uid));
+    } else if ((st.st_mode & 077) != 0) {
+        std::snprintf(text, sizeof text, " is open to other users (mode %04o, not 0700)",
+                      static_cast<unsigned>(st.st_mode & 07777));
+    } else {
+        return true;
+    }
+    why = "the lock folder " + folder + text + "; it cannot be used";
+    return false;
+}
+
+// The holder's line: written before the file is cut to its length, so a reader never sees it empty
+// while it is being rewritten; read up to its end of line.
+std::string holderText(int fd) {
+    char text[128] = {};
+    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    std::string says = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : "";
+    says = says.substr(0, says.find('\n'));
+    for (char& c : says)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return says.empty() ? "another program" : says;
+}
+
+}  // namespace
+
+SetLock::Result SetLock::acquire(const std::string& folder, const std::string& devicePath, const std::string& who,
+                                 Access access) {
+    Result r;
+    if (!privateFolder(folder, r.why)) return r;
+    const std::string path = lockPath(folder, devicePath);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
-        holder = path + ": " + std::strerror(errno);
-        return nullptr;
+        r.why = "the lock file " + path + " cannot be used: " + std::strerror(errno);
+        return r;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        char text[128] = {};
-        const ssize_t n = pread(fd, text, sizeof text - 1, 0);
-        holder = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : "another program";
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+        r.why = "the lock file " + path + " is not a regular file of this user's; it cannot be used";
         close(fd);
-        return nullptr;
+        return r;
     }
-    const std::string says = "pid " + std::to_string(getpid()) + ", " + who;
-    if (ftruncate(fd, 0) == 0) [[maybe_unused]] const ssize_t n = pwrite(fd, says.data(), says.size(), 0);
-    return std::unique_ptr<SetLock>(new SetLock(fd));
+    const bool exclusive = access == Access::Write;
+    if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        r.inUse = errno == EWOULDBLOCK;
+        r.why = r.inUse ? holderText(fd) : "the lock file " + path + ": " + std::strerror(errno);
+        close(fd);
+        return r;
+    }
+    // A writer names itself; a reader only when no other reader already does.
+    const std::string says = "pid " + std::to_string(getpid()) + ", " + who + "\n";
+    char first = 0;
+    if ((exclusive || pread(fd, &first, 1, 0) <= 0) &&
+        pwrite(fd, says.data(), says.size(), 0) == static_cast<ssize_t>(says.size()))
+        [[maybe_unused]] const int t = ftruncate(fd, static_cast<off_t>(says.size()));
+    r.lock.reset(new SetLock(fd, exclusive));
+    return r;
+}
+
+std::string SetLock::holderOf(const std::string& folder, const std::string& devicePath) {
+    const std::string path = lockPath(folder, devicePath);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return "";
+    struct stat st{};
+    std::string holder;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // /proc/locks names every lock by device and inode: "1: FLOCK ADVISORY WRITE 42 08:01:1234 0 EOF".
+        char id[64];
+        std::snprintf(id, sizeof id, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino));
+        std::string locks, error;
+        if (readBoundedFile("/proc/locks", 1 << 20, locks, error) && locks.find(id) != std::string::npos)
+            holder = holderText(fd);
+    }
+    close(fd);
+    return holder;
 }
 
 SetLock::~SetLock() {
-    // Emptied first: a reader of a stale file sees no holder.
-    [[maybe_unused]] const int r = ftruncate(fd_, 0);
+    // Emptied by the last holder, so that a stale file names nobody. A reader is the last when it
+    // can take the lock alone.
+    if (exclusive_ || flock(fd_, LOCK_EX | LOCK_NB) == 0) [[maybe_unused]] const int r = ftruncate(fd_, 0);
     close(fd_);
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 // One writer per pedal set at a time, across processes: an advisory lock (flock) on a file per
 // set under $XDG_RUNTIME_DIR/zentrove, named after the set's node; the file says who holds it.
-// The lock goes with the process, so a crash cannot leave a set locked.
+// Writers take it alone, readers share it with each other. The lock goes with the process, so
+// a crash cannot leave a set locked.
+//
+// The folder must be this user's own and private (0700), and the lock file a regular file of
+// this user's, opened without following a symbolic link: another local user cannot point it at
+// a file of ours.
 #include <memory>
 #include <string>
 
@@ -9,17 +14,24 @@ namespace zentrove {
 
 class SetLock {
 public:
-    // Null when another process holds the set's lock; `holder` then says who ("pid 123, the
-    // window"), or why the lock file could not be used.
-    static std::unique_ptr<SetLock> acquire(const std::string& folder, const std::string& devicePath,
-                                            const std::string& who, std::string& holder);
+    enum class Access { Read, Write };
+    struct Result {
+        std::unique_ptr<SetLock> lock;  // null when refused
+        bool inUse = false;             // refused because another process holds the set
+        std::string why;                // who holds it ("pid 123, the window"), or what is wrong
+    };
+    static Result acquire(const std::string& folder, const std::string& devicePath, const std::string& who,
+                          Access access = Access::Write);
+    // Who holds the set's lock, without taking it or creating anything; empty when nobody does.
+    static std::string holderOf(const std::string& folder, const std::string& devicePath);
     ~SetLock();
     SetLock(const SetLock&) = delete;
     SetLock& operator=(const SetLock&) = delete;
 
 private:
-    explicit SetLock(int fd) : fd_(fd) {}
+    SetLock(int fd, bool exclusive) : fd_(fd), exclusive_(exclusive) {}
     int fd_;
+    bool exclusive_;
 };
 
 // $XDG_RUNTIME_DIR/zentrove, or /tmp/zentrove-<uid> without one.

@@ -34,7 +34,7 @@ struct TempFolder {
 TEST(Backups, TheFileFormRoundTripsAndRefusesWhatIsNotABackup) {
     const CalibrationBackup b = sample();
     const std::string text = formatBackup(b);
-    EXPECT_EQ(text.substr(0, 18), "zentrove-backup 1\n");
+    EXPECT_EQ(text.substr(0, 18), "zentrove-backup 2\n");
     std::string error;
     ASSERT_EQ(parseBackup(text, error), b) << error;
 
@@ -46,7 +46,7 @@ TEST(Backups, TheFileFormRoundTripsAndRefusesWhatIsNotABackup) {
         {"", "first line"},
         {"{\"deadZones\": []}\n", "first line"},                                   // foreign
         {text.substr(0, text.find("block")), "'block'"},                          // truncated
-        {text.substr(0, text.size() - 10), "49 bytes"},                           // cut in the block
+        {text.substr(0, text.find("checksum") - 10), "49 bytes"},                 // cut in the block
         {std::string(text).replace(text.find("calibration-id 1"), 16, "calibration-id 7"), "calibration-id"},
         {std::string(text).replace(text.find("0x22"), 4, "0xZ2"), "manufacturing"},
         {std::string(text).replace(text.find(block) + 6, 2, "G0"), "49 bytes"},

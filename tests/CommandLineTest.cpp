@@ -46,8 +46,19 @@ TEST(CommandLine, Options) {
     }
     EXPECT_EQ(parseCommandLine({"--device", "1234:abcd"}).device, 0xABCD1234u);
     EXPECT_EQ(parseCommandLine({"info", "--device=046D:C283"}).device, 0xC283046Du);
-    for (const char* bad : {"1234", "1234:56789", "12:34", "0000:0001", "xyzw:1234", "1234:abcd0"})
-        EXPECT_EQ(parseCommandLine({"--device", bad}).action, A::Error) << bad;
+    struct BadDevice {
+        const char* text;
+        const char* says;
+    };
+    for (const BadDevice& c : {BadDevice{"1234", "four hex digits"}, {"1234:56789", "four hex digits"},
+                               {"12:34", "four hex digits"}, {"xyzw:1234", "four hex digits"},
+                               {"1234:abcd0", "four hex digits"}, {"-001:0001", "four hex digits"},
+                               {"0x12:0001", "four hex digits"}, {"1234:+001", "four hex digits"},
+                               {"0000:0001", "a vendor id of 0000"}, {"1209:0000", "a product id of 0000"}}) {
+        const CommandLine cl = parseCommandLine({"--device", c.text});
+        EXPECT_EQ(cl.action, A::Error) << c.text;
+        EXPECT_NE(cl.error.find(c.says), std::string::npos) << cl.error;
+    }
     for (const ScaleCase& c : {ScaleCase{{"--scale", "2"}, A::Run, 2}, ScaleCase{{"--scale=3", "--demo"}, A::Run, 3},
                                ScaleCase{{"--scale", "1"}, A::Run, 1}, ScaleCase{{"--scale"}, A::Error, 0},
                                ScaleCase{{"--scale", "0"}, A::Error, 0}, ScaleCase{{"--scale=12"}, A::Error, 0}}) {
@@ -60,15 +71,41 @@ TEST(CommandLine, Options) {
 
 TEST(CommandLine, TheSetsIdsFromTheConfigFile) {
     const auto home = std::filesystem::temp_directory_path() / ("zentrove-config-" + std::to_string(getpid()));
+    const auto file = home / "zentrove" / "config";
     std::filesystem::create_directories(home / "zentrove");
-    std::string problem;
-    EXPECT_EQ(configuredDevice(home.string(), problem), 0u);  // no file
-    std::ofstream(home / "zentrove" / "config") << "# my pedals\n  device = 1234:5678   # the second set\n";
-    EXPECT_EQ(configuredDevice(home.string(), problem), 0x56781234u);
-    EXPECT_TRUE(problem.empty());
-    std::ofstream(home / "zentrove" / "config") << "device = pedals\n";
-    EXPECT_EQ(configuredDevice(home.string(), problem), 0u);
-    EXPECT_NE(problem.find("'device' wants VID:PID"), std::string::npos) << problem;
+    std::vector<std::string> problems;
+    EXPECT_EQ(configuredDevice(home.string(), problems), 0u);  // no file, nothing to say
+    EXPECT_TRUE(problems.empty());
+    std::ofstream(file) << "# my pedals\n  device = 1234:5678   # the second set\n";
+    EXPECT_EQ(configuredDevice(home.string(), problems), 0x56781234u);
+    EXPECT_TRUE(problems.empty());
+    std::ofstream(file) << "\xEF\xBB\xBF" "device = 1234:5678\r\n";  // a byte-order mark, CR LF
+    EXPECT_EQ(configuredDevice(home.string(), problems), 0x56781234u);
+    EXPECT_TRUE(problems.empty()) << problems[0];
+    struct Case {
+        std::string text, says;
+    };
+    for (const Case& c : {Case{"device = pedals\n", "'device' wants the set's USB ids as VID:PID"},
+                          Case{"Device = 1234:5678\n", "unknown setting 'device' (names are lower case"},
+                          Case{"devise = 1234:5678\n", "unknown setting 'devise'"},
+                          Case{"1234:5678\n", ":1: not 'name = value'"}}) {
+        problems.clear();
+        std::ofstream(file) << c.text;
+        EXPECT_EQ(configuredDevice(home.string(), problems), 0u) << c.text;
+        ASSERT_EQ(problems.size(), 1u) << c.text;
+        EXPECT_NE(problems[0].find(c.says), std::string::npos) << problems[0];
+    }
+    // A folder, or a device that never ends, where the file should be: told, and not read.
+    for (const char* target : {"folder", "/dev/zero"}) {
+        problems.clear();
+        std::filesystem::remove_all(file);
+        if (std::string(target) == "folder") std::filesystem::create_directory(file);
+        else std::filesystem::create_symlink(target, file);
+        EXPECT_EQ(configuredDevice(home.string(), problems), 0u);
+        ASSERT_EQ(problems.size(), 1u) << target;
+        EXPECT_NE(problems[0].find(std::string(target) == "folder" ? "a folder" : "a device"), std::string::npos)
+            << problems[0];
+    }
     std::filesystem::remove_all(home);
 }
 

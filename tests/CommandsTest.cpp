@@ -31,10 +31,12 @@ struct Commands : ::testing::Test {
                                 ("zentrove-commands-" + std::to_string(getpid()) + "-" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::ostringstream out, err;
+    std::function<bool(std::string&)> keepWritten;
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "run");
+        std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);  // as XDG_RUNTIME_DIR is
         set->setReportTiming(&clock, 10, false);
         set->setPedals(0.3, 0.5, 0.7);
         clock.setAdvanceHook([this](std::uint32_t) { backend.settleAll(); });
@@ -48,7 +50,8 @@ struct Commands : ::testing::Test {
         err.str("");
         const CommandLine cl = parseCommandLine(args);
         EXPECT_EQ(cl.action, CommandLine::Action::Command) << cl.error;
-        CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err};
+        CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID,
+                         keepWritten};
         return runCommand(cl, c);
     }
     std::vector<std::string> backups() {
@@ -205,20 +208,37 @@ TEST_F(Commands, FailuresAreNamedAndTheBackupStaysIntact) {
     EXPECT_NE(err.str().find("no pedal set"), std::string::npos) << err.str();
 }
 
-TEST_F(Commands, OneWriterAtATime) {
+TEST_F(Commands, OneWriterAtATimeAndReadersExcludedByAWriter) {
     const std::string file = (dir / "s.json").string();
     ASSERT_EQ(run({"export", file}), 0);
-    std::string holder;
     {
-        auto window = SetLock::acquire((dir / "run").string(), "sim:/pedals0", "the window", holder);
-        ASSERT_NE(window, nullptr) << holder;
+        auto window = SetLock::acquire((dir / "run").string(), "sim:/pedals0", "the window");
+        ASSERT_NE(window.lock, nullptr) << window.why;
         EXPECT_EQ(run({"import", file}), 1);
         EXPECT_NE(err.str().find("in use (pid " + std::to_string(getpid()) + ", the window)"), std::string::npos)
             << err.str();
         EXPECT_EQ(writes(), 0);
-        EXPECT_EQ(run({"info"}), 0);  // reading needs no lock
+        // A reader waits for no writer's half-done work: it is told who writes.
+        set->clearExchanges();
+        for (const char* reader : {"info", "export", "backups"}) {
+            std::vector<std::string> args{reader};
+            if (std::string(reader) == "export") args.push_back((dir / "during.json").string());
+            EXPECT_EQ(run(args), 1) << reader;
+            EXPECT_NE(err.str().find("the set is in use (pid"), std::string::npos) << reader << ": " << err.str();
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "during.json"));
+        EXPECT_TRUE(set->exchanges().empty());
         EXPECT_EQ(run({"list"}), 0);
-        EXPECT_NE(out.str().find("in use"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("in use (pid " + std::to_string(getpid()) + ", the window)"), std::string::npos)
+            << out.str();
+    }
+    // Readers share the lock with each other, and exclude a writer.
+    {
+        auto reader = SetLock::acquire((dir / "run").string(), "sim:/pedals0", "zentrove export", SetLock::Access::Read);
+        ASSERT_NE(reader.lock, nullptr) << reader.why;
+        EXPECT_EQ(run({"info"}), 0) << err.str();
+        EXPECT_EQ(run({"reset"}), 1);
+        EXPECT_NE(err.str().find("zentrove export"), std::string::npos) << err.str();
     }
     EXPECT_EQ(run({"import", file}), 0) << err.str();
 
@@ -227,12 +247,14 @@ TEST_F(Commands, OneWriterAtATime) {
     auto pedals = f.plugPedals();
     f.lockDir = (dir / "run").string();
     ASSERT_TRUE(f.connect());
-    EXPECT_EQ(SetLock::acquire(f.lockDir, "sim:/pedals0", "a command", holder), nullptr);
-    EXPECT_NE(holder.find("the window"), std::string::npos) << holder;
+    auto refused = SetLock::acquire(f.lockDir, "sim:/pedals0", "a command");
+    EXPECT_EQ(refused.lock, nullptr);
+    EXPECT_TRUE(refused.inUse);
+    EXPECT_NE(refused.why.find("the window"), std::string::npos) << refused.why;
     pedals->setPlugged(false);
     f.window.postDeviceChange();
     f.window.runFor(1000);
-    EXPECT_NE(SetLock::acquire(f.lockDir, "sim:/pedals0", "a command", holder), nullptr);
+    EXPECT_NE(SetLock::acquire(f.lockDir, "sim:/pedals0", "a command").lock, nullptr);
 }
 
 TEST_F(Commands, ListTellsWhatIsAttachedAndWhy) {
@@ -263,7 +285,7 @@ TEST_F(Commands, ASetWithOtherIds) {
     set->setPlugged(false);
     EXPECT_EQ(run({"info"}), 1);  // the built-in ids find nothing
     out.str("");
-    CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, other};
+    CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, other, nullptr};
     ASSERT_EQ(runCommand(parseCommandLine({"info"}), c), 0) << err.str();
     EXPECT_NE(out.str().find("Pedal set 5678:1234 at sim:/other"), std::string::npos) << out.str();
     auto vendorBytes = [](const SimulatedPedalSet& s) {
@@ -290,8 +312,8 @@ TEST(DemoSet, RemembersWhatWasWrittenAcrossRuns) {
     b.setU8(CalibrationBlock::kBrakeForce, 33);
     first.setBlock(feature::kAddrUserBlock, b);
     first.setCalibrationId(1);
-    std::string saved;
-    Demo::saveMemory(first, file.string(), saved);
+    std::string saved, error;
+    ASSERT_TRUE(Demo::saveMemory(first, file.string(), saved, error)) << error;
     SimulatedPedalSet second;
     Demo::loadMemory(second, file.string());
     EXPECT_EQ(second.block(feature::kAddrUserBlock), b);

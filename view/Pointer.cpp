@@ -129,8 +129,7 @@ void CalibrationView::dragElement(int x, int y, DebugSink& debug) {
     const std::size_t i = static_cast<std::size_t>(movingDZIndex);
     const bool end = movingDZIndex % 2 == 0;
     std::int32_t v = std::max(0, end ? endValueAt(y, k) : beginningValueAt(y, k));
-    const std::int32_t limit = R - settings.deadZone[end ? i + 1 : i - 1] - 165;
-    v = std::max(0, std::min(v, limit));
+    v = std::clamp(v, 0, settings.maxDeadZone(movingDZIndex, R));
     settings.deadZone[i] = v;
 }
 
