@@ -50,13 +50,17 @@ bool privateFolder(const std::string& folder, std::string& why) {
     return false;
 }
 
-// The holder's line: written before the file is cut to its length, so a reader never sees it empty
-// while it is being rewritten; read up to its end of line.
+// The holder's line, up to its end of line. A holder writes it right after it took the lock, and
+// a released lock's file is empty: a file still empty after a moment names no zentrove holder.
 std::string holderText(int fd) {
-    char text[128] = {};
-    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
-    std::string says = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : "";
-    says = says.substr(0, says.find('\n'));
+    std::string says;
+    for (int attempt = 0; attempt < 100 && says.empty(); ++attempt) {
+        if (attempt > 0) usleep(1000);
+        char text[128] = {};
+        const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+        says = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : "";
+        says = says.substr(0, says.find('\n'));
+    }
     for (char& c : says)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return says.empty() ? "another program" : says;

@@ -91,5 +91,27 @@ TEST(Backups, SavedAtomicallyNewestFirstAndTheNewest50Kept) {
     EXPECT_FALSE(saveBackup((dir.path / "file").string(), b, error));
 }
 
+TEST(Backups, TheOneJustWrittenIsKeptWhenTheClockIsBehind) {
+    TempFolder dir;
+    const std::string folder = (dir.path / "b").string();
+    std::string error;
+    CalibrationBackup b = sample();
+    for (int i = 0; i < 50; ++i) {  // written while the clock ran a year ahead
+        b.block.bytes[0] = static_cast<std::uint8_t>(i);
+        b.time = "2027-12-16T01:23:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "Z";
+        ASSERT_TRUE(saveBackup(folder, b, error)) << error;
+    }
+    b.time = "2026-12-16T01:00:00Z";
+    b.block.bytes[0] = 200;
+    ASSERT_TRUE(saveBackup(folder, b, error)) << error;
+    const std::vector<std::string> saved = listBackups(folder);
+    ASSERT_EQ(saved.size(), 50u);
+    const auto newest = readBackup(saved.back(), error);
+    ASSERT_TRUE(newest) << error;
+    EXPECT_EQ(newest->block.bytes[0], 200);  // listed by its time, and still there
+    // The oldest of the others went instead.
+    for (const std::string& p : saved) EXPECT_EQ(p.find("20271216T012300Z"), std::string::npos) << p;
+}
+
 }  // namespace
 }  // namespace zentrove

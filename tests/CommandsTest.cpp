@@ -4,10 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/Backups.h"
 #include "app/Commands.h"
@@ -303,6 +306,199 @@ TEST_F(Commands, ASetWithOtherIds) {
     EXPECT_FALSE(pedals->exchanges().empty());
     EXPECT_EQ(vendorBytes(*pedals), 0);
     EXPECT_EQ(f.dlg->m_view.fullScale(), 65535);  // drawn as the supported set
+}
+
+// A settings file with these values, written to `path`.
+void writeSettings(const std::filesystem::path& path, std::array<std::int32_t, 6> deadZone, std::int32_t brakeForce = 50) {
+    SettingsFile f;
+    f.deadZone = deadZone;
+    f.brakeForce = brakeForce;
+    std::ofstream(path) << formatSettingsFile(f);
+}
+
+TEST_F(Commands, ValuesTheSetCannotHoldAreRefusedNamingTheNearest) {
+    ASSERT_EQ(run({"reset"}), 0) << err.str();
+    const auto before = backups().size();
+    const auto file = dir / "t.json";
+    struct Case {
+        std::int32_t beginning, end;
+        std::string says;
+    };
+    // The demo set's clutch spans 33000 raw units; the read overflows past 32768 of them.
+    const Case cases[] = {
+        {65371, 0, "'deadZones.clutch.beginning' 65371 cannot be stored in this set (it would read back as 758); "
+                   "the nearest value it can hold is 65074"},
+        {65075, 0, "'deadZones.clutch.beginning' 65075 cannot be stored in this set (it would read back as 462)"},
+        {65535, 0, "(it would read back as 923)"},
+        {40000, 40000, "'deadZones.clutch.beginning' 40000 cannot be stored in this set"},
+        {0, 65371, "'deadZones.clutch.end' 65371"},
+    };
+    for (const Case& c : cases) {
+        writeSettings(file, {c.end, c.beginning, 0, 0, 0, 0});
+        set->clearExchanges();
+        EXPECT_EQ(run({"import", file.string()}), 1) << c.beginning;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("nothing written"), std::string::npos) << err.str();
+        EXPECT_EQ(writes(), 0);
+    }
+    EXPECT_EQ(backups().size(), before);  // refused before anything
+    EXPECT_EQ(set->calibrationId(), 0);
+
+    // The nearest value goes in, and reads back as it was asked.
+    writeSettings(file, {0, 65074, 0, 0, 0, 0});
+    ASSERT_EQ(run({"import", file.string()}), 0) << err.str();
+    ASSERT_EQ(run({"export", (dir / "o.json").string()}), 0) << err.str();
+    std::string error;
+    const auto back = parseSettingsFile(slurp(dir / "o.json"), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->deadZone[1], 65074);
+}
+
+TEST_F(Commands, TamperedOrSenselessBackupsAreRefused) {
+    ASSERT_EQ(run({"export", (dir / "s.json").string()}), 0);
+    ASSERT_EQ(run({"import", (dir / "s.json").string()}), 0) << err.str();
+    ASSERT_EQ(run({"reset"}), 0) << err.str();
+    const std::string userBackup = backups()[0];
+    std::string error;
+    const auto good = parseBackup(slurp(userBackup), error);
+    ASSERT_TRUE(good) << error;
+    ASSERT_EQ(good->calibrationId, 1);
+    const auto file = dir / "b.txt";
+    auto restoreRefused = [&](const std::string& text, const std::string& says) {
+        std::ofstream(file, std::ios::trunc) << text;
+        set->clearExchanges();
+        EXPECT_EQ(run({"restore", file.string()}), 1) << says;
+        EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("nothing written"), std::string::npos) << err.str();
+        EXPECT_EQ(writes(), 0) << says;
+    };
+    // Blocks that make no sense, with a valid checksum: named, and written only with --force.
+    CalibrationBlock nanScales = good->block, zeros, ones, force255 = good->block;
+    nanScales.setF32(CalibrationBlock::kClutchScale, std::numeric_limits<float>::quiet_NaN());
+    ones.bytes.fill(0xFF);
+    force255.setU8(CalibrationBlock::kBrakeForce, 255);
+    for (const auto& [block, says] : {std::pair{nanScales, "the clutch scale is nan"}, {zeros, "the clutch scale is 0"},
+                                      {ones, "the clutch scale is nan"}, {force255, "the brake force is 255, over 100"}}) {
+        CalibrationBackup b = *good;
+        b.block = block;
+        restoreRefused(formatBackup(b), std::string("the backup's block makes no sense: ") + says);
+    }
+    set->clearExchanges();
+    EXPECT_EQ(run({"restore", file.string(), "--force"}), 0) << err.str();
+    EXPECT_EQ(writes(), 1);
+
+    // A changed byte, a newer format, text that is not a serial.
+    const std::string text = formatBackup(*good);
+    std::string changed = text;
+    changed[changed.find("block ") + 6] = changed[changed.find("block ") + 6] == '0' ? '1' : '0';
+    restoreRefused(changed, "the checksum does not match");
+    restoreRefused("zentrove-backup 3\n" + text.substr(text.find('\n') + 1), "a backup of a newer format (version 3)");
+    std::string escape = text;
+    escape.replace(escape.find("serial ") + 7, 20, "\x1b[2J\x1b[31mred");
+    restoreRefused(escape, "serial must be digits, letters and dashes");
+
+    // Version 1 (no checksum) is read with a warning; CR LF line ends are read as they are.
+    std::string v1 = text.substr(0, text.find("checksum"));
+    v1.replace(0, 17, "zentrove-backup 1");
+    std::ofstream(file, std::ios::trunc) << v1;
+    EXPECT_EQ(run({"restore", file.string()}), 0) << err.str();
+    EXPECT_NE(err.str().find("cannot be checked"), std::string::npos) << err.str();
+    std::string crlf;
+    for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    std::ofstream(file, std::ios::trunc) << crlf;
+    EXPECT_EQ(run({"restore", file.string()}), 0) << err.str();
+}
+
+TEST_F(Commands, FilesThatAreNotSettingsFilesEndInOneLine) {
+    const auto file = dir / "f.json";
+    SettingsFile good;
+    good.deadZone = {1000, 2000, 0, 3000, 4000, 5000};
+    const std::string valid = formatSettingsFile(good);
+    struct Case {
+        std::string text, says;
+    };
+    std::string nul = valid;
+    nul += std::string("\0{\"more\": 1}", 13);
+    for (const Case& c : {Case{"{\"format\": 7, \"version\": 1}", "field 'format'"},
+                          Case{"{\"format\": null, \"version\": 1}", "field 'format'"},
+                          Case{"{\"format\": \"zentrove-settings\", \"version\": \"1\"}", "field 'version'"},
+                          Case{"{\"format\": \"zentrove-settings\", \"version\": 1, \"deadZones\": 3}", "'deadZones'"},
+                          Case{"[1, 2]", "not an object"}, Case{nul, "a NUL byte at offset"},
+                          Case{std::string(20000, ' ') + valid, "larger than 16384 bytes"}}) {
+        std::ofstream(file, std::ios::trunc) << c.text;
+        EXPECT_EQ(run({"import", file.string()}), 1) << c.says;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    }
+    // What is not a regular file is not read: no hang, no unbounded memory.
+    mkfifo((dir / "fifo").c_str(), 0600);
+    std::filesystem::create_directory(dir / "folder");
+    for (const auto& [path, says] : {std::pair{std::string("/dev/zero"), "a device, not a regular file"},
+                                     {(dir / "fifo").string(), "a FIFO"},
+                                     {(dir / "folder").string(), "a folder, not a file"},
+                                     {(dir / "missing.json").string(), "cannot be read (No such file or directory)"}}) {
+        EXPECT_EQ(run({"import", path}), 1) << path;
+        EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
+        EXPECT_EQ(run({"restore", path}), 1) << path;
+        EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
+    }
+    EXPECT_TRUE(set->exchanges().empty());
+    // Fields it does not know: named, and the rest is used.
+    std::string extra = valid;
+    extra.insert(1, "\"brakeforce\": 7, ");
+    std::ofstream(file, std::ios::trunc) << extra;
+    EXPECT_EQ(run({"import", file.string()}), 0) << err.str();
+    EXPECT_NE(err.str().find("unknown field 'brakeforce' ignored"), std::string::npos) << err.str();
+}
+
+TEST_F(Commands, AWriteIsDoneOnlyWhenWhatKeepsItHasKeptIt) {
+    keepWritten = [](std::string& error) {
+        error = "the demo set's memory could not be saved (No space left on device)";
+        return false;
+    };
+    ASSERT_EQ(run({"export", (dir / "s.json").string()}), 0);
+    EXPECT_EQ(run({"import", (dir / "s.json").string()}), 1);
+    EXPECT_NE(err.str().find("No space left on device"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str().find("Written and verified"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"reset"}), 1);
+    EXPECT_EQ(out.str().find("factory calibration"), std::string::npos) << out.str();
+}
+
+TEST_F(Commands, BackupsListedWithoutTheSetAndListCreatesNothing) {
+    ASSERT_EQ(run({"reset"}), 0) << err.str();
+    set->setPlugged(false);
+    ASSERT_EQ(run({"backups"}), 0) << err.str();  // the only set with backups
+    EXPECT_NE(out.str().find(backups()[0]), std::string::npos) << out.str();
+    ASSERT_EQ(run({"backups", "19-38-12345-678901-8"}), 0) << err.str();
+    EXPECT_NE(out.str().find(backups()[0]), std::string::npos) << out.str();
+    EXPECT_EQ(run({"backups", "../19-38"}), 1);
+    std::filesystem::create_directories(dir / "state/zentrove/backups/11-22");
+    std::filesystem::copy_file(backups()[0], dir / "state/zentrove/backups/11-22/calibration-20260101T000000Z.txt");
+    EXPECT_EQ(run({"backups"}), 1);
+    EXPECT_NE(err.str().find("backups are kept of 11-22, 19-38-12345-678901-8"), std::string::npos) << err.str();
+
+    set->setPlugged(true);
+    std::filesystem::remove_all(dir / "run");
+    std::filesystem::create_directories(dir / "run");
+    ASSERT_EQ(run({"list"}), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "run"));
+}
+
+TEST_F(Commands, ExportsArePrivateAndNeverReplaceALink) {
+    const auto file = dir / "s.json";
+    ASSERT_EQ(run({"export", file.string()}), 0) << err.str();
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    ASSERT_EQ(run({"export", file.string()}), 0) << err.str();  // an existing file keeps its mode
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::group_read,
+              std::filesystem::perms::group_read);
+
+    std::ofstream(dir / "victim") << "keep me";
+    std::filesystem::create_symlink(dir / "victim", dir / "link.json");
+    EXPECT_EQ(run({"export", (dir / "link.json").string()}), 1);
+    EXPECT_NE(err.str().find("is a symbolic link"), std::string::npos) << err.str();
+    EXPECT_EQ(slurp(dir / "victim"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.json"));
 }
 
 TEST(DemoSet, RemembersWhatWasWrittenAcrossRuns) {

@@ -1,0 +1,144 @@
+// Files and locks against a hostile local user and a hostile disk: the set's lock folder and
+// file, the holder's line under races, temporary files left by a kill, bounded reads.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
+#include "platform/SetLock.h"
+
+namespace zentrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Files : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() /
+                   ("zentrove-files-" + std::to_string(getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string slurp(const fs::path& p) {
+        std::ifstream in(p);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(Files, ALockFolderThatIsNotPrivatelyOursIsRefusedAsSuch) {
+    const fs::path locks = dir / "zentrove-1000";
+    auto refused = [&](const std::string& says) {
+        const SetLock::Result r = SetLock::acquire(locks.string(), "/dev/hidraw5", "zentrove import");
+        EXPECT_EQ(r.lock, nullptr) << says;
+        EXPECT_FALSE(r.inUse) << r.why;  // not "the set is in use"
+        EXPECT_NE(r.why.find(says), std::string::npos) << r.why;
+    };
+    // Made 0700 when missing.
+    ASSERT_NE(SetLock::acquire(locks.string(), "/dev/hidraw5", "a").lock, nullptr);
+    EXPECT_EQ(fs::status(locks).permissions(), fs::perms::owner_all);
+    fs::permissions(locks, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    refused("open to other users (mode 0744");
+    fs::remove_all(locks);
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", locks);
+    refused("is not a folder");
+    fs::remove(locks);
+    if (getuid() == 0) {  // another user's folder can be made only with privileges
+        fs::create_directory(locks);
+        fs::permissions(locks, fs::perms::owner_all);
+        ASSERT_EQ(chown(locks.c_str(), 65534, 65534), 0);
+        refused("belongs to another user (uid 65534)");
+        fs::remove(locks);
+    }
+
+    // The lock file as a link to a victim's file: not followed, the victim untouched.
+    fs::create_directory(locks);
+    fs::permissions(locks, fs::perms::owner_all);
+    std::ofstream(dir / "bashrc") << "export PATH=$PATH:~/bin\n";
+    fs::create_symlink(dir / "bashrc", locks / "dev-hidraw5.lock");
+    refused("cannot be used");
+    EXPECT_EQ(slurp(dir / "bashrc"), "export PATH=$PATH:~/bin\n");
+    EXPECT_EQ(SetLock::holderOf(locks.string(), "/dev/hidraw5"), "");
+}
+
+TEST_F(Files, TheHolderIsNamedEvenWhileLocksComeAndGo) {
+    fs::permissions(dir, fs::perms::owner_all);
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        while (!stop) SetLock::acquire(dir.string(), "/dev/hidraw5", "zentrove import");
+    });
+    int refusals = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const SetLock::Result r = SetLock::acquire(dir.string(), "/dev/hidraw5", "zentrove export", SetLock::Access::Read);
+        if (r.lock != nullptr) continue;
+        ++refusals;
+        const bool named = r.inUse && r.why.rfind("pid ", 0) == 0;  // never "another program" mid-rewrite
+        EXPECT_TRUE(named) << r.why;
+        if (!named) break;
+    }
+    stop = true;
+    churn.join();
+    RecordProperty("refusals", refusals);
+    // Held or not, holderOf takes nothing and makes nothing.
+    EXPECT_EQ(SetLock::holderOf(dir.string(), "/dev/hidraw9"), "");
+    EXPECT_FALSE(fs::exists(dir / "dev-hidraw9.lock"));
+    auto held = SetLock::acquire(dir.string(), "/dev/hidraw9", "the window");
+    EXPECT_EQ(SetLock::holderOf(dir.string(), "/dev/hidraw9"), "pid " + std::to_string(getpid()) + ", the window");
+    held.lock.reset();
+    EXPECT_EQ(SetLock::holderOf(dir.string(), "/dev/hidraw9"), "");
+}
+
+TEST_F(Files, AtomicWritesArePrivateKeepAModeAndCleanUpAfterAKill) {
+    const fs::path file = dir / "settings.json";
+    std::string error;
+    // A kill between write and rename left a temporary file: the next write removes it.
+    std::ofstream(dir / ".settings.json.zentrove-tmp-AbC123") << "half";
+    std::ofstream(dir / ".other.json.zentrove-tmp-AbC123") << "another name's";
+    ASSERT_TRUE(writeFileAtomically(file.string(), "one", error)) << error;
+    EXPECT_FALSE(fs::exists(dir / ".settings.json.zentrove-tmp-AbC123"));
+    EXPECT_TRUE(fs::exists(dir / ".other.json.zentrove-tmp-AbC123"));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    ASSERT_TRUE(writeFileAtomically(file.string(), "two", error)) << error;
+    EXPECT_EQ(slurp(file), "two");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+
+    // Names that are not a regular file are not replaced.
+    mkfifo((dir / "fifo").c_str(), 0600);
+    EXPECT_FALSE(writeFileAtomically((dir / "fifo").string(), "x", error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    fs::create_symlink(file, dir / "link");
+    EXPECT_FALSE(writeFileAtomically((dir / "link").string(), "x", error));
+    EXPECT_NE(error.find("is a symbolic link to " + file.string()), std::string::npos) << error;
+    EXPECT_EQ(slurp(file), "two");
+}
+
+TEST_F(Files, BoundedReads) {
+    std::string text, error;
+    std::ofstream(dir / "small") << "0123456789";
+    ASSERT_TRUE(readBoundedFile((dir / "small").string(), 10, text, error)) << error;
+    EXPECT_EQ(text, "0123456789");
+    EXPECT_FALSE(readBoundedFile((dir / "small").string(), 9, text, error));
+    EXPECT_NE(error.find("is larger than 9 bytes"), std::string::npos) << error;
+    EXPECT_FALSE(readBoundedFile("/dev/zero", 1 << 20, text, error));
+    EXPECT_NE(error.find("a device"), std::string::npos) << error;
+    mkfifo((dir / "fifo").c_str(), 0600);
+    EXPECT_FALSE(readBoundedFile((dir / "fifo").string(), 1 << 20, text, error));  // no writer: no hang
+    EXPECT_NE(error.find("a FIFO"), std::string::npos) << error;
+    // /proc files say they are empty and are read to their end, still bounded.
+    ASSERT_TRUE(readBoundedFile("/proc/self/status", 1 << 20, text, error)) << error;
+    EXPECT_NE(text.find("Name:"), std::string::npos);
+    EXPECT_FALSE(readBoundedFile("/proc/self/status", 16, text, error));
+}
+
+}  // namespace
+}  // namespace zentrove
