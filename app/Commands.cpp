@@ -314,7 +314,7 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
         return failed(c, error + (error.ends_with("bytes") ? ", more than a settings file holds" : "") + "; nothing written");
     std::vector<std::string> warnings;
     const auto file = parseSettingsFile(text, error, &warnings);
-    if (!file) return failed(c, path + ": " + error + "; nothing written");
+    if (!file) return failed(c, printable(path) + ": " + error + "; nothing written");
     for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
     Session s(c);
     if (!s.open("zentrove import", SetLock::Access::Write, error)) return failed(c, error);
@@ -330,11 +330,17 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
     if (!s.backUp(error)) return failed(c, error);
     CalibrationBlock block = s.block();
     const SetLimits l = s.limits();
+    const auto held = heldAs(block, file->deadZone, l);
     rebuildCalibrationBlock(block, file->deadZone, file->brakeForce, l.axisMin, l.axisMax, l.factoryBrakeScale);
     const std::string outcome = s.apply(block, file->deadZone);
     if (!outcome.empty()) return failed(c, outcome);
     if (!keepWritten(c, error)) return failed(c, error);
     c.out << "Written and verified; the set runs on it. " << kUnplugToSave << "\n";
+    // Where the set's steps are coarser than the file's units, say what it holds.
+    for (const std::size_t i : {1u, 0u, 3u, 5u, 4u})
+        if (held[i] != file->deadZone[i])
+            c.out << "  " << settingsField(i) << " " << file->deadZone[i] << " is held as " << held[i]
+                  << ", the nearest step of the set\n";
     return 0;
 }
 
@@ -469,9 +475,11 @@ std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error,
     // What this program does not know is named, not silently taken.
     auto unknown = [&](const json& object, std::initializer_list<const char*> known, const std::string& where) {
         if (warnings == nullptr || !object.is_object()) return;
-        for (const auto& [key, value] : object.items())
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();
             if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; }))
                 warnings->push_back("unknown field '" + printable(where + key) + "' ignored");
+        }
     };
     unknown(j, {"format", "version", "serial", "deadZones", "brakeForce"}, "");
     SettingsFile f;

@@ -57,6 +57,11 @@ std::int32_t nearestAllowed(const CalibrationBlock& block, std::array<std::int32
 
 }  // namespace
 
+std::array<std::int32_t, 6> heldAs(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+                                   const SetLimits& limits) {
+    return readBack(block, deadZone, 0, limits).deadZone;
+}
+
 const char* deadZoneName(std::size_t index) {
     static constexpr const char* kNames[] = {"clutch end", "clutch beginning", "brake end",
                                              "brake beginning", "gas end", "gas beginning"};

@@ -34,6 +34,10 @@ struct NotHeld {
     std::int32_t nearest = 0;      // the nearest value allowed, the other values as asked
 };
 
+// What the set reports after an apply of `deadZone` to the set whose block `block` is.
+std::array<std::int32_t, 6> heldAs(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+                                   const SetLimits& limits);
+
 // The largest value entry `index` may take, the other entries as they are: within the pair
 // limit and held by the set whose block `block` is (the block the limits were read from).
 // 0 when not even 0 is held. The brake's end (entry 2), which no block holds, only keeps the

@@ -15,6 +15,7 @@
 #include "pedalset/Apply.h"
 #include "pedalset/Exchanges.h"
 #include "pedalset/SettingsRead.h"
+#include "platform/SetLock.h"
 
 namespace zentrove {
 namespace {
@@ -328,6 +329,73 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
     EXPECT_NE(said.find("no backup could be saved"), std::string::npos) << said;
     EXPECT_EQ(count('S', feature::kCmdWriteBlock), 1);
     std::filesystem::remove_all(home);
+}
+
+// The Page keys, like the drag, stop where the set still holds the value: clutch beginning pushed
+// past 100 % with an end of 3 % is applied as shown, and read back as shown.
+TEST_F(Applying, KeysStopWhereTheSetHoldsAndWhatIsAppliedReadsBackAsShown) {
+    connect();
+    click(290, 287);  // selects the clutch's beginning handle
+    ASSERT_EQ(view->selectedDZIndex, 1);
+    view->settings.deadZone[0] = 3 * 65535 / 100;
+    for (int i = 0; i < 20; ++i) f.window.keyDown(VK_PRIOR);
+    const auto shown = view->settings.deadZone;
+    EXPECT_LE(shown[1], 65536 - 165 - shown[0]);
+    pedals->clearExchanges();
+    clickApply();
+    EXPECT_TRUE(f.window.boxes().empty()) << testing::PrintToString(texts());
+    ASSERT_EQ(count('S', feature::kCmdWriteBlock), 1);
+    unplugAndReplug();
+    EXPECT_EQ(view->settings.deadZone, shown);
+}
+
+// What the set could not hold is not written, whatever put it on the screen.
+TEST_F(Applying, ValuesTheSetCannotHoldAreNotWritten) {
+    connect();
+    editClutchBeginning();
+    view->settings.deadZone[0] = 0;
+    view->settings.deadZone[1] = 65371;
+    pedals->clearExchanges();
+    clickApply();
+    ASSERT_EQ(f.window.boxes().size(), 1u);
+    EXPECT_NE(f.window.boxes()[0].text.find("The clutch beginning dead zone of 99.7% cannot be stored in the device"),
+              std::string::npos)
+        << f.window.boxes()[0].text;
+    EXPECT_NE(f.window.boxes()[0].text.find("The nearest value it can hold is 99.3%"), std::string::npos);
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
+    expectNothingClaimsSuccess();
+}
+
+// A command held the set's lock when the window connected: nothing is written until the window
+// has the lock, which it takes once the command is done.
+TEST_F(Applying, TheWindowWaitsForTheLockACommandHolds) {
+    const auto runDir = std::filesystem::temp_directory_path() / ("zentrove-apply-lock-" + std::to_string(getpid()));
+    std::filesystem::remove_all(runDir);
+    std::filesystem::create_directories(runDir);
+    std::filesystem::permissions(runDir, std::filesystem::perms::owner_all);
+    f.lockDir = runDir.string();
+    auto command = SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import");
+    ASSERT_NE(command.lock, nullptr) << command.why;
+    connect();
+    editClutchBeginning();
+    pedals->clearExchanges();
+    clickApply();
+    ASSERT_EQ(f.window.boxes().size(), 1u);
+    EXPECT_NE(f.window.boxes()[0].text.find("in use by another program (pid " + std::to_string(getpid()) +
+                                            ", zentrove import)"),
+              std::string::npos)
+        << f.window.boxes()[0].text;
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock) + count('S', feature::kCmdSetCalibration), 0);
+
+    command.lock.reset();  // the command is done
+    f.window.runFor(1100);
+    EXPECT_TRUE(SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import").inUse);  // the window has it
+    clickApply();
+    EXPECT_EQ(f.window.boxes().size(), 1u);
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 1);
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    f.dlg.reset();
+    std::filesystem::remove_all(runDir);
 }
 
 TEST_F(Applying, VerificationFailureInTheFirstChunk) {

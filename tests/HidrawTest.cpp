@@ -11,8 +11,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include "app/Commands.h"
 #include "support/TestSupport.h"
 #include "platform/HidrawBackend.h"
 #include "platform/Hotplug.h"
@@ -304,6 +308,73 @@ TEST_F(Hidraw, TheDialogOverHidrawExchangesWhatItDoesInProcess) {
         EXPECT_TRUE(eventually([&] { return !bed->clientOpen(node); }));  // closed with the dialog
         bed->unplug(node);
     }
+}
+
+// One emulated set, two processes: an export started while an import writes is told who writes
+// and exports nothing, instead of a file of values that were never in the set.
+TEST_F(Hidraw, AReaderInAnotherProcessWaitsForNoWriter) {
+    auto set = std::make_shared<SimulatedPedalSet>();
+    auto& node = bed->addPedalSet(set, 3);
+    bed->produceInput(node, 10);
+    const auto dir = std::filesystem::temp_directory_path() / ("zentrove-hidraw-lock-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    SettingsFile file;
+    file.deadZone = {2000, 9000, 0, 3000, 1000, 4000};
+    file.brakeForce = 35;
+    std::ofstream(dir / "in.json") << formatSettingsFile(file);
+
+    VirtualClock clock;
+    clock.setAdvanceHook([this](std::uint32_t now) { bed->deliverDue(now); });
+    std::ostringstream out, err;
+    CommandContext c{*hidraw, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, nullptr};
+    int exportStatus = -1;
+    std::string exportSaid;
+    // The moment the import has written and verified, still holding the set: another process exports.
+    c.keepWritten = [&](std::string&) {
+        const int toParent[2] = {-1, -1};
+        if (pipe(const_cast<int*>(toParent)) != 0) return false;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(toParent[0]);
+            auto backend = makeHidrawBackend();
+            SystemClock real;
+            std::ostringstream childOut, childErr;
+            CommandContext e{*backend, real, (dir / "state").string(), (dir / "run").string(), childOut, childErr,
+                             SUPPORTED_VIDPID, nullptr};
+            const int status = runCommand(parseCommandLine({"export", (dir / "during.json").string()}), e);
+            const std::string said = childErr.str();
+            [[maybe_unused]] const ssize_t n = write(toParent[1], said.data(), said.size());
+            _exit(status);
+        }
+        close(toParent[1]);
+        char buffer[512];
+        ssize_t n;
+        while ((n = read(toParent[0], buffer, sizeof buffer)) > 0) exportSaid.append(buffer, static_cast<std::size_t>(n));
+        close(toParent[0]);
+        int status = 0;
+        if (waitpid(child, &status, 0) == child && WIFEXITED(status)) exportStatus = WEXITSTATUS(status);
+        return true;
+    };
+    ASSERT_EQ(runCommand(parseCommandLine({"import", (dir / "in.json").string()}), c), 0) << err.str();
+    EXPECT_EQ(exportStatus, 1);
+    EXPECT_NE(exportSaid.find("the set is in use (pid " + std::to_string(getpid()) + ", zentrove import)"),
+              std::string::npos)
+        << exportSaid;
+    EXPECT_FALSE(std::filesystem::exists(dir / "during.json"));
+
+    // Once the import is done, an export gives what it wrote.
+    c.keepWritten = nullptr;
+    ASSERT_EQ(runCommand(parseCommandLine({"export", (dir / "after.json").string()}), c), 0) << err.str();
+    std::ifstream in(dir / "after.json");
+    std::string error;
+    const auto after = parseSettingsFile(std::string(std::istreambuf_iterator<char>(in), {}), error);
+    ASSERT_TRUE(after) << error;
+    EXPECT_EQ(after->brakeForce, 35);
+    // Within one step of the set: a raw unit, or the brake's per mille.
+    for (std::size_t i : {0u, 1u, 3u, 4u, 5u}) EXPECT_NEAR(after->deadZone[i], file.deadZone[i], i == 3 ? 66 : 2) << i;
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Hidraw, UnplugWhileReadingAndInTheMiddleOfAnApply) {
