@@ -92,14 +92,15 @@ bool CVORN_EndUser_CalibrationDlg::takeSetLock() {
     lockTriedAt_ = p_.clock.now();
     SetLock::Result r = SetLock::acquire(p_.lockDir, m_devicePath, "the window");
     setLock_ = std::move(r.lock);
-    lockRefusal_ = r.inUse ? "The pedal set is in use by another program (" + r.why + ")." : r.why;
+    lockRefusal_ = r.inUse ? "The pedal set is in use by another program (" + r.why +
+                                 ").\nNothing was written; try again when it has finished."
+                           : "Nothing was written: " + r.why + ".";
     return setLock_ != nullptr;
 }
 
 bool CVORN_EndUser_CalibrationDlg::maySetBeWritten() {
     if (takeSetLock()) return true;
-    p_.window.messageBox("Nothing was written: " + lockRefusal_ + "\nTry again when it has finished.", kTitle,
-                         MessageIcon::Error);
+    p_.window.messageBox(lockRefusal_, kTitle, MessageIcon::Error);
     return false;
 }
 
