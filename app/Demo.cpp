@@ -20,6 +20,12 @@ Demo::Demo(Window& window, Clock& clock, bool ownThread, std::string memoryFile,
     }
     pedals_->setPlugged(false);
     pedals_->setReportTiming(&clock, 8, ownThread);
+    // The pedals are where the demo's waves put them at each report's time.
+    pedals_->setMotion([start = start_](std::uint32_t now) {
+        std::array<double, 3> p{};
+        pedalsAt(static_cast<double>(now - start) / 1000.0, p[0], p[1], p[2]);
+        return p;
+    });
     if (ownThread) thread_ = std::thread([this] { run(); });
 }
 
@@ -70,26 +76,22 @@ void Demo::pedalsAt(double t, double& clutch, double& brake, double& gas) {
 }
 
 void Demo::step() {
-    const double t = static_cast<double>(clock_.now() - start_) / 1000.0;
-    if (!pluggedIn_ && t >= 1.5) {
-        // Appears like a set plugged in by hand.
-        pluggedIn_ = true;
-        pedals_->setPlugged(true);
-        window_.postDeviceChange();
-    }
-    double c = 0, b = 0, g = 0;
-    pedalsAt(t, c, b, g);
-    pedals_->setPedals(c, b, g);
+    if (pluggedIn_ || clock_.now() - start_ < 1500) return;
+    // Appears like a set plugged in by hand.
+    pluggedIn_ = true;
+    pedals_->setPlugged(true);
+    window_.postDeviceChange();
 }
 
 void Demo::run() {
     std::unique_lock lock(mutex_);
-    int ticks = 0;
+    // Wakes to plug the set in, then once a second: what the program wrote into the set
+    // survives the program.
     while (!stop_) {
         step();
-        // What the program wrote into the set survives the program, checked every second.
-        if (!memoryFile_.empty() && ++ticks % 100 == 0) keepMemory();
-        cv_.wait_for(lock, std::chrono::milliseconds(10));
+        if (pluggedIn_ && !memoryFile_.empty()) keepMemory();
+        cv_.wait_for(lock, pluggedIn_ ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(20),
+                     [this] { return stop_; });
     }
 }
 

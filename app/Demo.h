@@ -24,7 +24,8 @@ public:
     ~Demo();
     SimulatedBackend& backend() { return backend_; }
     void togglePlug();
-    // Brings the set up to the clock's time: plugged in 1.5 s after start, pedals moving.
+    // Brings the set up to the clock's time: plugged in 1.5 s after start. Its pedals move by
+    // themselves (pedalsAt at each report's time).
     void step();
 
     // Pedal positions at time t (seconds): slow, smooth and out of step with each other.

@@ -66,6 +66,10 @@ public:
                 window->runModal(dlg);
             }
         }
+        if (const std::string failure = window->failure(); !failure.empty()) {
+            std::fprintf(stderr, "zentrove: %s\n", failure.c_str());
+            return 1;
+        }
         return 0;
     }
 };

@@ -18,12 +18,35 @@ int pointTenthsToPixels(int tenths, int dpi) {
     return static_cast<int>((num + 360) / 720);
 }
 
-void Canvas::fill(const Rect& r, Color c) {
-    const int l = std::max(r.left, 0), t = std::max(r.top, 0);
-    const int rr = std::min(r.right, target_.width), b = std::min(r.bottom, target_.height);
-    for (int y = t; y < b; ++y)
-        std::fill_n(target_.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * target_.width + l),
-                    std::max(0, rr - l), c);
+void Canvas::setClip(const std::vector<Rect>& region) {
+    clip_.clear();
+    bounds_ = {};
+    for (const Rect& r : region) {
+        const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, target_.width),
+                     std::min(r.bottom, target_.height)};
+        if (c.left >= c.right || c.top >= c.bottom) continue;
+        bounds_ = clip_.empty() ? c
+                                : Rect{std::min(bounds_.left, c.left), std::min(bounds_.top, c.top),
+                                       std::max(bounds_.right, c.right), std::max(bounds_.bottom, c.bottom)};
+        clip_.push_back(c);
+    }
+}
+
+bool Canvas::inClip(int x, int y) const {
+    for (const Rect& c : clip_)
+        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
+    return false;
+}
+
+void Canvas::fill(const Rect& r, Color color) {
+    // Filling twice where rectangles of the region overlap gives the same pixels.
+    for (const Rect& c : clip_) {
+        const int l = std::max(r.left, c.left), t = std::max(r.top, c.top);
+        const int rr = std::min(r.right, c.right), b = std::min(r.bottom, c.bottom);
+        for (int y = t; y < b; ++y)
+            std::fill_n(target_.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * target_.width + l),
+                        std::max(0, rr - l), color);
+    }
 }
 
 void Canvas::rectangle(int left, int top, int right, int bottom) {
@@ -48,7 +71,7 @@ void Canvas::rectangle(int left, int top, int right, int bottom) {
 
 void Canvas::plotPen(int x, int y) {
     if (pen_.width <= 1) {
-        if (target_.contains(x, y)) target_.at(x, y) = pen_.color;
+        if (inClip(x, y)) target_.at(x, y) = pen_.color;
         return;
     }
     const int off = pen_.width / 2;
@@ -72,22 +95,26 @@ void Canvas::lineTo(int x1, int y1) {
 }
 
 void Canvas::bitBlt(int x, int y, int width, int height, const Raster& src, int srcX, int srcY) {
-    // The columns inside both rasters, the same for every row.
-    const int c0 = std::max({0, -x, -srcX});
-    const int c1 = std::min({width, target_.width - x, src.width - srcX});
-    if (c1 <= c0) return;
-    for (int row = 0; row < height; ++row) {
-        const int ty = y + row, sy = srcY + row;
-        if (ty < 0 || ty >= target_.height || sy < 0 || sy >= src.height) continue;
-        std::copy_n(&src.pixels[static_cast<std::size_t>(sy * src.width + srcX + c0)], c1 - c0,
-                    &target_.pixels[static_cast<std::size_t>(ty * target_.width + x + c0)]);
+    for (const Rect& c : clip_) {
+        // The columns inside both rasters and the clip, the same for every row.
+        const int c0 = std::max({0, c.left - x, -srcX});
+        const int c1 = std::min({width, c.right - x, src.width - srcX});
+        if (c1 <= c0) continue;
+        for (int row = 0; row < height; ++row) {
+            const int ty = y + row, sy = srcY + row;
+            if (ty < c.top || ty >= c.bottom || sy < 0 || sy >= src.height) continue;
+            std::copy_n(&src.pixels[static_cast<std::size_t>(sy * src.width + srcX + c0)], c1 - c0,
+                        &target_.pixels[static_cast<std::size_t>(ty * target_.width + x + c0)]);
+        }
     }
 }
 
 void Canvas::blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect& clip) {
     const int x0 = penX + g.left, y0 = baseline - g.top;
-    const int cl = std::max(clip.left, 0), ct = std::max(clip.top, 0);
-    const int cr = std::min(clip.right, target_.width), cb = std::min(clip.bottom, target_.height);
+    const int cl = std::max(clip.left, bounds_.left), ct = std::max(clip.top, bounds_.top);
+    const int cr = std::min(clip.right, bounds_.right), cb = std::min(clip.bottom, bounds_.bottom);
+    // Blending is not idempotent: each pixel once, whatever rectangles of the region hold it.
+    const bool oneRect = clip_.size() == 1;
     const int tr = redOf(textColor_), tg = greenOf(textColor_), tb = blueOf(textColor_);
     for (int row = 0; row < g.rows; ++row) {
         const int y = y0 + row;
@@ -96,7 +123,7 @@ void Canvas::blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect&
             const int x = x0 + col;
             if (x < cl || x >= cr) continue;
             const int a = g.coverage[row * g.width + col];
-            if (a == 0) continue;
+            if (a == 0 || (!oneRect && !inClip(x, y))) continue;
             Color& p = target_.at(x, y);
             if (a == 255) {
                 p = textColor_;
@@ -131,6 +158,13 @@ void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
         else if (flags & DT_BOTTOM) top = box.bottom - h;
     }
     for (std::string_view line : lines) {
+        // A line wholly outside the clip costs nothing more (a line's height of margin for glyphs
+        // that reach beyond it).
+        if (top - h >= bounds_.bottom || top + 2 * h <= bounds_.top || box.right <= bounds_.left ||
+            box.left >= bounds_.right) {
+            top += h;
+            continue;
+        }
         const int w = font_->textWidth(line);
         int x = box.left;
         if (flags & DT_CENTER) x = (box.left + box.right - w) / 2;

@@ -7,9 +7,12 @@
 //  - moveTo / lineTo: the start pixel is drawn, the end pixel is not;
 //  - drawText in transparent mode with the DT_ flags below, clipped to its box;
 //  - bitBlt copies pixels.
-// Everything is clipped to the raster.
+// Everything is clipped to the raster, and to a clip region (rectangles, which may overlap) when
+// one is set: drawing the same things with a clip changes exactly the pixels inside it that
+// drawing them whole would.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/Font.h"
 #include "platform/Raster.h"
@@ -55,12 +58,17 @@ public:
     void drawText(std::string_view text, const Rect& box, unsigned flags);
 
     void fill(const Rect& r, Color c);  // solid fill, clipped; no pen involved
+    void setClip(const std::vector<Rect>& region);
 
 private:
     void plotPen(int x, int y);
     void blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect& clip);
 
     Raster& target_;
+    bool inClip(int x, int y) const;
+    // The region's rectangles within the raster, and their bounding box.
+    std::vector<Rect> clip_{{0, 0, target_.width, target_.height}};
+    Rect bounds_{0, 0, target_.width, target_.height};
     Pen pen_{};
     Brush brush_{};
     const Font* font_ = nullptr;

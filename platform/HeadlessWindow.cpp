@@ -17,6 +17,12 @@ void HeadlessWindow::present(const Raster& frame) {
     ++frames_;
 }
 
+void HeadlessWindow::presentChanged(const Raster& frame, const std::vector<Rect>& changed) {
+    present(frame);
+    ++partialFrames_;
+    lastChanged_ = changed;
+}
+
 void HeadlessWindow::drawIcon(const Raster&, int x, int y) {
     ++iconDraws_;
     lastIconPos_ = {x, y};

@@ -41,6 +41,9 @@ public:
     // Recorded output.
     const Raster& lastFrame() const { return lastFrame_; }
     int framesPresented() const { return frames_; }
+    // Frames presented as changed only inside a rectangle, and the last such rectangle.
+    int partialFrames() const { return partialFrames_; }
+    const std::vector<Rect>& lastChanged() const { return lastChanged_; }
     const std::vector<Box>& boxes() const { return boxes_; }
     CursorShape cursor() const { return cursorShape_; }
     bool ended() const { return ended_; }
@@ -60,6 +63,7 @@ public:
     Rect windowRect() const override;
     Point clientOrigin() const override;
     void present(const Raster& frame) override;
+    void presentChanged(const Raster& frame, const std::vector<Rect>& changed) override;
     void drawIcon(const Raster& icon, int x, int y) override;
     void invalidate() override { paintPending_ = true; }
     void setCursor(CursorShape shape) override { cursorShape_ = shape; }
@@ -79,6 +83,8 @@ private:
     Raster icon_;
     Raster lastFrame_;
     int frames_ = 0;
+    int partialFrames_ = 0;
+    std::vector<Rect> lastChanged_;
     int iconDraws_ = 0;
     Point lastIconPos_{};
     std::vector<Box> boxes_;

@@ -23,22 +23,25 @@ std::vector<RowBand> changedRows(const Raster& shown, const Raster& frame, int m
     return bands;
 }
 
-void copyScaled(const Raster& frame, int top, int bottom, std::uint8_t* surface, std::size_t pitch, int scale) {
-    top = std::max(top, 0);
-    bottom = std::min(bottom, frame.height);
+void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, std::size_t pitch, int scale) {
+    const int top = std::max(area.top, 0), bottom = std::min(area.bottom, frame.height);
+    const int left = std::max(area.left, 0), right = std::min(area.right, frame.width);
+    if (left >= right) return;
     const auto s = static_cast<std::size_t>(scale);
     const auto w = static_cast<std::size_t>(frame.width);
+    const auto n = static_cast<std::size_t>(right - left), x0 = static_cast<std::size_t>(left);
     for (int y = top; y < bottom; ++y) {
-        const Color* src = &frame.pixels[static_cast<std::size_t>(y) * w];
-        auto* first = reinterpret_cast<std::uint32_t*>(surface + static_cast<std::size_t>(y) * s * pitch);
+        const Color* src = &frame.pixels[static_cast<std::size_t>(y) * w + x0];
+        auto* first = reinterpret_cast<std::uint32_t*>(surface + static_cast<std::size_t>(y) * s * pitch) + x0 * s;
         if (s == 1) {
-            std::memcpy(first, src, w * sizeof(Color));
+            std::memcpy(first, src, n * sizeof(Color));
             continue;
         }
-        for (std::size_t x = 0; x < w; ++x)
+        for (std::size_t x = 0; x < n; ++x)
             for (std::size_t k = 0; k < s; ++k) first[x * s + k] = src[x];
         for (std::size_t r = 1; r < s; ++r)
-            std::memcpy(surface + (static_cast<std::size_t>(y) * s + r) * pitch, first, w * s * sizeof(Color));
+            std::memcpy(surface + (static_cast<std::size_t>(y) * s + r) * pitch + x0 * s * sizeof(Color), first,
+                        n * s * sizeof(Color));
     }
 }
 

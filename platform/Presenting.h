@@ -21,9 +21,9 @@ struct RowBand {
 // are joined, so a few rectangles cover a frame. A frame of another size differs everywhere.
 std::vector<RowBand> changedRows(const Raster& shown, const Raster& frame, int mergeGap = 8);
 
-// Copies rows [top, bottom) of `frame` into a 32-bit 0x00RRGGBB surface of `pitch` bytes a row,
-// `scale` times larger, at the surface's origin scaled alike.
-void copyScaled(const Raster& frame, int top, int bottom, std::uint8_t* surface, std::size_t pitch, int scale);
+// Copies `area` of `frame` into a 32-bit 0x00RRGGBB surface of `pitch` bytes a row, `scale`
+// times larger, at the surface's origin scaled alike.
+void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, std::size_t pitch, int scale);
 
 // The whole scale factor of the window: `requested` when given (1 or more); otherwise the
 // desktop's own scale when it sets one, else the display's density in steps of 96 dpi; never

@@ -29,8 +29,10 @@ int toVirtualKey(SDL_Scancode sc) {
 
 class SdlWindowImpl final : public SdlWindow {
 public:
-    SdlWindowImpl(SDL_Window* w, Uint32 deviceEvent, Clock& clock, int scale)
-        : window_(w), deviceEvent_(deviceEvent), clock_(&clock), scale_(scale) {
+    // `renderer` null: frames go through the window surface; else through a texture of the
+    // frame that the renderer scales to the window's device pixels.
+    SdlWindowImpl(SDL_Window* w, SDL_Renderer* renderer, Uint32 deviceEvent, Clock& clock, int scale)
+        : window_(w), renderer_(renderer), deviceEvent_(deviceEvent), clock_(&clock), scale_(scale) {
         cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENS);
         cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE);
@@ -40,6 +42,8 @@ public:
         for (SDL_Cursor* c : cursors_)
             if (c != nullptr) SDL_FreeCursor(c);
         if (iconSurface_ != nullptr) SDL_FreeSurface(iconSurface_);
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -93,31 +97,31 @@ public:
     // exposure. An unchanged frame costs no upload at all.
     void present(const Raster& frame) override {
         if (frame.empty()) return;
-        SDL_Surface* target = SDL_GetWindowSurface(window_);
-        if (target == nullptr) return;
-        std::vector<RowBand> bands = exposed_ ? std::vector<RowBand>{{0, frame.height}} : changedRows(shown_, frame);
-        if (bands.empty()) return;
-        std::vector<SDL_Rect> rects;
-        const int visibleRows = std::min(frame.height, target->h / scale_);
-        const int visibleColumns = std::min(frame.width, target->w / scale_);
-        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-        for (RowBand& b : bands) {
-            b.bottom = std::min(b.bottom, visibleRows);
-            if (b.top >= b.bottom) continue;
-            blitRows(frame, b, target, visibleColumns);
-            rects.push_back({0, b.top * scale_, visibleColumns * scale_, (b.bottom - b.top) * scale_});
-        }
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-        if (shown_.width != frame.width || shown_.height != frame.height) shown_ = frame;
-        else
-            for (const RowBand& b : bands)
-                std::copy(frame.pixels.begin() + b.top * frame.width, frame.pixels.begin() + b.bottom * frame.width,
-                          shown_.pixels.begin() + b.top * frame.width);
-        exposed_ = false;
+        std::vector<RowBand> bands =
+            exposed_ || shownStale_ || shown_.width != frame.width || shown_.height != frame.height
+                ? std::vector<RowBand>{{0, frame.height}}
+                : changedRows(shown_, frame);
+        std::vector<Rect> rects;
+        for (const RowBand& b : bands) rects.push_back({0, b.top, frame.width, b.bottom});
+        upload(frame, rects);
     }
 
+    // The caller knows where the frame changed: nothing else is compared or uploaded.
+    // The copy kept for comparing is not brought up to date here: the next whole frame is
+    // uploaded whole instead, which is rare while only the pedals move.
+    void presentChanged(const Raster& frame, const std::vector<Rect>& changed) override {
+        if (frame.empty()) return;
+        if (exposed_ || shown_.width != frame.width || shown_.height != frame.height) {
+            present(frame);
+            return;
+        }
+        upload(frame, changed, false);
+    }
+
+    std::string failure() const override { return failure_; }
+
     void drawIcon(const Raster& icon, int x, int y) override {
+        if (renderer_ != nullptr) return;  // a compositor's window shows no minimised content
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (target == nullptr || icon.empty()) return;
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color*>(icon.pixels.data()),
@@ -180,24 +184,100 @@ public:
     }
 
 private:
+    // `rects` of the frame (in frame units) to the window, and, `remember`ing, what is shown.
+    void upload(const Raster& frame, const std::vector<Rect>& rects, bool remember = true) {
+        std::vector<Rect> clipped;
+        for (const Rect& r : rects) {
+            const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, frame.width),
+                         std::min(r.bottom, frame.height)};
+            if (c.left < c.right && c.top < c.bottom) clipped.push_back(c);
+        }
+        if (clipped.empty() && !exposed_) return;
+        const bool shown = renderer_ != nullptr ? toTexture(frame, clipped) : toSurface(frame, clipped);
+        if (!shown) {
+            // A window that cannot show its frames is of no use: the loop ends and says why.
+            failure_ = std::string("cannot show the window's frames: ") + SDL_GetError();
+            ended_ = true;
+            return;
+        }
+        exposed_ = false;
+        shownStale_ = !remember;
+        if (!remember) return;
+        if (shown_.width != frame.width || shown_.height != frame.height) shown_ = frame;
+        else
+            for (const Rect& r : clipped)
+                for (int y = r.top; y < r.bottom; ++y)
+                    std::copy_n(frame.pixels.begin() + y * frame.width + r.left, r.right - r.left,
+                                shown_.pixels.begin() + y * frame.width + r.left);
+    }
+
+    bool toSurface(const Raster& frame, const std::vector<Rect>& rects) {
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (target == nullptr) return false;
+        const int visibleRows = std::min(frame.height, target->h / scale_);
+        const int visibleColumns = std::min(frame.width, target->w / scale_);
+        std::vector<SDL_Rect> update;
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        for (const Rect& r : rects) {
+            const Rect v{r.left, r.top, std::min(r.right, visibleColumns), std::min(r.bottom, visibleRows)};
+            if (v.left >= v.right || v.top >= v.bottom) continue;
+            blitRect(frame, v, target);
+            update.push_back({v.left * scale_, v.top * scale_, v.width() * scale_, v.height() * scale_});
+        }
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (!update.empty() && SDL_UpdateWindowSurfaceRects(window_, update.data(), static_cast<int>(update.size())) != 0)
+            return false;
+        return true;
+    }
+
+    // The frame's texture, scaled by whole pixels to the window's drawable (on a scale-2 output,
+    // each frame pixel is 2 x 2 device pixels).
+    bool toTexture(const Raster& frame, const std::vector<Rect>& rects) {
+        if (texture_ == nullptr || textureW_ != frame.width || textureH_ != frame.height) {
+            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                         frame.height);
+            if (texture_ == nullptr) return false;
+            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+            textureW_ = frame.width;
+            textureH_ = frame.height;
+            exposed_ = true;
+        }
+        const std::vector<Rect> all{{0, 0, frame.width, frame.height}};
+        for (const Rect& r : exposed_ ? all : rects) {
+            const SDL_Rect area{r.left, r.top, r.width(), r.height()};
+            if (SDL_UpdateTexture(texture_, &area, &frame.pixels[static_cast<std::size_t>(r.top * frame.width + r.left)],
+                                  frame.width * static_cast<int>(sizeof(Color))) != 0)
+                return false;
+        }
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+        const int k = std::max(1, std::min(w / frame.width, h / frame.height));
+        const SDL_Rect dst{0, 0, frame.width * k, frame.height * k};
+        SDL_RenderClear(renderer_);
+        if (SDL_RenderCopy(renderer_, texture_, nullptr, &dst) != 0) return false;
+        SDL_RenderPresent(renderer_);
+        return true;
+    }
+
     // Window pixels to frame units.
     int floorDiv(int v) const { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); }
 
-    // Rows of `frame` into the surface, each pixel a scale_ x scale_ block.
-    void blitRows(const Raster& frame, const RowBand& b, SDL_Surface* target, int columns) {
+    // A rectangle of `frame` into the surface, each pixel a scale_ x scale_ block.
+    void blitRect(const Raster& frame, const Rect& r, SDL_Surface* target) {
         const Uint32 format = target->format->format;
-        if ((format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && columns == frame.width) {
-            copyScaled(frame, b.top, b.bottom, static_cast<std::uint8_t*>(target->pixels),
-                       static_cast<std::size_t>(target->pitch), scale_);
+        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+            copyScaled(frame, r, static_cast<std::uint8_t*>(target->pixels), static_cast<std::size_t>(target->pitch),
+                       scale_);
             return;
         }
         // Any other surface: SDL converts, one frame pixel at a time.
-        for (int y = b.top; y < b.bottom; ++y)
-            for (int x = 0; x < columns; ++x) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
                 const Color c = frame.at(x, y);
-                SDL_Rect r{x * scale_, y * scale_, scale_, scale_};
-                SDL_FillRect(target, &r, SDL_MapRGB(target->format, static_cast<Uint8>(redOf(c)),
-                                                    static_cast<Uint8>(greenOf(c)), static_cast<Uint8>(blueOf(c))));
+                SDL_Rect px{x * scale_, y * scale_, scale_, scale_};
+                SDL_FillRect(target, &px, SDL_MapRGB(target->format, static_cast<Uint8>(redOf(c)),
+                                                     static_cast<Uint8>(greenOf(c)), static_cast<Uint8>(blueOf(c))));
             }
     }
 
@@ -238,6 +318,10 @@ private:
     }
 
     SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    int textureW_ = 0, textureH_ = 0;
+    std::string failure_;
     Uint32 deviceEvent_;
     Clock* clock_;
     int scale_;
@@ -246,6 +330,7 @@ private:
     Raster icon_;
     SDL_Surface* iconSurface_ = nullptr;
     Raster shown_;
+    bool shownStale_ = false;  // frames went up without it (presentChanged)
     bool exposed_ = true;
     bool ended_ = false;
     std::array<SDL_Cursor*, 4> cursors_{};
@@ -257,10 +342,6 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int clientWidth, int clientHeight, 
                                              int scale) {
     // Keep SDL from turning the desktop compositor off for a small tool window.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // The frame is drawn in software: the plain window framebuffer (X11 shared memory, Wayland
-    // shm) shows it without loading a GL stack and its threads. As any hint, the user's
-    // environment setting wins.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Moves and releases outside the window must not reach the dialog while a button is held:
     // its drags are built on that (a move outside would cancel a drag and restore the values).
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
@@ -270,30 +351,50 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int clientWidth, int clientHeight, 
     }
     // With no display SDL falls back to its invisible drivers; a window nobody can see is no
     // use, unless that driver was asked for.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
-        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    const char* driverName = SDL_GetCurrentVideoDriver();
+    const std::string driver = driverName != nullptr ? driverName : "";
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && (driver == "offscreen" || driver == "dummy")) {
         SDL_Quit();
         error = "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
         return nullptr;
     }
+    // How frames reach the screen. The frame is drawn in software: on X11 the plain window
+    // framebuffer (shared memory) shows it without loading a GL stack and its threads. Wayland
+    // (SDL 2.26) has no such framebuffer, and its outputs may have a scale: there a renderer
+    // scales a texture of the frame by whole device pixels. An SDL_FRAMEBUFFER_ACCELERATION in
+    // the environment wins, through SDL's own window framebuffer.
+    const bool userChoice = std::getenv("SDL_FRAMEBUFFER_ACCELERATION") != nullptr;
+    const bool useSurface = userChoice || driver == "x11";
+    if (useSurface && !userChoice) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
     const Uint32 deviceEvent = SDL_RegisterEvents(1);
     SDL_Rect usable{0, 0, 0, 0};
     SDL_GetDisplayUsableBounds(0, &usable);
     float dpi = 0.0f;
-    if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0) dpi = 0.0f;
-    const char* desktop = std::getenv("GDK_SCALE");
+    if (!useSurface || SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0) dpi = 0.0f;
+    // The compositor scales for the density on Wayland; the desktop's and the display's hints
+    // are X11's.
+    const char* desktop = useSurface ? std::getenv("GDK_SCALE") : nullptr;
     scale = chooseScale(scale, desktop != nullptr ? std::atoi(desktop) : 0, dpi, usable.w, usable.h, clientWidth,
                         clientHeight);
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    if (!useSurface) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth * scale,
-                                     clientHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (w == nullptr || deviceEvent == static_cast<Uint32>(-1)) {
-        error = std::string("cannot create the window: ") + SDL_GetError();
+                                     clientHeight * scale, flags);
+    SDL_Renderer* renderer = nullptr;
+    std::string fault;
+    if (w == nullptr || deviceEvent == static_cast<Uint32>(-1)) fault = "cannot create the window: ";
+    else if (useSurface && SDL_GetWindowSurface(w) == nullptr) fault = "cannot show the window's frames: ";
+    else if (!useSurface && (renderer = SDL_CreateRenderer(w, -1, 0)) == nullptr) fault = "cannot show the window's frames: ";
+    if (!fault.empty()) {
+        const std::string why = *SDL_GetError() != '\0' ? SDL_GetError() : "the video driver gave no reason";
+        error = fault + why + " (video driver " + driver +
+                (userChoice ? ", SDL_FRAMEBUFFER_ACCELERATION=" + std::string(std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) : "") + ")";
         if (w != nullptr) SDL_DestroyWindow(w);
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<SdlWindowImpl>(w, deviceEvent, clock, scale);
+    return std::make_unique<SdlWindowImpl>(w, renderer, deviceEvent, clock, scale);
 }
 
 }  // namespace zentrove

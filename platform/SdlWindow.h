@@ -16,8 +16,10 @@ public:
     // the dialog sees of it (client rectangle, pointer) stays in client units.
     static std::unique_ptr<SdlWindow> create(int clientWidth, int clientHeight, Clock& clock, std::string& error,
                                              int scale = 0);
-    // Shows the window and runs the modal loop until endDialog.
+    // Shows the window and runs the modal loop until endDialog, or until a frame cannot be
+    // shown: then failure() says why.
     virtual void runModal(WindowHandler& handler) = 0;
+    virtual std::string failure() const = 0;
 };
 
 }  // namespace zentrove

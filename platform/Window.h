@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Raster.h"
 
@@ -61,6 +62,11 @@ public:
 
     // Shows a finished frame: the raster's top-left goes to client (0, 0).
     virtual void present(const Raster& frame) = 0;
+    // The same, for a frame that differs from the one shown before only inside `changed`.
+    virtual void presentChanged(const Raster& frame, const std::vector<Rect>& changed) {
+        (void)changed;
+        present(frame);
+    }
     // Paints the icon while minimised, at client (x, y).
     virtual void drawIcon(const Raster& icon, int x, int y) = 0;
     virtual void invalidate() = 0;  // asks for an OnPaint

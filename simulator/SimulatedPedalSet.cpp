@@ -189,7 +189,7 @@ std::vector<std::uint8_t> SimulatedPedalSet::inputReportLocked() const {
     const std::size_t blockAt = calibrationId_ == feature::kUserCalibration ? feature::kAddrUserBlock
                                                                            : feature::kAddrFactoryBlock;
     put(input::kBrakeForce, memory_[blockAt + CalibrationBlock::kBrakeForce]);
-    std::array<std::uint16_t, 3> raw = rawFor(pedals_);
+    std::array<std::uint16_t, 3> raw = rawFor(motion_ && reportClock_ != nullptr ? motion_(reportClock_->now()) : pedals_);
     // The sensor of a block with the inversion flag is mounted the other way round.
     if (memory_[blockAt + CalibrationBlock::kAxisFlags] & CalibrationBlock::kInvertBrakeFlag) raw[1] ^= 0xFFFF;
     put(input::kGasRaw, static_cast<std::uint8_t>(raw[2]));
@@ -299,6 +299,11 @@ void SimulatedPedalSet::settle() {
 void SimulatedPedalSet::setPedals(double clutch, double brake, double gas) {
     std::lock_guard lock(mutex_);
     pedals_ = {clutch, brake, gas};
+}
+
+void SimulatedPedalSet::setMotion(Motion motion) {
+    std::lock_guard lock(mutex_);
+    motion_ = std::move(motion);
 }
 
 void SimulatedPedalSet::setPlugged(bool plugged) {

@@ -7,6 +7,7 @@
 // calibration ID, address echo. Input reports carry the pedals' raw values, the brake force of
 // the block in use, and the echo of the last output report. Faults can be injected for tests.
 #include <array>
+#include <functional>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -66,6 +67,10 @@ public:
 
     // Pedal positions, 0.0 (released) .. 1.0 (pressed), per axis: clutch, brake, gas.
     void setPedals(double clutch, double brake, double gas);
+    // Pedals that move by themselves: each report takes their positions at the report clock's
+    // time (setReportTiming) from `motion`, which must be safe to call from any thread.
+    using Motion = std::function<std::array<double, 3>(std::uint32_t now)>;
+    void setMotion(Motion motion);
 
     void setPlugged(bool plugged);
     bool plugged() const;
@@ -120,6 +125,7 @@ private:
     std::uint8_t calibrationId_ = 0;
     std::uint8_t selected_ = 0;
     std::array<double, 3> pedals_{};
+    Motion motion_;
     bool plugged_ = true;
     Faults faults_{};
     HidCaps caps_{64, 64, 64};

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
+#include <random>
+
+#include "view/Layout.h"
 #include "view/ResponseGraph.h"
 
 namespace zentrove {
@@ -36,6 +39,48 @@ struct FrameFixture : ::testing::Test {
         return window.lastFrame();
     }
 };
+
+// With the pedals moving and a handle pulsing, a frame is composed only over the graphs that
+// changed, and is pixel for pixel the frame composed whole.
+TEST_F(FrameFixture, MovingPedalsRedrawOnlyTheirGraphsAndEqualAWholeFrame) {
+    connected();
+    view.selectedDZIndex = 1;
+    positions = {1000, 30000, 65535};
+    render();
+    std::mt19937 rng(19);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int partial = window.partialFrames();
+    for (int n = 0; n < 300; ++n) {
+        const auto before = positions;
+        for (auto& p : positions)
+            if (pick(0, 2) == 0) p = pick(0, 65535);
+        const bool pulse = pick(0, 3) == 0;
+        if (pulse) clock.advance(static_cast<std::uint32_t>(pick(1, 100)));
+        const Raster composed = render();
+        if (positions == before && !pulse) continue;
+        if (window.partialFrames() > partial) {
+            partial = window.partialFrames();
+            // Only around what moved: a gas move alone stays right of the brake's graph.
+            if (positions[0] == before[0] && positions[1] == before[1] && !pulse) {
+                for (const Rect& r : window.lastChanged()) ASSERT_GE(r.left, layout::kGraphLeft[2] - 50) << n;
+            }
+        }
+        view.renderFrame(in, true);
+        ASSERT_EQ(window.lastFrame().pixels, composed.pixels) << n;
+    }
+    EXPECT_GT(window.partialFrames(), 150);
+    // A small move redraws a few rows.
+    positions[2] += 256;
+    render();
+    int area = 0;
+    for (const Rect& r : window.lastChanged()) area += r.width() * r.height();
+    EXPECT_LT(area, 6000);
+    // Anything else changes the whole frame.
+    const int before = window.partialFrames();
+    view.settings.deadZone[0] += 256;
+    render();
+    EXPECT_EQ(window.partialFrames(), before);
+}
 
 // Panel 3 is drawn last: its left outline shows where E put it.
 int panelShift(const Raster& f) {

@@ -32,12 +32,12 @@ TEST(Presenting, ScaledCopyMakesEveryPixelABlock) {
     for (int scale : {1, 2, 3}) {
         const std::size_t pitch = 3 * static_cast<std::size_t>(scale) * 4 + 8;  // rows may be padded
         std::vector<std::uint8_t> surface(pitch * 4 * static_cast<std::size_t>(scale), 0xEE);
-        copyScaled(frame, 1, 3, surface.data(), pitch, scale);  // rows 1 and 2 only
+        copyScaled(frame, {1, 1, 3, 3}, surface.data(), pitch, scale);  // columns and rows 1 and 2 only
         for (int sy = 0; sy < 4 * scale; ++sy) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(surface.data() + static_cast<std::size_t>(sy) * pitch);
             for (int sx = 0; sx < 3 * scale; ++sx) {
-                const int y = sy / scale;
-                if (y == 1 || y == 2) EXPECT_EQ(row[sx], frame.at(sx / scale, y)) << scale << " " << sx << "," << sy;
+                const int y = sy / scale, x = sx / scale;
+                if ((y == 1 || y == 2) && (x == 1 || x == 2)) EXPECT_EQ(row[sx], frame.at(sx / scale, y)) << scale << " " << sx << "," << sy;
                 else EXPECT_EQ(row[sx], 0xEEEEEEEEu) << scale << " " << sx << "," << sy;
             }
         }

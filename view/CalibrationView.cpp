@@ -100,17 +100,25 @@ void CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     const double applyFade = fade(u);
     const bool editing = in.connected && in.applyTime == 0;
 
-    // A hint on its way runs on the clock: such frames are always made.
-    FrameKey key{in, connectionFade, applyFade, editing ? pulseLevel(now) : 0, productId, settings.deadZone,
+    // A hint on its way runs on the clock: such frames are always made whole.
+    const bool pulsing = editing && selectedDZIndex >= 0 && selectedDZIndex <= 5;
+    FrameKey key{in, connectionFade, applyFade, pulsing ? pulseLevel(now) : 0, productId, settings.deadZone,
                  b, settings.settingsChanged, settings.settingsApplied, onFactoryCalibration, hoverDZIndex,
                  movingDZIndex, selectedDZIndex, hintKind, hintX, hintY, hintStartTime, hintHideTime, {}, {}};
     std::copy(std::begin(serialText), std::end(serialText), key.serialText.begin());
     std::copy(std::begin(firmwareText), std::end(firmwareText), key.firmwareText.begin());
-    if (!whole && hintStartTime == 0 && lastFrame_ == key) return;
+    std::optional<std::vector<Rect>> changed;  // where this frame can differ from the last; none: anywhere
+    if (!whole && hintStartTime == 0 && lastFrame_) {
+        if (*lastFrame_ == key) return;
+        changed = changedArea(*lastFrame_, key);
+    }
     lastFrame_ = key;
     drawnButtonLook.fill(-1);
 
+    // The whole sequence runs for a partial frame too, clipped: what it changes is exactly what
+    // the whole frame would.
     Canvas dc(backBitmap);
+    if (changed) dc.setClip(*changed);
     dc.selectBrush(backgroundBrush);
     dc.selectPen(backgroundPen);
     dc.rectangle(clientRect);
@@ -162,11 +170,12 @@ void CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     const std::array<std::int32_t, 6> deadZone = settings.deadZone;
 
     if (editing) {
-        const float brakeGain = static_cast<float>(100 - b) * 0.06f + 1.0f;
-        using layout::kGraphLeft;
-        drawResponseGraph(dc, "Clutch", kGraphLeft[0], positions[0], deadZone[0], deadZone[1], 1.0f);
-        drawResponseGraph(dc, "Brake", kGraphLeft[1], positions[1], -1, deadZone[3], brakeGain);
-        drawResponseGraph(dc, "Gas", kGraphLeft[2], positions[2], deadZone[4], deadZone[5], 1.0f);
+        static constexpr const char* kLabels[3] = {"Clutch", "Brake", "Gas"};
+        for (int axis = 0; axis < 3; ++axis) {
+            const GraphInputs g = graphInputs(axis, deadZone, b);
+            drawResponseGraph(dc, kLabels[axis], layout::kGraphLeft[axis], positions[static_cast<std::size_t>(axis)],
+                              g.end, g.begin, g.gain);
+        }
         drawBrakeForceSlider(dc, b);
     }
 
@@ -177,7 +186,49 @@ void CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
 
     hintStep(dc);
 
-    window->present(backBitmap);
+    if (changed) window->presentChanged(backBitmap, *changed);
+    else window->present(backBitmap);
+}
+
+CalibrationView::GraphInputs CalibrationView::graphInputs(int axis, const std::array<std::int32_t, 6>& deadZone,
+                                                         std::int32_t brakeForce) {
+    // The brake has no end dead zone, and its output is stretched by the brake force.
+    if (axis == 1) return {-1, deadZone[3], static_cast<float>(100 - brakeForce) * 0.06f + 1.0f};
+    return {deadZone[static_cast<std::size_t>(2 * axis)], deadZone[static_cast<std::size_t>(2 * axis + 1)], 1.0f};
+}
+
+std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& last, const FrameKey& key) const {
+    // Only pedals that moved and the selection's pulse; anything else changes the whole frame.
+    FrameKey rest = last;
+    rest.in.axisPositions = key.in.axisPositions;
+    rest.pulse = key.pulse;
+    if (!(rest == key)) return std::nullopt;
+    std::vector<Rect> area;
+    // Rows between two tops of a bar, with its outline (two pixels at most) and a margin.
+    auto between = [](int left, int right, int topA, int topB) {
+        return Rect{left, std::min(topA, topB) - 3, right, std::max(topA, topB) + 4};
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto i = static_cast<std::size_t>(axis);
+        if (last.in.axisPositions[i] == key.in.axisPositions[i]) continue;
+        const GraphInputs g = graphInputs(axis, key.deadZone, key.brakeForce);
+        const GraphRows a = graphRows(last.in.axisPositions[i], g.end, g.begin, g.gain);
+        const GraphRows b = graphRows(key.in.axisPositions[i], g.end, g.begin, g.gain);
+        const int L = layout::kGraphLeft[axis];
+        area.push_back(between(L, L + 20, 290 - a.ql, 290 - b.ql));       // the raw bar
+        area.push_back(between(L + 33, L + 48, 290 - a.qo, 290 - b.qo));  // the output bar
+        area.push_back({L + 48, 285 - std::max(a.qo, b.qo), L + 98, 305 - std::min(a.qo, b.qo)});  // its percentage
+        area.push_back({L - 50, 316, L + 70, 331});                        // the position
+    }
+    if (last.pulse != key.pulse && key.selectedDZIndex >= 0 && key.selectedDZIndex <= 5) {
+        const int axis = key.selectedDZIndex / 2;
+        const GraphInputs g = graphInputs(axis, key.deadZone, key.brakeForce);
+        const GraphRows r = graphRows(0, g.end, g.begin, g.gain);
+        const int row = key.selectedDZIndex % 2 == 0 ? layout::endHandleRow(r.qe) : layout::beginningHandleRow(r.pb);
+        const int L = layout::kGraphLeft[axis];
+        area.push_back({L - 13, row - 7, L + 31, row + 8});  // the handle's line and fans
+    }
+    return area;
 }
 
 // ---------------------------------------------------------------------------------------------

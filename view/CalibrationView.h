@@ -62,6 +62,20 @@ public:
     void drawHint(Canvas& dc, const char* text, int x, int y);
     void drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
                            std::int32_t begin, float gain);
+    // A graph's rows in pixels from its values: the end dead zone's depth qe, the beginning's
+    // height pb, the raw bar's height ql and the output bar's qo (with the output itself).
+    struct GraphRows {
+        int qe, pb, ql, qo;
+        std::int32_t out;
+    };
+    GraphRows graphRows(std::int32_t live, std::int32_t end, std::int32_t begin, float gain) const;
+    // What a graph is drawn from besides its pedal's position: end dead zone (-1: none),
+    // beginning dead zone, gain.
+    struct GraphInputs {
+        std::int32_t end, begin;
+        float gain;
+    };
+    static GraphInputs graphInputs(int axis, const std::array<std::int32_t, 6>& deadZone, std::int32_t brakeForce);
     // Pointer interaction (Pointer.cpp). The hover test sets hoverDZIndex and the cursor and
     // returns the button states that follow from `buttonStates`.
     struct HoverContext {
@@ -130,6 +144,9 @@ private:
     };
     static int pulseLevel(std::uint32_t now);  // the selected handle's pen, once every 1.5 s
     std::optional<FrameKey> lastFrame_;
+    // Where a frame of `key` can differ from one of `last`: around the bars and percentages of
+    // the pedals that moved, and the pulsing handle; none when anything else changed.
+    std::optional<std::vector<Rect>> changedArea(const FrameKey& last, const FrameKey& key) const;
 
     void drawOverlay(Canvas& dc, const char* message, double f, bool unplug);
     void drawButtons(Canvas& dc, const FrameInputs& in);

@@ -27,10 +27,18 @@ std::int32_t responseOutput(std::int32_t live, std::int32_t begin, std::int32_t 
 std::int32_t CalibrationView::fullScale() const { return productId == supportedIdentity ? 65535 : 1023; }
 std::int32_t CalibrationView::pixelDivisor() const { return productId == supportedIdentity ? 64 : 1; }
 
-void CalibrationView::drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
-                                        std::int32_t begin, float gain) {
+CalibrationView::GraphRows CalibrationView::graphRows(std::int32_t live, std::int32_t end, std::int32_t begin,
+                                                     float gain) const {
     const std::int32_t M = fullScale(), k = pixelDivisor();
     const std::int32_t out = responseOutput(live, begin, end, gain, M);
+    return {(end < 0 ? 0 : end) / 4 / k, begin / 4 / k, live / 4 / k, out / 4 / k, out};
+}
+
+void CalibrationView::drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
+                                        std::int32_t begin, float gain) {
+    const std::int32_t M = fullScale();
+    const GraphRows rows = graphRows(live, end, begin, gain);
+    const std::int32_t out = rows.out;
     const SettingIndex endIndex = L < 350 ? 0 : L <= 450 ? 2 : 4;
     const SettingIndex beginIndex = endIndex + 1;
 
@@ -45,19 +53,18 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const char* label, int L, st
     dc.rectangle(L, 35, L + 20, 291);
     dc.rectangle(L + 36, 35, L + 46, 291);
 
-    const int qe = (end < 0 ? 0 : end) / 4 / k;
-    const int pb = begin / 4 / k;
+    const int qe = rows.qe, pb = rows.pb;
     dc.selectBrush(deadZoneBrush);
     dc.selectPen(deadZonePen);
     dc.rectangle(L, 35, L + 20, 35 + qe);
     dc.rectangle(L, 291 - pb, L + 20, 291);
 
-    const int ql = live / 4 / k;
+    const int ql = rows.ql;
     dc.selectBrush(rawValueBrush);
     dc.selectPen(rawValuePen);
     dc.rectangle(L + 3, 291, L + 16, 290 - ql);
 
-    const int qo = out / 4 / k;
+    const int qo = rows.qo;
     dc.selectBrush(finalValueBrush);
     dc.selectPen(finalValuePen);
     dc.rectangle(L + 36, 291, L + 45, 290 - qo);
