@@ -42,7 +42,7 @@ bool CVORN_EndUser_CalibrationDlg::OnInitDialog() {
     return true;
 }
 
-void CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
+bool CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
     FrameInputs in;
     in.connected = m_connected;
     in.applyTime = m_applyTime;
@@ -61,11 +61,19 @@ void CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
     }
     // The slider shows the device's brake force unless the user set one since it last changed.
     if (m_view.isSetUp()) m_view.settings.syncBrakeForce(deviceBrakeForce, deviceBrakeForceChanged);
-    m_view.renderFrame(in, whole);
+    const bool composed = m_view.renderFrame(in, whole);
     if (p_.latency != nullptr && m_view.isSetUp()) p_.latency->framePresented(decoded);
+    return composed;
+}
+
+void CVORN_EndUser_CalibrationDlg::wakeFrames() {
+    if (!framesAsleep_.exchange(false)) return;
+    p_.window.setTimer(kFrameTimer, kFrameMs);
+    drawFrame();
 }
 
 void CVORN_EndUser_CalibrationDlg::OnPaint() {
+    wakeFrames();
     if (p_.window.isMinimised()) {
         const Rect c = p_.window.clientRect();
         p_.window.drawIcon(m_hIcon, (c.right - SM_CXICON + 1) / 2, (c.bottom - SM_CYICON + 1) / 2);
@@ -80,13 +88,20 @@ void CVORN_EndUser_CalibrationDlg::OnPaint() {
 }
 
 void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
+    if (id != kFrameTimer) wakeFrames();
     switch (id) {
-        case kFrameTimer:
+        case kFrameTimer: {
             // A set whose lock another process held at the connection is locked once it is free.
-            if (m_connected && setLock_ == nullptr && !p_.lockDir.empty() && p_.clock.now() - lockTriedAt_ >= 1000)
-                takeSetLock();
-            drawFrame();
+            const bool lockWanted = m_connected && setLock_ == nullptr && !p_.lockDir.empty();
+            if (lockWanted && p_.clock.now() - lockTriedAt_ >= 1000) takeSetLock();
+            if (drawFrame() || m_view.changesWithTime() || lockWanted) break;
+            // Nothing moves: sleep until an event or a changed report. A report decoded before the
+            // flag was up posted no wake, so the inputs are looked at once more after it.
+            framesAsleep_ = true;
+            p_.window.killTimer(kFrameTimer);
+            if (drawFrame()) wakeFrames();
             break;
+        }
         case kConnectTimer:
             p_.window.killTimer(kConnectTimer);
             connectDevice();
@@ -100,6 +115,7 @@ void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
 }
 
 void CVORN_EndUser_CalibrationDlg::OnMouseMove(std::uint32_t flags, int x, int y) {
+    wakeFrames();
     m_mouseFlags = flags;
     m_pointerX = x;
     m_pointerY = y;
@@ -112,6 +128,7 @@ void CVORN_EndUser_CalibrationDlg::OnMouseMove(std::uint32_t flags, int x, int y
 }
 
 void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int x, int y) {
+    wakeFrames();
     m_mouseFlags = flags;
     m_view.grabElement(x, y);
     updateHover((flags & MK_LBUTTON) != 0, x, y);
@@ -128,6 +145,7 @@ std::int32_t CVORN_EndUser_CalibrationDlg::buttonAt(int x, int y) const {
 
 
 bool CVORN_EndUser_CalibrationDlg::PreTranslateMessage(int virtualKey) {
+    wakeFrames();
     double step = 0.0;
     bool vertical = true;
     switch (virtualKey) {
@@ -145,6 +163,7 @@ bool CVORN_EndUser_CalibrationDlg::PreTranslateMessage(int virtualKey) {
 }
 
 void CVORN_EndUser_CalibrationDlg::OnDeviceChange() {
+    wakeFrames();
     p_.window.killTimer(kConnectTimer);
     p_.window.setTimer(kConnectTimer, kConnectMs);
 }
@@ -209,10 +228,14 @@ void CVORN_EndUser_CalibrationDlg::startReader() {
     s.reportLength = m_hidCaps.InputReportByteLength;
     s.mutex = &m_hMutex;
     s.decode = [this](const std::uint8_t* report, std::size_t length) {
+        const std::array<std::int32_t, 3> positions = m_axisPositions;
+        const std::int32_t brakeForce = m_deviceBrakeForce;
         decodeInputReport(report, length,
                           {m_lastInputReport, m_deviceBrakeForce, m_prevDeviceBrakeForce, m_axisPositions,
                            m_axisMin, m_axisMax, m_calibrationBlock.axisFlags()});
         if (p_.latency != nullptr) p_.latency->reportDecoded();
+        // What the frame shows changed while the frames sleep: wake them.
+        if ((positions != m_axisPositions || brakeForce != m_deviceBrakeForce) && framesAsleep_) p_.window.postWake();
     };
     s.debug = &p_.debug;
     Clock* clock = &p_.clock;

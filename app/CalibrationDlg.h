@@ -10,6 +10,7 @@
 // the reader), DeviceConnection.cpp (connection attempts), DialogActions.cpp (the two buttons'
 // actions). The exchanges with the set are pedalset/Exchanges.h; the screen is view/.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,7 @@ public:
     void OnKeyDown(int virtualKey) override { PreTranslateMessage(virtualKey); }
     void OnDeviceChange() override;
     void OnClose() override;
+    void OnWake() override { wakeFrames(); }
     const Raster& OnQueryDragIcon() const { return m_hIcon; }
 
     // Key-down of the arrow and page keys goes to the settings editor; never consumed.
@@ -139,8 +141,12 @@ private:
     void startReader();
     void stopReader();
     // One frame: the live values copied under the lock, the brake-force rule, the view's frame
-    // (`whole` after an exposure).
-    void drawFrame(bool whole = false);
+    // (`whole` after an exposure). False when it came out as the one shown.
+    bool drawFrame(bool whole = false);
+    // The frame timer sleeps while frames come out unchanged and nothing moves with time; every
+    // event wakes it, and so does the reader when a report changes what is shown.
+    void wakeFrames();
+    std::atomic<bool> framesAsleep_{false};
     void updateHover(bool leftDown, int x, int y);
 
     DialogPlatform p_;

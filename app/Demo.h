@@ -70,6 +70,7 @@ public:
     }
     void OnDeviceChange() override { inner_.OnDeviceChange(); }
     void OnClose() override { inner_.OnClose(); }
+    void OnWake() override { inner_.OnWake(); }
 
 private:
     WindowHandler& inner_;

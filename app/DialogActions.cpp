@@ -14,6 +14,7 @@
 namespace zentrove {
 
 void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y) {
+    wakeFrames();
     const bool dragging = m_view.movingDZIndex != kNoSetting;
     m_view.movingDZIndex = kNoSetting;  // ends a drag, keeping its values
     using namespace layout;

@@ -20,15 +20,10 @@ int pointTenthsToPixels(int tenths, int dpi) {
 
 void Canvas::setClip(const std::vector<Rect>& region) {
     clip_.clear();
-    bounds_ = {};
     for (const Rect& r : region) {
         const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, target_.width),
                      std::min(r.bottom, target_.height)};
-        if (c.left >= c.right || c.top >= c.bottom) continue;
-        bounds_ = clip_.empty() ? c
-                                : Rect{std::min(bounds_.left, c.left), std::min(bounds_.top, c.top),
-                                       std::max(bounds_.right, c.right), std::max(bounds_.bottom, c.bottom)};
-        clip_.push_back(c);
+        if (c.left < c.right && c.top < c.bottom) clip_.push_back(c);
     }
 }
 
@@ -111,27 +106,29 @@ void Canvas::bitBlt(int x, int y, int width, int height, const Raster& src, int 
 
 void Canvas::blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect& clip) {
     const int x0 = penX + g.left, y0 = baseline - g.top;
-    const int cl = std::max(clip.left, bounds_.left), ct = std::max(clip.top, bounds_.top);
-    const int cr = std::min(clip.right, bounds_.right), cb = std::min(clip.bottom, bounds_.bottom);
-    // Blending is not idempotent: each pixel once, whatever rectangles of the region hold it.
-    const bool oneRect = clip_.size() == 1;
     const int tr = redOf(textColor_), tg = greenOf(textColor_), tb = blueOf(textColor_);
-    for (int row = 0; row < g.rows; ++row) {
-        const int y = y0 + row;
-        if (y < ct || y >= cb) continue;
-        for (int col = 0; col < g.width; ++col) {
-            const int x = x0 + col;
-            if (x < cl || x >= cr) continue;
-            const int a = g.coverage[row * g.width + col];
-            if (a == 0 || (!oneRect && !inClip(x, y))) continue;
-            Color& p = target_.at(x, y);
-            if (a == 255) {
-                p = textColor_;
-                continue;
+    // Blending is not idempotent: a pixel in several rectangles of the region is blended in the
+    // first of them only.
+    for (std::size_t i = 0; i < clip_.size(); ++i) {
+        const Rect& c = clip_[i];
+        const int cl = std::max({clip.left, c.left, x0}), ct = std::max({clip.top, c.top, y0});
+        const int cr = std::min({clip.right, c.right, x0 + g.width}), cb = std::min({clip.bottom, c.bottom, y0 + g.rows});
+        for (int y = ct; y < cb; ++y)
+            for (int x = cl; x < cr; ++x) {
+                const int a = g.coverage[(y - y0) * g.width + (x - x0)];
+                if (a == 0) continue;
+                bool earlier = false;
+                for (std::size_t j = 0; j < i && !earlier; ++j)
+                    earlier = x >= clip_[j].left && x < clip_[j].right && y >= clip_[j].top && y < clip_[j].bottom;
+                if (earlier) continue;
+                Color& p = target_.at(x, y);
+                if (a == 255) {
+                    p = textColor_;
+                    continue;
+                }
+                auto mix = [a](int fg, int bg) { return (fg * a + bg * (255 - a) + 127) / 255; };
+                p = rgb(mix(tr, redOf(p)), mix(tg, greenOf(p)), mix(tb, blueOf(p)));
             }
-            auto mix = [a](int fg, int bg) { return (fg * a + bg * (255 - a) + 127) / 255; };
-            p = rgb(mix(tr, redOf(p)), mix(tg, greenOf(p)), mix(tb, blueOf(p)));
-        }
     }
 }
 
@@ -160,8 +157,10 @@ void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
     for (std::string_view line : lines) {
         // A line wholly outside the clip costs nothing more (a line's height of margin for glyphs
         // that reach beyond it).
-        if (top - h >= bounds_.bottom || top + 2 * h <= bounds_.top || box.right <= bounds_.left ||
-            box.left >= bounds_.right) {
+        const Rect band{box.left, top - h, box.right, top + 2 * h};
+        if (std::none_of(clip_.begin(), clip_.end(), [&band](const Rect& c) {
+                return band.left < c.right && c.left < band.right && band.top < c.bottom && c.top < band.bottom;
+            })) {
             top += h;
             continue;
         }

@@ -66,9 +66,8 @@ private:
 
     Raster& target_;
     bool inClip(int x, int y) const;
-    // The region's rectangles within the raster, and their bounding box.
+    // The region's rectangles within the raster.
     std::vector<Rect> clip_{{0, 0, target_.width, target_.height}};
-    Rect bounds_{0, 0, target_.width, target_.height};
     Pen pen_{};
     Brush brush_{};
     const Font* font_ = nullptr;

@@ -38,6 +38,10 @@ void HeadlessWindow::pump() {
         deviceChanges_.fetch_sub(1);
         handler_->OnDeviceChange();
     }
+    while (wakes_.load() > 0 && !ended_) {
+        wakes_.fetch_sub(1);
+        handler_->OnWake();
+    }
     if (paintPending_ && !ended_) {
         paintPending_ = false;
         handler_->OnPaint();

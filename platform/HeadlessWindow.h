@@ -69,6 +69,7 @@ public:
     void setCursor(CursorShape shape) override { cursorShape_ = shape; }
     void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) override;
     void postDeviceChange() override { deviceChanges_.fetch_add(1); }
+    void postWake() override { wakes_.fetch_add(1); }
     void endDialog() override { ended_ = true; }
 
     // Frame of a headless window: as a window manager would draw it (title bar 30 px, border 4).
@@ -93,6 +94,7 @@ private:
     bool minimised_ = false;
     bool paintPending_ = false;
     bool ended_ = false;
+    std::atomic<int> wakes_{0};
     std::atomic<int> deviceChanges_{0};
 };
 

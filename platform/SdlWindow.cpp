@@ -162,6 +162,12 @@ public:
         SDL_PushEvent(&e);
     }
 
+    void postWake() override {
+        SDL_Event e{};
+        e.type = deviceEvent_ + 1;
+        SDL_PushEvent(&e);
+    }
+
     void endDialog() override { ended_ = true; }
 
     void runModal(WindowHandler& handler) override {
@@ -286,6 +292,10 @@ private:
             h.OnDeviceChange();
             return;
         }
+        if (e.type == deviceEvent_ + 1) {
+            h.OnWake();
+            return;
+        }
         switch (e.type) {
             case SDL_QUIT: h.OnClose(); break;
             case SDL_WINDOWEVENT:
@@ -367,7 +377,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int clientWidth, int clientHeight, 
     const bool useSurface = userChoice || driver == "x11";
     if (useSurface && !userChoice) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-    const Uint32 deviceEvent = SDL_RegisterEvents(1);
+    const Uint32 deviceEvent = SDL_RegisterEvents(2);  // device change, wake
     SDL_Rect usable{0, 0, 0, 0};
     SDL_GetDisplayUsableBounds(0, &usable);
     float dpi = 0.0f;

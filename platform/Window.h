@@ -40,6 +40,8 @@ public:
     virtual void OnKeyDown(int virtualKey) = 0;  // auto-repeat delivers it again
     virtual void OnDeviceChange() = 0;
     virtual void OnClose() = 0;
+    // Another thread changed something the window may show (Window::postWake).
+    virtual void OnWake() {}
 };
 
 class Window {
@@ -75,6 +77,8 @@ public:
     virtual void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
     // Thread-safe: queues an OnDeviceChange for the window thread.
     virtual void postDeviceChange() = 0;
+    // Thread-safe: queues an OnWake for the window thread.
+    virtual void postWake() = 0;
     // Ends the modal loop after the current handler returns.
     virtual void endDialog() = 0;
 };

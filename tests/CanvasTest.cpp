@@ -1,7 +1,9 @@
 // The drawing rules the screen relies on, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 #include <string>
 
 #include "platform/Canvas.h"
@@ -17,6 +19,48 @@ struct CanvasFixture : ::testing::Test {
     Canvas dc{raster};
     test::BlockFont font;
 };
+
+// Every glyph a 5 x 10 block of half coverage: blending it twice would show.
+class HalfInkFont final : public Font {
+public:
+    HalfInkFont() : pixels_(50, 128) { glyph_ = {0, 8, 5, 10, 6, pixels_.data()}; }
+    int ascent() const override { return 8; }
+    int descent() const override { return 2; }
+    const GlyphImage& glyph(unsigned char) const override { return glyph_; }
+
+private:
+    std::vector<std::uint8_t> pixels_;
+    GlyphImage glyph_;
+};
+
+// Drawn with a clip region of overlapping rectangles, the pixels inside it are those drawn whole,
+// and nothing outside it changes.
+TEST_F(CanvasFixture, AClipRegionChangesExactlyItsPixelsAsDrawingWhole) {
+    HalfInkFont half;
+    auto scene = [&half](Canvas& c) {
+        c.selectPen({2, kPen});
+        c.selectBrush({kFill});
+        c.rectangle(3, 3, 30, 25);
+        c.moveTo(0, 29);
+        c.lineTo(39, 0);
+        c.selectFont(&half);
+        c.setTextColor(kInk);
+        c.drawText("ABCDEF", {2, 8, 38, 20}, DT_LEFT);
+    };
+    Raster whole(40, 30, kBg), clipped(40, 30, kBg);
+    Canvas a(whole), b(clipped);
+    scene(a);
+    const std::vector<Rect> region{{5, 6, 20, 16}, {12, 10, 30, 22}, {0, 0, 3, 3}};
+    b.setClip(region);
+    scene(b);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = std::any_of(region.begin(), region.end(), [x, y](const Rect& r) {
+                return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            });
+            ASSERT_EQ(clipped.at(x, y), inside ? whole.at(x, y) : kBg) << x << "," << y;
+        }
+}
 
 TEST_F(CanvasFixture, RectangleWithOnePixelPenOutlinesInsideRightBottomExclusive) {
     dc.selectPen({1, kPen});

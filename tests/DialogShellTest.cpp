@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/TestSupport.h"
+#include "view/Layout.h"
 #include "platform/Bitmap.h"
 #include "res/Resources.h"
 
@@ -49,12 +50,15 @@ TEST(DialogShell, FirstPaintSetsUpOnceAndFramesShowBannerAndLogo) {
     EXPECT_EQ(framesAfterFirstPaint, 1);
     f.window.runFor(100);
     const int settled = f.window.framesPresented();
-    f.window.runFor(100);  // five frames of timer 1, all as the one before: none made again
+    f.window.runFor(100);  // frames of timer 1 as the one before are not made again, and the timer sleeps
     EXPECT_EQ(f.window.framesPresented(), settled);
+    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
     std::snprintf(f.dlg->m_view.firmwareText, sizeof f.dlg->m_view.firmwareText, "changed");
     f.dlg->m_view.productId = SUPPORTED_VIDPID;
-    f.window.runFor(20);  // the next frame of timer 1 shows a change
+    f.window.postWake();  // any event wakes it, and the change shows at once
+    f.window.pump();
     EXPECT_EQ(f.window.framesPresented(), settled + 1);
+    EXPECT_TRUE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
     f.dlg->m_view.productId = 0;
     f.window.invalidate();  // an exposure makes the whole frame
     f.window.pump();
@@ -72,6 +76,27 @@ TEST(DialogShell, FirstPaintSetsUpOnceAndFramesShowBannerAndLogo) {
     for (Point p : {Point{0, 0}, Point{105, 90}, Point{209, 179}, Point{30, 90}})
         EXPECT_EQ(frame.at(20 + p.x, 95 + p.y), logo->at(p.x, p.y)) << p.x << "," << p.y;
     EXPECT_EQ(frame.at(10, 300), rgb(0, 0, 0));  // background
+}
+
+// Connected to pedals at rest the frames sleep; a report that moves a pedal wakes them, and the
+// next frame shows it.
+TEST(DialogShell, FramesSleepWhileNothingMovesAndAMovedPedalWakesThem) {
+    DialogFixture f;
+    auto pedals = f.plugPedals();
+    pedals->setPedals(0.2, 0.2, 0.2);
+    ASSERT_TRUE(f.connect());
+    f.window.runFor(1200);  // the connection's fade is over
+    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
+    const int frames = f.window.framesPresented();
+    const Color bar = f.window.lastFrame().at(layout::kGraphLeft[2] + 8, 120);
+    f.window.runFor(1000);
+    EXPECT_EQ(f.window.framesPresented(), frames);  // reports keep coming, all alike: nothing made
+
+    pedals->setPedals(0.2, 0.2, 0.9);  // gas pressed: its raw bar reaches row 120
+    f.window.runFor(20);
+    EXPECT_GT(f.window.framesPresented(), frames);
+    EXPECT_NE(f.window.lastFrame().at(layout::kGraphLeft[2] + 8, 120), bar);
+    EXPECT_TRUE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
 }
 
 TEST(DialogShell, MinimisedPaintDrawsOnlyTheCentredIcon) {

@@ -89,8 +89,8 @@ int CalibrationView::pulseLevel(std::uint32_t now) {
 // ---------------------------------------------------------------------------------------------
 // Frame composition
 
-void CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
-    if (window == nullptr) return;
+bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
+    if (window == nullptr) return false;
     const std::int32_t b = settings.brakeForce;
 
     const std::uint32_t now = clock_.now();
@@ -107,9 +107,10 @@ void CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
                  movingDZIndex, selectedDZIndex, hintKind, hintX, hintY, hintStartTime, hintHideTime, {}, {}};
     std::copy(std::begin(serialText), std::end(serialText), key.serialText.begin());
     std::copy(std::begin(firmwareText), std::end(firmwareText), key.firmwareText.begin());
+    changesWithTime_ = t < 1.0 || (in.applyTime != 0 && u > 0.0) || pulsing || hintStartTime != 0;
     std::optional<std::vector<Rect>> changed;  // where this frame can differ from the last; none: anywhere
     if (!whole && hintStartTime == 0 && lastFrame_) {
-        if (*lastFrame_ == key) return;
+        if (*lastFrame_ == key) return false;
         changed = changedArea(*lastFrame_, key);
     }
     lastFrame_ = key;
@@ -188,6 +189,7 @@ void CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
 
     if (changed) window->presentChanged(backBitmap, *changed);
     else window->present(backBitmap);
+    return true;
 }
 
 CalibrationView::GraphInputs CalibrationView::graphInputs(int axis, const std::array<std::int32_t, 6>& deadZone,

@@ -47,7 +47,11 @@ public:
     void setupPaint(Window& window);
     // Composes and presents a frame. A frame that would come out as the one before is neither
     // composed nor presented, unless `whole` (an exposure) asks for it.
-    void renderFrame(const FrameInputs& in, bool whole = false);
+    // Composes and presents a frame; false when it would be the one shown already.
+    bool renderFrame(const FrameInputs& in, bool whole = false);
+    // Whether the last frame asked for goes on changing by itself: a fade, the selected handle's
+    // pulse, a hint on its way. If not, frames of the same inputs stay the same.
+    bool changesWithTime() const { return changesWithTime_; }
     void releasePaint();
     bool isSetUp() const { return window != nullptr; }
 
@@ -144,6 +148,7 @@ private:
     };
     static int pulseLevel(std::uint32_t now);  // the selected handle's pen, once every 1.5 s
     std::optional<FrameKey> lastFrame_;
+    bool changesWithTime_ = true;
     // Where a frame of `key` can differ from one of `last`: around the bars and percentages of
     // the pedals that moved, and the pulsing handle; none when anything else changed.
     std::optional<std::vector<Rect>> changedArea(const FrameKey& last, const FrameKey& key) const;
