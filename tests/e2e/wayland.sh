@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# End to end on native Wayland: the real program with --demo under a headless wlroots
+# compositor (sway), SDL's Wayland driver, input through a VNC server's virtual pointer and
+# keyboard (wayvnc), screenshots with grim. Checks: the window appears with its title and a
+# 764 x 388 client area; the connected screen's pixels equal the X11 window's (Xvfb, same
+# binary) outside what the moving pedals change; a handle follows a drag; F5 unplugs; on a
+# scale-2 output the window keeps its size and every frame pixel is 2 x 2 device pixels.
+# Usage: wayland.sh path/to/zentrove output-folder
+set -uo pipefail
+bin=$(readlink -f "$1")
+out=$(mkdir -p "$2" && readlink -f "$2")
+here=$(dirname "$(readlink -f "$0")")
+rm -f "$out"/*.ppm "$out"/*.png "$out"/*.log
+work=$(mktemp -d /tmp/zentrove-wayland.XXXXXX)
+chmod 711 "$work"  # the compositor, as another user, reaches its folder inside
+sway_pid="" vnc_pid="" pid="" xvfb="" xpid=""
+cleanup() {
+    for p in $pid $xpid $vnc_pid $sway_pid $xvfb; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+step=0
+fail() { echo "e2e-wayland FAILED at step $step ($1); screenshots and logs in $out"; exit 1; }
+
+# The compositor. sway refuses root: then it runs as nobody, in a folder of nobody's, and the
+# clients (this script's, as root) reach its socket.
+rt=$work/rt
+mkdir -p "$rt"
+chmod 700 "$rt"
+cat > "$rt/config" <<'CFG'
+xwayland disable
+output HEADLESS-1 resolution 1280x720 scale 1
+for_window [title="^Zentrove"] floating enable
+default_border none
+CFG
+as_compositor=()
+if [ "$(id -u)" -eq 0 ]; then
+    chown -R 65534:65534 "$rt"
+    as_compositor=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+"${as_compositor[@]}" env -i PATH="$PATH" HOME="$rt" XDG_RUNTIME_DIR="$rt" WLR_BACKENDS=headless \
+    WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$rt/config" >"$out/sway.log" 2>&1 &
+sway_pid=$!
+export XDG_RUNTIME_DIR=$rt
+for _ in $(seq 100); do
+    sock=$(ls "$rt"/sway-ipc.*.sock 2>/dev/null | head -1)
+    [ -n "$sock" ] && [ -S "$rt/wayland-1" ] && break
+    sleep 0.05
+done
+[ -n "${sock:-}" ] || fail "sway did not start"
+export SWAYSOCK=$sock WAYLAND_DISPLAY=wayland-1
+# Input devices for the seat: wayvnc's virtual pointer and keyboard, before the program starts.
+wayvnc -u "$rt/vnc.sock" >"$out/wayvnc.log" 2>&1 &
+vnc_pid=$!
+for _ in $(seq 100); do [ -S "$rt/vnc.sock" ] && break; sleep 0.05; done
+[ -S "$rt/vnc.sock" ] || fail "wayvnc did not start"
+vnc() { python3 "$here/vnc.py" "$rt/vnc.sock" "$@" || fail "vnc input"; }
+
+# The program's own files go to folders of this run.
+mkdir -p "$work/state" "$work/locks"
+chmod 700 "$work/locks"
+run_program() {  # run_program LOG: --demo on Wayland
+    XDG_STATE_HOME=$work/state SDL_VIDEODRIVER=wayland "$bin" --demo 2>"$1" &
+    pid=$!
+}
+# The window's client rectangle in the compositor's logical units: "x y w h".
+window_rect() {
+    swaymsg -t get_tree -r | python3 -c '
+import json, sys
+def walk(n):
+    if str(n.get("name") or "").startswith("Zentrove - September 25, 2019 (version 2.15)"):
+        r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"]); sys.exit()
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
+walk(json.load(sys.stdin))'
+}
+shot=""
+snap() {  # snap NAME: the client area, device pixels, as PPM
+    step=$((step + 1))
+    shot="$out/$(printf %02d "$step")-$1.ppm"
+    grim -g "$wx,$wy ${ww}x$wh" -t ppm "$shot" 2>/dev/null || fail "screenshot"
+}
+pixel() { python3 "$here/ppm.py" pixel "$shot" "$1" "$2" "${3:-1}"; }
+wait_pixel() {  # wait_pixel X Y r,g,b NAME SECONDS [not]
+    local t got
+    for t in $(seq $(($5 * 5))); do
+        snap "$4"
+        got=$(pixel "$1" "$2")
+        if [ "${6:-}" = not ]; then [ "$got" != "$3" ] && return 0; else [ "$got" = "$3" ] && return 0; fi
+        step=$((step - 1))
+        sleep 0.2
+    done
+    step=$((step + 1))
+    fail "$4: pixel ($1,$2) is $got"
+}
+
+# 1. The window, its title and size.
+run_program "$out/program.log"
+for _ in $(seq 100); do r=$(window_rect); [ -n "$r" ] && break; sleep 0.1; done
+[ -n "${r:-}" ] || fail "no window of the program in the compositor's tree"
+read -r wx wy ww wh <<<"$r"
+[ "$ww" -eq 764 ] && [ "$wh" -eq 388 ] || fail "client area ${ww}x$wh, not 764x388"
+
+# 2. Connected, the pointer away: the same pixels as on X11, but where the pedals move.
+vnc move:2,2
+wait_pixel 635 65 128,80,0 connected 10
+sleep 1.5
+snap connected
+wayland_shot=$shot
+display=""
+for n in $(seq 130 160); do
+    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+XDG_STATE_HOME=$work/state-x11 XDG_RUNTIME_DIR=$work/locks DISPLAY=$display WAYLAND_DISPLAY= "$bin" --demo 2>"$out/x11.log" &
+xpid=$!
+xwin=$(DISPLAY=$display timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove" | head -1)
+[ -n "$xwin" ] || fail "no X11 window to compare with"
+for _ in $(seq 50); do
+    DISPLAY=$display import -window "$xwin" -depth 8 "$out/x11.ppm" 2>/dev/null
+    [ "$(python3 "$here/ppm.py" pixel "$out/x11.ppm" 635 65 1)" = "128,80,0" ] && break
+    sleep 0.2
+done
+sleep 1.5
+DISPLAY=$display import -window "$xwin" -depth 8 "$out/x11.ppm" 2>/dev/null || fail "X11 screenshot"
+step=$((step + 1))
+python3 "$here/ppm.py" same-but-pedals "$wayland_shot" "$out/x11.ppm" || fail "the Wayland frame differs from the X11 one"
+kill "$xpid" "$xvfb" 2>/dev/null; xpid="" xvfb=""
+
+# 3. A handle follows the pointer: the clutch's end handle dragged to row 100 is drawn at 99.
+top=$(python3 "$here/ppm.py" handle "$shot" 279 29 120)
+[ -n "$top" ] || fail "clutch end handle not found"
+vnc move:$((wx + 290)),$((wy + top)) sleep:0.1 down:$((wx + 290)),$((wy + top)) \
+    move:$((wx + 290)),$((wy + 60)) move:$((wx + 290)),$((wy + 80)) move:$((wx + 290)),$((wy + 100)) \
+    up:$((wx + 290)),$((wy + 100)) move:2,2 sleep:0.3
+snap dragged
+[ "$(python3 "$here/ppm.py" handle "$shot" 279 90 110)" = 99 ] || fail "the clutch end handle is not at row 99"
+
+# 4. F5 unplugs the demo set: the legend goes.
+vnc key:F5
+wait_pixel 635 65 128,80,0 unplugged 5 not
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""
+
+# 5. A scale-2 output: the same logical size, every frame pixel a 2 x 2 block.
+swaymsg output HEADLESS-1 resolution 2560x1440 scale 2 >/dev/null || fail "output scale"
+run_program "$out/program-scale2.log"
+r=""
+for _ in $(seq 100); do r=$(window_rect); [ -n "$r" ] && break; sleep 0.1; done
+read -r wx wy ww wh <<<"$r"
+[ "${ww:-0}" -eq 764 ] && [ "${wh:-0}" -eq 388 ] || fail "scale 2: client area ${ww:-?}x${wh:-?}, not 764x388"
+vnc move:4,4
+for _ in $(seq 50); do
+    snap scale2
+    [ "$(pixel 635 65 2)" = "128,80,0" ] && break
+    step=$((step - 1))
+    sleep 0.2
+done
+python3 "$here/ppm.py" blocks "$shot" 2 1528 776 || fail "scale 2: not sharp 2 x 2 blocks"
+python3 "$here/ppm.py" same-logo "$shot" "$wayland_shot" 2 || fail "scale 2: the logo differs from scale 1"
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""
+echo "e2e-wayland passed ($step steps)"
