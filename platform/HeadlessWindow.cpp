@@ -1,5 +1,7 @@
 #include "platform/HeadlessWindow.h"
 
+#include <algorithm>
+
 namespace zentrove {
 
 HeadlessWindow::HeadlessWindow(VirtualClock& clock, int clientWidth, int clientHeight)
@@ -17,8 +19,21 @@ void HeadlessWindow::present(const Raster& frame) {
     ++frames_;
 }
 
+// Only the changed rectangles are taken, as a real window uploads them: a frame that changed
+// outside them shows here as it would on a screen.
 void HeadlessWindow::presentChanged(const Raster& frame, const std::vector<Rect>& changed) {
-    present(frame);
+    if (lastFrame_.width != frame.width || lastFrame_.height != frame.height) {
+        present(frame);
+    } else {
+        for (const Rect& r : changed)
+            for (int y = std::max(r.top, 0); y < std::min(r.bottom, frame.height); ++y) {
+                const int left = std::max(r.left, 0), right = std::min(r.right, frame.width);
+                if (left < right)
+                    std::copy_n(frame.pixels.begin() + y * frame.width + left, right - left,
+                                lastFrame_.pixels.begin() + y * frame.width + left);
+            }
+        ++frames_;
+    }
     ++partialFrames_;
     lastChanged_ = changed;
 }

@@ -12,10 +12,10 @@ out=$(mkdir -p "$2" && readlink -f "$2")
 here=$(dirname "$(readlink -f "$0")")
 rm -f "$out"/*.ppm "$out"/*.png "$out"/*.log
 work=$(mktemp -d /tmp/zentrove-wayland.XXXXXX)
-chmod 711 "$work"  # the compositor, as another user, reaches its folder inside
-sway_pid="" vnc_pid="" pid="" xvfb="" xpid=""
+pid="" xvfb="" xpid=""
 cleanup() {
-    for p in $pid $xpid $vnc_pid $sway_pid $xvfb; do kill "$p" 2>/dev/null; done
+    for p in $pid $xpid $xvfb; do kill "$p" 2>/dev/null; done
+    stop_sway
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -23,39 +23,9 @@ trap cleanup EXIT
 step=0
 fail() { echo "e2e-wayland FAILED at step $step ($1); screenshots and logs in $out"; exit 1; }
 
-# The compositor. sway refuses root: then it runs as nobody, in a folder of nobody's, and the
-# clients (this script's, as root) reach its socket.
-rt=$work/rt
-mkdir -p "$rt"
-chmod 700 "$rt"
-cat > "$rt/config" <<'CFG'
-xwayland disable
-output HEADLESS-1 resolution 1280x720 scale 1
-for_window [title="^Zentrove"] floating enable
-default_border none
-CFG
-as_compositor=()
-if [ "$(id -u)" -eq 0 ]; then
-    chown -R 65534:65534 "$rt"
-    as_compositor=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-"${as_compositor[@]}" env -i PATH="$PATH" HOME="$rt" XDG_RUNTIME_DIR="$rt" WLR_BACKENDS=headless \
-    WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$rt/config" >"$out/sway.log" 2>&1 &
-sway_pid=$!
-export XDG_RUNTIME_DIR=$rt
-for _ in $(seq 100); do
-    sock=$(ls "$rt"/sway-ipc.*.sock 2>/dev/null | head -1)
-    [ -n "$sock" ] && [ -S "$rt/wayland-1" ] && break
-    sleep 0.05
-done
-[ -n "${sock:-}" ] || fail "sway did not start"
-export SWAYSOCK=$sock WAYLAND_DISPLAY=wayland-1
-# Input devices for the seat: wayvnc's virtual pointer and keyboard, before the program starts.
-wayvnc -u "$rt/vnc.sock" >"$out/wayvnc.log" 2>&1 &
-vnc_pid=$!
-for _ in $(seq 100); do [ -S "$rt/vnc.sock" ] && break; sleep 0.05; done
-[ -S "$rt/vnc.sock" ] || fail "wayvnc did not start"
-vnc() { python3 "$here/vnc.py" "$rt/vnc.sock" "$@" || fail "vnc input"; }
+source "$here/../../scripts/headless-sway.sh"
+start_sway "$work" "$out/sway.log" || fail "sway or wayvnc did not start"
+vnc() { python3 "$here/vnc.py" "$VNC_SOCKET" "$@" || fail "vnc input"; }
 
 # The program's own files go to folders of this run.
 mkdir -p "$work/state" "$work/locks"
