@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end on native Wayland: the real program with --demo under a headless wlroots
 # compositor (sway), SDL's Wayland driver, input through a VNC server's virtual pointer and
-# keyboard (wayvnc), screenshots with grim. Checks: the window appears with its title and a
-# 764 x 388 client area; the connected screen's pixels equal the X11 window's (Xvfb, same
+# keyboard (wayvnc), screenshots with grim. Checks: a program that cannot show its frames says
+# so and exits 1; the window appears with its title and a 764 x 388 client area; the connected screen's pixels equal the X11 window's (Xvfb, same
 # binary) outside what the moving pedals change; a handle follows a drag; F5 unplugs; on a
 # scale-2 output the window keeps its size and every frame pixel is 2 x 2 device pixels.
 # Usage: wayland.sh path/to/zentrove output-folder
@@ -63,6 +63,15 @@ wait_pixel() {  # wait_pixel X Y r,g,b NAME SECONDS [not]
     step=$((step + 1))
     fail "$4: pixel ($1,$2) is $got"
 }
+
+# 0. A window that cannot show its frames (SDL's framebuffer forced to software, which SDL's
+#    Wayland driver lacks) is said on stderr and ends the program with status 1.
+step=1
+SDL_FRAMEBUFFER_ACCELERATION=0 XDG_STATE_HOME=$work/state SDL_VIDEODRIVER=wayland timeout 10 "$bin" --demo \
+    2>"$out/no-framebuffer.log"
+rc=$?
+[ "$rc" -eq 1 ] || fail "without a framebuffer: exit status $rc, not 1"
+grep -q "cannot show the window's frames" "$out/no-framebuffer.log" || fail "without a framebuffer: nothing said"
 
 # 1. The window, its title and size.
 run_program "$out/program.log"
