@@ -10,6 +10,7 @@
 
 #include "platform/Presenting.h"
 #include "platform/TimerQueue.h"
+#include "platform/WaylandShm.h"
 
 namespace zentrove {
 namespace {
@@ -29,10 +30,12 @@ int toVirtualKey(SDL_Scancode sc) {
 
 class SdlWindowImpl final : public SdlWindow {
 public:
-    // `renderer` null: frames go through the window surface; else through a texture of the
-    // frame that the renderer scales to the window's device pixels.
-    SdlWindowImpl(SDL_Window* w, SDL_Renderer* renderer, Uint32 deviceEvent, Clock& clock, int scale)
-        : window_(w), renderer_(renderer), deviceEvent_(deviceEvent), clock_(&clock), scale_(scale) {
+    // Frames go through Wayland shared-memory buffers (`shm`), else through a texture of the
+    // frame that `renderer` scales to the window's device pixels, else through the window surface.
+    SdlWindowImpl(SDL_Window* w, std::unique_ptr<WaylandShm> shm, SDL_Renderer* renderer, Uint32 deviceEvent,
+                  Clock& clock, int scale)
+        : window_(w), shm_(std::move(shm)), renderer_(renderer), deviceEvent_(deviceEvent), clock_(&clock),
+          scale_(scale) {
         cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENS);
         cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE);
@@ -44,6 +47,7 @@ public:
         if (iconSurface_ != nullptr) SDL_FreeSurface(iconSurface_);
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        shm_.reset();
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -121,7 +125,7 @@ public:
     std::string failure() const override { return failure_; }
 
     void drawIcon(const Raster& icon, int x, int y) override {
-        if (renderer_ != nullptr) return;  // a compositor's window shows no minimised content
+        if (shm_ != nullptr || renderer_ != nullptr) return;  // a compositor's window shows no minimised content
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (target == nullptr || icon.empty()) return;
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color*>(icon.pixels.data()),
@@ -199,10 +203,12 @@ private:
             if (c.left < c.right && c.top < c.bottom) clipped.push_back(c);
         }
         if (clipped.empty() && !exposed_) return;
-        const bool shown = renderer_ != nullptr ? toTexture(frame, clipped) : toSurface(frame, clipped);
+        const bool shown = shm_ != nullptr        ? shm_->present(frame, clipped, exposed_)
+                           : renderer_ != nullptr ? toTexture(frame, clipped)
+                                                  : toSurface(frame, clipped);
         if (!shown) {
             // A window that cannot show its frames is of no use: the loop ends and says why.
-            failure_ = std::string("cannot show the window's frames: ") + SDL_GetError();
+            failure_ = "cannot show the window's frames: " + (shm_ != nullptr ? shm_->error() : std::string(SDL_GetError()));
             ended_ = true;
             return;
         }
@@ -328,6 +334,7 @@ private:
     }
 
     SDL_Window* window_;
+    std::unique_ptr<WaylandShm> shm_;
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
@@ -369,9 +376,10 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int clientWidth, int clientHeight, 
         return nullptr;
     }
     // How frames reach the screen. The frame is drawn in software: on X11 the plain window
-    // framebuffer (shared memory) shows it without loading a GL stack and its threads. Wayland
-    // (SDL 2.26) has no such framebuffer, and its outputs may have a scale: there a renderer
-    // scales a texture of the frame by whole device pixels. An SDL_FRAMEBUFFER_ACCELERATION in
+    // framebuffer (shared memory) shows it without loading a GL stack and its threads. SDL 2.26
+    // has no such framebuffer on Wayland, whose outputs may also have a scale: there the frame
+    // goes to the compositor in shared-memory buffers of our own, scaled by whole device pixels,
+    // or, without wl_shm, as a texture that a renderer scales. An SDL_FRAMEBUFFER_ACCELERATION in
     // the environment wins, through SDL's own window framebuffer.
     const bool userChoice = std::getenv("SDL_FRAMEBUFFER_ACCELERATION") != nullptr;
     const bool useSurface = userChoice || driver == "x11";
@@ -392,19 +400,22 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int clientWidth, int clientHeight, 
     SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth * scale,
                                      clientHeight * scale, flags);
     SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<WaylandShm> shm = w != nullptr && !useSurface ? WaylandShm::create(w) : nullptr;
     std::string fault;
     if (w == nullptr || deviceEvent == static_cast<Uint32>(-1)) fault = "cannot create the window: ";
     else if (useSurface && SDL_GetWindowSurface(w) == nullptr) fault = "cannot show the window's frames: ";
-    else if (!useSurface && (renderer = SDL_CreateRenderer(w, -1, 0)) == nullptr) fault = "cannot show the window's frames: ";
+    else if (!useSurface && shm == nullptr && (renderer = SDL_CreateRenderer(w, -1, 0)) == nullptr)
+        fault = "cannot show the window's frames: ";
     if (!fault.empty()) {
         const std::string why = *SDL_GetError() != '\0' ? SDL_GetError() : "the video driver gave no reason";
         error = fault + why + " (video driver " + driver +
                 (userChoice ? ", SDL_FRAMEBUFFER_ACCELERATION=" + std::string(std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) : "") + ")";
+        shm.reset();
         if (w != nullptr) SDL_DestroyWindow(w);
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<SdlWindowImpl>(w, renderer, deviceEvent, clock, scale);
+    return std::make_unique<SdlWindowImpl>(w, std::move(shm), renderer, deviceEvent, clock, scale);
 }
 
 }  // namespace zentrove

@@ -40,7 +40,7 @@ TEST(Soak, HundredAppliesWithFaults) {
     };
     for (int i = 0; i < 10; ++i) applyOnce(i);  // warm up allocations
     const int fds = countEntries("/proc/self/fd"), threads = countEntries("/proc/self/task");
-    const long pages = residentPages();
+    [[maybe_unused]] const long pages = residentPages();  // compared only without the sanitizers
     for (int i = 0; i < 100; ++i) {
         SimulatedPedalSet::Faults faults;
         switch (i % 5) {

@@ -1,0 +1,158 @@
+#include "platform/WaylandShm.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Presenting.h"
+
+namespace zentrove {
+namespace {
+
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    std::uint8_t* pixels = nullptr;
+    std::size_t size = 0;
+    bool busy = false;              // the compositor has not released it yet
+    std::vector<Rect> stale;        // frame rectangles changed since it was last written
+    bool whole = true;              // all of it stale
+};
+
+class Shm final : public WaylandShm {
+public:
+    Shm(SDL_Window* window, wl_display* display, wl_surface* surface)
+        : window_(window), display_(display), surface_(surface) {
+        buffers_.reserve(kMostBuffers);
+    }
+    ~Shm() override {
+        for (Buffer& b : buffers_) release(b);
+        if (shm_ != nullptr) wl_shm_destroy(shm_);
+        if (registry_ != nullptr) wl_registry_destroy(registry_);
+        if (queue_ != nullptr) wl_event_queue_destroy(queue_);
+    }
+
+    // The globals on a queue of our own, so that SDL's dispatching never runs our listeners.
+    bool bind() {
+        queue_ = wl_display_create_queue(display_);
+        wl_display* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue_);
+        registry_ = wl_display_get_registry(wrapped);
+        wl_proxy_wrapper_destroy(wrapped);
+        static const wl_registry_listener listener{
+            [](void* self, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+                if (std::strcmp(interface, wl_shm_interface.name) == 0)
+                    static_cast<Shm*>(self)->shm_ =
+                        static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+            },
+            [](void*, wl_registry*, std::uint32_t) {}};
+        wl_registry_add_listener(registry_, &listener, this);
+        wl_display_roundtrip_queue(display_, queue_);
+        return shm_ != nullptr;
+    }
+
+    bool present(const Raster& frame, const std::vector<Rect>& changed, bool whole) override {
+        if (frame.empty()) return true;
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        const int k = std::max(1, std::min(w / frame.width, h / frame.height));
+        if (k != scale_ || frame.width != width_ || frame.height != height_) {
+            for (Buffer& b : buffers_) release(b);
+            buffers_.clear();
+            scale_ = k, width_ = frame.width, height_ = frame.height;
+        }
+        wl_display_dispatch_queue_pending(display_, queue_);  // releases
+        for (Buffer& b : buffers_) {
+            if (whole) b.whole = true;
+            else b.stale.insert(b.stale.end(), changed.begin(), changed.end());
+        }
+        Buffer* target = nullptr;
+        for (Buffer& b : buffers_)
+            if (!b.busy) target = &b;
+        if (target == nullptr) {
+            if (buffers_.size() >= kMostBuffers) return true;  // all held: the next frame carries this one's changes
+            buffers_.emplace_back();
+            if (!allocate(buffers_.back())) return false;
+            target = &buffers_.back();
+        }
+        const std::size_t pitch = static_cast<std::size_t>(width_ * scale_) * 4;
+        const std::vector<Rect> all{{0, 0, width_, height_}};
+        const std::vector<Rect>& rects = target->whole ? all : target->stale;
+        for (const Rect& r : rects) copyScaled(frame, r, target->pixels, pitch, scale_);
+        wl_surface_set_buffer_scale(surface_, scale_);
+        wl_surface_attach(surface_, target->buffer, 0, 0);
+        for (const Rect& r : rects)
+            wl_surface_damage_buffer(surface_, r.left * scale_, r.top * scale_, r.width() * scale_, r.height() * scale_);
+        wl_surface_commit(surface_);
+        wl_display_flush(display_);
+        target->busy = true;
+        target->whole = false;
+        target->stale.clear();
+        return true;
+    }
+
+    std::string error() const override { return error_; }
+
+private:
+    bool allocate(Buffer& b) {
+        const int stride = width_ * scale_ * 4;
+        b.size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height_ * scale_);
+        const int fd = memfd_create("zentrove-frame", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(b.size)) != 0) {
+            error_ = std::string("shared memory for a frame: ") + std::strerror(errno);
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        void* map = mmap(nullptr, b.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED) {
+            error_ = std::string("shared memory for a frame: ") + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        b.pixels = static_cast<std::uint8_t*>(map);
+        wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(b.size));
+        b.buffer = wl_shm_pool_create_buffer(pool, 0, width_ * scale_, height_ * scale_, stride, WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_destroy(pool);
+        close(fd);
+        static const wl_buffer_listener listener{[](void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }};
+        wl_buffer_add_listener(b.buffer, &listener, &b);
+        return true;
+    }
+
+    static void release(Buffer& b) {
+        if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
+        if (b.pixels != nullptr) munmap(b.pixels, b.size);
+        b.buffer = nullptr;
+        b.pixels = nullptr;
+    }
+
+    SDL_Window* window_;
+    wl_display* display_;
+    wl_surface* surface_;
+    wl_event_queue* queue_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    // A Buffer's address is its release listener's data: reserved once, never reallocated.
+    static constexpr std::size_t kMostBuffers = 3;
+    std::vector<Buffer> buffers_;
+    int scale_ = 0, width_ = 0, height_ = 0;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<WaylandShm> WaylandShm::create(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
+    auto shm = std::make_unique<Shm>(window, info.info.wl.display, info.info.wl.surface);
+    if (!shm->bind()) return nullptr;
+    return shm;
+}
+
+}  // namespace zentrove
