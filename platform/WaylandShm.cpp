@@ -70,6 +70,11 @@ public:
         for (Buffer& b : buffers_) {
             if (whole) b.whole = true;
             else b.stale.insert(b.stale.end(), changed.begin(), changed.end());
+            // A buffer the compositor holds for long is written whole when it comes back.
+            if (b.stale.size() > 256) {
+                b.whole = true;
+                b.stale.clear();
+            }
         }
         Buffer* target = nullptr;
         for (Buffer& b : buffers_)
