@@ -47,12 +47,6 @@ bool isUtcTime(const std::string& s) {
            s[7] == '-' && s[10] == 'T' && s[13] == ':' && s[16] == ':' && s[19] == 'Z';
 }
 
-bool isSerial(const std::string& s) {
-    return !s.empty() && s.size() <= 40 && std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
-    });
-}
-
 bool isPrintable(const std::string& s) {
     return s.size() <= 40 && std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
@@ -141,7 +135,7 @@ std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string&
             }
             b.time = value;
         } else if (k == "serial") {
-            if (!isSerial(value)) {
+            if (value.size() > 40 || serialName(value) != value) {
                 error = "serial must be digits, letters and dashes";
                 return std::nullopt;
             }
@@ -205,7 +199,9 @@ std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string&
 std::optional<CalibrationBackup> readBackup(const std::string& path, std::string& error, std::string* warning) {
     std::string text;
     if (!readBoundedFile(path, kMaxBackupBytes, text, error)) return std::nullopt;
-    return parseBackup(text, error, warning);
+    auto backup = parseBackup(text, error, warning);
+    if (!backup) error = path + ": " + error;
+    return backup;
 }
 
 std::string stateHome() {
@@ -258,10 +254,10 @@ bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std:
     return true;
 }
 
-std::vector<std::string> listBackups(const std::string& folder) {
-    // When it was written (the time inside, else the file's), then the name's -N.
+std::vector<BackupFile> scanBackups(const std::string& folder) {
     struct Entry {
-        std::string path, time;
+        BackupFile file;
+        std::string time;
         int sequence;
     };
     std::vector<Entry> found;
@@ -270,8 +266,9 @@ std::vector<std::string> listBackups(const std::string& folder) {
         const std::string name = e.path().filename().string();
         if (!e.is_regular_file(ec) || e.is_symlink(ec) || !isBackupName(name)) continue;
         std::string error, time;
-        if (const auto b = readBackup(e.path().string(), error)) {
-            time = b->time;
+        auto backup = readBackup(e.path().string(), error);
+        if (backup) {
+            time = backup->time;
         } else {
             const auto written = std::chrono::file_clock::to_sys(e.last_write_time(ec));
             const std::time_t t = std::chrono::system_clock::to_time_t(written);
@@ -283,22 +280,35 @@ std::vector<std::string> listBackups(const std::string& folder) {
         }
         const std::string core = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
         const auto dash = core.find('-');
-        found.push_back({e.path().string(), time, dash == std::string::npos ? 0 : std::atoi(core.c_str() + dash + 1)});
+        found.push_back({{e.path().string(), std::move(backup)}, time,
+                         dash == std::string::npos ? 0 : std::atoi(core.c_str() + dash + 1)});
     }
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.time, a.sequence, a.path) > std::tie(b.time, b.sequence, b.path);
+        return std::tie(a.time, a.sequence, a.file.path) > std::tie(b.time, b.sequence, b.file.path);
     });
+    std::vector<BackupFile> files;
+    for (Entry& e : found) files.push_back(std::move(e.file));
+    return files;
+}
+
+std::vector<std::string> listBackups(const std::string& folder) {
     std::vector<std::string> paths;
-    for (const Entry& e : found) paths.push_back(e.path);
+    for (const BackupFile& f : scanBackups(folder)) paths.push_back(f.path);
     return paths;
 }
 
 std::vector<std::string> serialsWithBackups(const std::string& home) {
     std::vector<std::string> serials;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(home + "/zentrove/backups", ec))
-        if (e.is_directory(ec) && !e.is_symlink(ec) && !listBackups(e.path().string()).empty())
-            serials.push_back(e.path().filename().string());
+    for (const auto& folder : std::filesystem::directory_iterator(home + "/zentrove/backups", ec)) {
+        if (!folder.is_directory(ec) || folder.is_symlink(ec)) continue;
+        std::error_code inner;
+        for (const auto& e : std::filesystem::directory_iterator(folder.path(), inner))
+            if (isBackupName(e.path().filename().string())) {
+                serials.push_back(folder.path().filename().string());
+                break;
+            }
+    }
     std::sort(serials.begin(), serials.end());
     return serials;
 }

@@ -45,7 +45,7 @@ std::string formatBackup(const CalibrationBackup& backup);
 // what could not be checked in a file that is accepted.
 std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string& error,
                                              std::string* warning = nullptr);
-// A backup file from outside: bounded, a regular file.
+// A backup file from outside: bounded, a regular file; `error` starts with the path.
 std::optional<CalibrationBackup> readBackup(const std::string& path, std::string& error,
                                             std::string* warning = nullptr);
 constexpr std::size_t kMaxBackupBytes = 4096;
@@ -62,8 +62,14 @@ std::string utcNow();
 // one just written is never among those removed, whatever the clock said.
 bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std::string& error,
                 std::size_t keep = 50);
-// The backups in `folder`, newest first by the time written in them (a file that cannot be
-// read by its modification time; the same second by the name's -N).
+// The backups in `folder`, each read once, newest first by the time written in them (a file
+// that cannot be read by its modification time; the same second by the name's -N).
+struct BackupFile {
+    std::string path;
+    std::optional<CalibrationBackup> backup;  // none: the file cannot be read as a backup
+};
+std::vector<BackupFile> scanBackups(const std::string& folder);
+// Their paths.
 std::vector<std::string> listBackups(const std::string& folder);
 // The serials that have backups under `stateHome`.
 std::vector<std::string> serialsWithBackups(const std::string& stateHome);

@@ -67,8 +67,12 @@ bool CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
 }
 
 void CVORN_EndUser_CalibrationDlg::wakeFrames() {
-    if (!framesAsleep_.exchange(false)) return;
-    p_.window.setTimer(kFrameTimer, kFrameMs);
+    if (framesAsleep_.exchange(false)) p_.window.setTimer(kFrameTimer, kFrameMs);
+}
+
+void CVORN_EndUser_CalibrationDlg::OnWake() {
+    // A report changed what is shown: the frame now, not a timer period later.
+    wakeFrames();
     drawFrame();
 }
 

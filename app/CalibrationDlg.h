@@ -72,7 +72,7 @@ public:
     void OnKeyDown(int virtualKey) override { PreTranslateMessage(virtualKey); }
     void OnDeviceChange() override;
     void OnClose() override;
-    void OnWake() override { wakeFrames(); }
+    void OnWake() override;
     const Raster& OnQueryDragIcon() const { return m_hIcon; }
 
     // Key-down of the arrow and page keys goes to the settings editor; never consumed.
@@ -144,7 +144,7 @@ private:
     // (`whole` after an exposure). False when it came out as the one shown.
     bool drawFrame(bool whole = false);
     // The frame timer sleeps while frames come out unchanged and nothing moves with time; every
-    // event wakes it, and so does the reader when a report changes what is shown.
+    // event re-arms it (its next tick draws), and the reader's wake (OnWake) draws at once.
     void wakeFrames();
     std::atomic<bool> framesAsleep_{false};
     void updateHover(bool leftDown, int x, int y);

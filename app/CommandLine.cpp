@@ -41,8 +41,9 @@ std::string configHome() {
 std::uint32_t configuredDevice(const std::string& home, std::vector<std::string>& problems) {
     const std::string path = home + "/zentrove/config";
     std::string text, error;
-    if (!readBoundedFile(path, 16384, text, error)) {
-        if (!error.ends_with("(No such file or directory)")) problems.push_back(error + "; not used");
+    bool missing = false;
+    if (!readBoundedFile(path, 16384, text, error, &missing)) {
+        if (!missing) problems.push_back(error + "; not used");
         return 0;
     }
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark some editors write

@@ -310,8 +310,7 @@ bool keepWritten(CommandContext& c, std::string& error) {
 
 int importSettings(CommandContext& c, const std::string& path, bool force) {
     std::string text, error;
-    if (!readBoundedFile(path, kMaxSettingsBytes, text, error))
-        return failed(c, error + (error.ends_with("bytes") ? ", more than a settings file holds" : "") + "; nothing written");
+    if (!readBoundedFile(path, kMaxSettingsBytes, text, error)) return failed(c, error + "; nothing written");
     std::vector<std::string> warnings;
     const auto file = parseSettingsFile(text, error, &warnings);
     if (!file) return failed(c, printable(path) + ": " + error + "; nothing written");
@@ -323,7 +322,7 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
                              "; --force writes it anyway");
     if (const auto bad = firstNotHeld(s.block(), file->deadZone, file->brakeForce, s.limits())) {
         const std::string field = settingsField(bad->index);
-        return failed(c, path + ": '" + field + "' " + std::to_string(bad->asked) +
+        return failed(c, printable(path) + ": '" + field + "' " + std::to_string(bad->asked) +
                              " cannot be stored in this set (it would read back as " + std::to_string(bad->readsBackAs) +
                              "); the nearest value it can hold is " + std::to_string(bad->nearest) + "; nothing written");
     }
@@ -345,13 +344,12 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
 }
 
 void printBackups(CommandContext& c, const std::string& folder, const std::string& serial) {
-    const std::vector<std::string> files = listBackups(folder);
+    const std::vector<BackupFile> files = scanBackups(folder);
     if (files.empty()) c.out << "no backups of " << printable(serial) << "\n";
-    for (const std::string& f : files) {
-        std::string error;
-        if (const auto b = readBackup(f, error))
-            c.out << b->time << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << printable(f) << "\n";
-        else c.out << "(unreadable)  " << printable(f) << "\n";
+    for (const BackupFile& f : files) {
+        if (const auto& b = f.backup)
+            c.out << b->time << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << printable(f.path) << "\n";
+        else c.out << "(unreadable)  " << printable(f.path) << "\n";
     }
 }
 
@@ -384,7 +382,7 @@ int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial
 int restore(CommandContext& c, const std::string& path, bool force) {
     std::string error, warning;
     const auto backup = readBackup(path, error, &warning);
-    if (!backup) return failed(c, (error.starts_with(path) ? error : path + ": " + error) + "; nothing written");
+    if (!backup) return failed(c, printable(error) + "; nothing written");
     if (!warning.empty()) c.err << "zentrove: " << printable(path) << ": " << warning << "\n";
     Session s(c);
     if (!s.open("zentrove restore", SetLock::Access::Write, error)) return failed(c, error);

@@ -41,9 +41,9 @@ Demo::~Demo() {
 
 void Demo::loadMemory(SimulatedPedalSet& set, const std::string& file) {
     std::string image, error;
-    if (!readBoundedFile(file, 4 * 1024 * 1024, image, error)) {
-        if (!error.ends_with("(No such file or directory)"))
-            std::fprintf(stderr, "zentrove: %s; the demo set starts afresh\n", error.c_str());
+    bool missing = false;
+    if (!readBoundedFile(file, 4 * 1024 * 1024, image, error, &missing)) {
+        if (!missing) std::fprintf(stderr, "zentrove: %s; the demo set starts afresh\n", error.c_str());
         return;
     }
     if (!set.loadMemoryImage(image)) std::fprintf(stderr, "zentrove: %s is not a simulated set's memory; not used\n", file.c_str());

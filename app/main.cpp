@@ -97,9 +97,9 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
     CommandContext context{*backend, clock, stateHome(), lockFolder(), std::cout, std::cerr, identity, nullptr};
     if (demoSet)
         context.keepWritten = [&](std::string& error) {
-            return Demo::saveMemory(*demoSet, demoMemory, savedImage, error)
-                       ? true
-                       : (error = "the demo set's memory could not be saved (" + error + ")", false);
+            if (Demo::saveMemory(*demoSet, demoMemory, savedImage, error)) return true;
+            error = "the demo set's memory could not be saved (" + error + ")";
+            return false;
         };
     return runCommand(options, context);
 }

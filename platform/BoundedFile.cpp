@@ -20,9 +20,11 @@ const char* kindOf(mode_t mode) {
 
 }  // namespace
 
-bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error) {
+bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error,
+                     bool* missing) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (missing != nullptr) *missing = fd < 0 && errno == ENOENT;
     if (fd < 0) {
         error = path + ": cannot be read (" + std::strerror(errno) + ")";
         return false;

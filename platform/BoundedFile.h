@@ -8,7 +8,9 @@
 namespace zentrove {
 
 // The whole file into `text`; false and "<path>: <why>" in `error` when it is missing,
-// unreadable, not a regular file, or larger than `maxBytes`.
-bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error);
+// unreadable, not a regular file, or larger than `maxBytes`. `missing`, when given, says whether
+// there was no file at all.
+bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error,
+                     bool* missing = nullptr);
 
 }  // namespace zentrove

@@ -1,6 +1,6 @@
 #include "platform/HeadlessWindow.h"
 
-#include <algorithm>
+#include "platform/Presenting.h"
 
 namespace zentrove {
 
@@ -25,13 +25,7 @@ void HeadlessWindow::presentChanged(const Raster& frame, const std::vector<Rect>
     if (lastFrame_.width != frame.width || lastFrame_.height != frame.height) {
         present(frame);
     } else {
-        for (const Rect& r : changed)
-            for (int y = std::max(r.top, 0); y < std::min(r.bottom, frame.height); ++y) {
-                const int left = std::max(r.left, 0), right = std::min(r.right, frame.width);
-                if (left < right)
-                    std::copy_n(frame.pixels.begin() + y * frame.width + left, right - left,
-                                lastFrame_.pixels.begin() + y * frame.width + left);
-            }
+        for (const Rect& r : changed) copyArea(frame, r, lastFrame_);
         ++frames_;
     }
     ++partialFrames_;

@@ -23,6 +23,13 @@ std::vector<RowBand> changedRows(const Raster& shown, const Raster& frame, int m
     return bands;
 }
 
+void copyArea(const Raster& from, const Rect& area, Raster& to) {
+    const int left = std::max(area.left, 0), right = std::min(area.right, from.width);
+    if (left >= right || to.width != from.width || to.height != from.height) return;
+    for (int y = std::max(area.top, 0); y < std::min(area.bottom, from.height); ++y)
+        std::copy_n(from.pixels.begin() + y * from.width + left, right - left, to.pixels.begin() + y * from.width + left);
+}
+
 void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, std::size_t pitch, int scale) {
     const int top = std::max(area.top, 0), bottom = std::min(area.bottom, frame.height);
     const int left = std::max(area.left, 0), right = std::min(area.right, frame.width);

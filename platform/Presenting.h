@@ -21,6 +21,9 @@ struct RowBand {
 // are joined, so a few rectangles cover a frame. A frame of another size differs everywhere.
 std::vector<RowBand> changedRows(const Raster& shown, const Raster& frame, int mergeGap = 8);
 
+// Copies `area` of `from` into `to`, a raster of the same size (the frame kept as shown).
+void copyArea(const Raster& from, const Rect& area, Raster& to);
+
 // Copies `area` of `frame` into a 32-bit 0x00RRGGBB surface of `pitch` bytes a row, `scale`
 // times larger, at the surface's origin scaled alike.
 void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, std::size_t pitch, int scale);

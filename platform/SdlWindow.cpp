@@ -217,10 +217,7 @@ private:
         if (!remember) return;
         if (shown_.width != frame.width || shown_.height != frame.height) shown_ = frame;
         else
-            for (const Rect& r : clipped)
-                for (int y = r.top; y < r.bottom; ++y)
-                    std::copy_n(frame.pixels.begin() + y * frame.width + r.left, r.right - r.left,
-                                shown_.pixels.begin() + y * frame.width + r.left);
+            for (const Rect& r : clipped) copyArea(frame, r, shown_);
     }
 
     bool toSurface(const Raster& frame, const std::vector<Rect>& rects) {
