@@ -57,20 +57,14 @@ bool isBackupName(const std::string& name) {
 
 }  // namespace
 
-CalibrationBackup backupOf(const std::string& firmwareText, const std::string& serialText, bool onFactory,
-                           std::uint8_t manufacturing, const CalibrationBlock& block) {
+CalibrationBackup backupOf(const PedalSession& session) {
     CalibrationBackup b;
     b.time = utcNow();
-    b.serial = serialName(serialText);
-    b.firmware = firmwareText.starts_with("Firmware: v") ? firmwareText.substr(11) : firmwareText;
-    // What the set sent is kept readable, so that the file is one this program reads back.
-    b.firmware = b.firmware.substr(0, 40);
-    for (char& c : b.firmware)
-        if (c < 0x20 || c >= 0x7F) c = '?';
-    if (b.firmware.empty()) b.firmware = "unknown";
-    b.calibrationId = onFactory ? 0 : 1;
-    b.manufacturing = manufacturing;
-    b.block = block;
+    b.serial = serialName(session.facts().serialNumber());
+    b.firmware = session.facts().firmware();
+    b.calibrationId = session.settings().onFactoryCalibration ? 0 : 1;
+    b.manufacturing = session.settings().manufacturing;
+    b.block = session.block();
     return b;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pedalset/CalibrationBlock.h"
+#include "pedalset/PedalSession.h"
 
 namespace zentrove {
 
@@ -34,10 +35,9 @@ struct CalibrationBackup {
     bool operator==(const CalibrationBackup&) const = default;
 };
 
-// A backup taken now of what a settings read gave: the screen's two texts ("Firmware: v1.05",
-// "S/N: ..."), whether the set runs on its factory calibration, the manufacturing byte, the block.
-CalibrationBackup backupOf(const std::string& firmwareText, const std::string& serialText, bool onFactory,
-                           std::uint8_t manufacturing, const CalibrationBlock& block);
+// A backup taken now of what the session's last settings read gave: firmware, serial, whether the
+// set runs on its factory calibration, the manufacturing byte, the block.
+CalibrationBackup backupOf(const PedalSession& session);
 
 std::string formatBackup(const CalibrationBackup& backup);
 // Nothing, and a reason naming the line, for a file that is truncated, foreign, malformed,

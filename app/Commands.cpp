@@ -3,24 +3,18 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <memory>
-#include <mutex>
-#include <sstream>
-#include <thread>
 #include <vector>
 
 #include "app/Backups.h"
 #include "pedalset/Apply.h"
-#include "pedalset/DeviceInfo.h"
-#include "pedalset/Exchanges.h"
-#include "pedalset/FeatureChannel.h"
+#include "pedalset/DeadZoneRule.h"
 #include "pedalset/FeatureReport.h"
 #include "pedalset/InputDecoder.h"
+#include "pedalset/PedalSession.h"
 #include "pedalset/SettingsRead.h"
-#include "pedalset/DeadZoneRule.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/SetLock.h"
@@ -57,153 +51,71 @@ std::string printable(std::string text) {
     return text;
 }
 
-// The set, opened and read as the window does at connect and in its settings read; its input
-// reports are read on a thread of their own while the session lasts.
-class Session {
+// A command's connection: the set's lock, then the same session the window drives, opened and
+// read as the window does at connect and in its settings read, and closed as the window closes.
+class CommandSession {
 public:
-    explicit Session(CommandContext& c) : c_(c) {}
-    ~Session() {
-        if (stream_) stream_->requestStop();
-        if (reader_.joinable()) reader_.join();
-    }
+    explicit CommandSession(CommandContext& c) : c_(c), s_({c.hid, c.clock, c.identity, nullptr, nullptr, {}}) {}
+    // A command that failed closes without telling a failure of the close too.
+    ~CommandSession() { close(false); }
 
     // `who` names the command in the set's lock; readers share it, a writer holds it alone.
     bool open(const std::string& who, SetLock::Access access, std::string& error) {
-        for (const HidDeviceInfo& d : c_.hid.enumerate())
-            if (d.productIdentity == c_.identity) {
-                info_ = d;
-                found_ = true;
-                break;
-            }
-        if (!found_) {
-            error = "no pedal set " + ids(c_.identity) + " found; `zentrove list` shows what is attached";
+        std::string refusal;
+        const PedalSession::ConnectOutcome o = s_.connect([&](const HidDeviceInfo& d) {
+            SetLock::Result locked = SetLock::acquire(c_.lockDir, d.path, who, access);
+            lock_ = std::move(locked.lock);
+            if (lock_ == nullptr) refusal = locked.inUse ? "the set is in use (" + locked.why + ")" : locked.why;
+            return lock_ != nullptr;
+        });
+        const std::string& path = s_.device().path;
+        switch (o.result) {
+            case PedalSession::Connected::NotFound:
+                error = "no pedal set " + ids(c_.identity) + " found; `zentrove list` shows what is attached";
+                return false;
+            case PedalSession::Connected::Refused: error = refusal; return false;
+            case PedalSession::Connected::NotOpened:
+                error = o.permissionDenied ? "no permission to open " + printable(path) + ": " + kUdevHelp
+                                           : "cannot open " + printable(path);
+                return false;
+            case PedalSession::Connected::NoFactoryCalibration:
+                if (!o.transport) {
+                    error = transportProblem(o.transport);
+                } else {
+                    char text[96];
+                    std::snprintf(text, sizeof text,
+                                  "the set has no factory calibration written (manufacturing byte 0x%02X)",
+                                  o.manufacturing);
+                    error = text;
+                }
+                return false;
+            case PedalSession::Connected::Yes: break;
+        }
+        HidResult transport = o.transport;
+        if (transport) transport = s_.readSettings();
+        if (!transport) {
+            error = transportProblem(transport);
             return false;
         }
-        SetLock::Result locked = SetLock::acquire(c_.lockDir, info_.path, who, access);
-        lock_ = std::move(locked.lock);
-        if (!lock_) {
-            error = locked.inUse ? "the set is in use (" + locked.why + ")" : locked.why;
-            return false;
-        }
-        device_ = c_.hid.open(info_.path);
-        if (!device_) {
-            error = c_.hid.lastOpenDenied() ? "no permission to open " + info_.path + ": " + kUdevHelp
-                                            : "cannot open " + info_.path;
-            return false;
-        }
-        caps_ = device_->caps();
-        FeatureChannel ch = channel();
-        probe_ = probeAtConnect(ch);
-        if (!probe_.hasFactoryCalibration()) {
-            char text[96];
-            std::snprintf(text, sizeof text, "the set has no factory calibration written (manufacturing byte 0x%02X)",
-                          probe_.manufacturing);
-            error = text;
-            return false;
-        }
-        stream_ = device_->openInputStream();
-        if (stream_) reader_ = std::thread([this] { readReports(); });
-        readSettings();
         return true;
     }
 
-    void readSettings() {
-        FeatureChannel ch = channel();
-        const CalibrationRead read = readCalibration(ch);
-        onFactory_ = read.onFactoryCalibration;
-        manufacturing_ = read.blockStart[feature::kManufacturing];
-        for (const feature::Report* r : {&read.blockStart, &read.blockEnd}) {
-            const ResponseInfo info = parseFeatureResponse(*r);
-            info.writeTexts(firmwareText_, serialText_);
-            info.copyChunkInto(block_);
-        }
-        derived_ = deriveSettings(block_, probe_.factoryBrakeScale);
+    // The closing command, once; a failure is told on stderr when `tell` (what was done stays done).
+    void close(bool tell = true) {
+        if (closed_) return;
+        closed_ = true;
+        if (const HidResult r = s_.close(); !r && tell)
+            c_.err << "zentrove: the session could not be closed: " << transportProblem(r) << "\n";
     }
 
-    // The latest input report (zero-padded to 256 bytes), waiting a little for one.
-    std::optional<std::array<std::uint8_t, 256>> latestReport() {
-        for (int i = 0; i < 50; ++i) {
-            {
-                std::lock_guard lock(mutex_);
-                if (haveReport_) return last_;
-            }
-            c_.clock.sleepMs(10);
-        }
-        return std::nullopt;
-    }
-
-    // Before a write: the calibration as just read. False stops the write.
-    bool backUp(std::string& error) {
-        const CalibrationBackup b = backupOf(firmwareText_, serialText_, onFactory_, manufacturing_, block_);
-        if (saveBackup(backupFolder(c_.stateHome, serialText_), b, error)) return true;
-        error = "no backup could be saved (" + error + "); nothing written";
-        return false;
-    }
-
-    // The window's Apply: write, verify, switch, echo. Empty on success, else what failed.
-    std::string apply(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone) {
-        FeatureChannel ch = channel();
-        const WriteOutcome w = writeUserCalibration(ch, block);
-        if (w.result == WriteResult::NotVerified) return "verification failed: the set holds another block than written";
-        if (w.result == WriteResult::NotSwitched) return "the calibration id was not switched to the user setting";
-        if (caps_.OutputReportByteLength < echo::kInputCopy) return "";
-        std::array<std::uint8_t, 256> input{};
-        if (auto r = latestReport()) input = *r;
-        const std::vector<std::uint8_t> report =
-            buildSettingsEcho(caps_.OutputReportByteLength, deadZone, input, vendorOf(c_.identity));
-        const bool echoed = confirmEcho(device_.get(), c_.clock, report, [this] { readSettings(); }, [this, &report] {
-            std::lock_guard lock(mutex_);
-            return haveReport_ && echoes(report, last_.data(), last_.size());
-        });
-        return echoed ? "" : "no echo: the set did not confirm the settings";
-    }
-
-    FeatureChannel channel() {
-        return FeatureChannel(device_.get(), caps_.FeatureReportByteLength, c_.clock, nullptr, vendorOf(c_.identity));
-    }
-    const HidDeviceInfo& info() const { return info_; }
-    const DerivedSettings& derived() const { return derived_; }
-    const CalibrationBlock& block() const { return block_; }
-    const ConnectProbe& probe() const { return probe_; }
-    SetLimits limits() const { return {derived_.axisMin, derived_.axisMax, probe_.factoryBrakeScale}; }
-    bool onFactory() const { return onFactory_; }
-    std::string firmware() const { return firmwareText_; }
-    std::string serial() const { return serialText_; }
-    std::string serialDigits() const { return std::string(serialText_).starts_with("S/N: ") ? serialText_ + 5 : ""; }
+    PedalSession* operator->() { return &s_; }
+    const PedalSession& operator*() const { return s_; }
 
 private:
-    void readReports() {
-        std::vector<std::uint8_t> buffer(std::max<std::size_t>(caps_.InputReportByteLength, 1));
-        while (true) {
-            std::size_t n = 0;
-            const InputStream::Result r = stream_->read(buffer.data(), buffer.size(), n);
-            if (r == InputStream::Result::Failed) stream_->waitForStop();  // the set is gone: idle until the end
-            if (r != InputStream::Result::Report) return;
-            std::lock_guard lock(mutex_);
-            last_.fill(0);
-            std::copy_n(buffer.begin(), std::min(n, last_.size()), last_.begin());
-            haveReport_ = true;
-        }
-    }
-
     CommandContext& c_;
-    HidDeviceInfo info_;
-    bool found_ = false;
     std::unique_ptr<SetLock> lock_;
-    std::shared_ptr<HidDevice> device_;
-    HidCaps caps_{};
-    ConnectProbe probe_;
-    bool onFactory_ = true;
-    std::uint8_t manufacturing_ = 0;
-    CalibrationBlock block_;
-    DerivedSettings derived_;
-    char firmwareText_[80] = {};
-    char serialText_[80] = {};
-    std::unique_ptr<InputStream> stream_;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::array<std::uint8_t, 256> last_{};
-    bool haveReport_ = false;
+    PedalSession s_;
+    bool closed_ = false;
 };
 
 int failed(CommandContext& c, const std::string& what) {
@@ -211,20 +123,22 @@ int failed(CommandContext& c, const std::string& what) {
     return 1;
 }
 
-// The pedal positions and brake force the window would show for the latest report.
+// The pedal positions and brake force the window would show for the latest report, decoded with
+// the limits of the settings read.
 struct Live {
     std::array<std::int32_t, 3> positions{};
     std::int32_t brakeForce = 0;
 };
-std::optional<Live> liveValues(Session& s) {
-    auto report = s.latestReport();
-    if (!report) return std::nullopt;
+std::optional<Live> liveValues(CommandSession& s) {
+    if (!s->waitForReport()) return std::nullopt;
+    const LiveValues latest = s->live();
+    const SetLimits limits = s->limits();
     Live live;
     std::array<std::uint8_t, 256> copy{};
     std::int32_t prev = 0;
-    decodeInputReport(report->data(), report->size(),
-                      {copy, live.brakeForce, prev, live.positions, s.derived().axisMin, s.derived().axisMax,
-                       s.block().axisFlags()});
+    decodeInputReport(latest.report.data(), latest.report.size(),
+                      {copy, live.brakeForce, prev, live.positions, limits.axisMin, limits.axisMax,
+                       s->block().axisFlags()});
     return live;
 }
 
@@ -248,18 +162,20 @@ int list(CommandContext& c) {
 }
 
 int info(CommandContext& c, bool asJson) {
-    Session s(c);
+    CommandSession s(c);
     std::string error;
     if (!s.open("zentrove info", SetLock::Access::Read, error)) return failed(c, error);
-    const auto& dz = s.derived().deadZone;
+    const auto& dz = s->settings().derived.deadZone;
+    const SetFacts& facts = s->facts();
+    const bool onFactory = s->settings().onFactoryCalibration;
     const auto live = liveValues(s);
     if (asJson) {
         json j;
-        j["path"] = s.info().path;
-        j["ids"] = ids(s.info().productIdentity);
-        j["firmware"] = s.firmware().starts_with("Firmware: v") ? s.firmware().substr(11) : s.firmware();
-        j["serial"] = s.serialDigits();
-        j["calibration"] = s.onFactory() ? "factory" : "user";
+        j["path"] = s->device().path;
+        j["ids"] = ids(s->device().productIdentity);
+        j["firmware"] = facts.firmware();
+        j["serial"] = facts.serialNumber();
+        j["calibration"] = onFactory ? "factory" : "user";
         j["deadZones"] = {{"clutch", {{"beginning", dz[1]}, {"end", dz[0]}}},
                           {"brake", {{"beginning", dz[3]}}},
                           {"gas", {{"beginning", dz[5]}, {"end", dz[4]}}}};
@@ -270,10 +186,10 @@ int info(CommandContext& c, bool asJson) {
         c.out << j.dump(2) << "\n";
         return 0;
     }
-    c.out << "Pedal set " << ids(s.info().productIdentity) << " at " << printable(s.info().path) << "\n"
-          << printable(s.firmware()) << "\n"
-          << (s.serialDigits().empty() ? std::string("S/N: unknown") : printable(s.serial())) << "\n"
-          << "Calibration in use: " << (s.onFactory() ? "factory settings" : "user setting") << "\n"
+    c.out << "Pedal set " << ids(s->device().productIdentity) << " at " << printable(s->device().path) << "\n"
+          << facts.firmwareText() << "\n"
+          << (facts.serial ? facts.serialText() : std::string("S/N: unknown")) << "\n"
+          << "Calibration in use: " << (onFactory ? "factory settings" : "user setting") << "\n"
           << "Dead zones, percent of the travel:\n"
           << "  clutch  beginning " << percent(dz[1]) << "  end " << percent(dz[0]) << "\n"
           << "  brake   beginning " << percent(dz[3]) << "\n"
@@ -287,25 +203,51 @@ int info(CommandContext& c, bool asJson) {
 }
 
 int exportSettings(CommandContext& c, const std::string& path) {
-    Session s(c);
+    CommandSession s(c);
     std::string error;
     if (!s.open("zentrove export", SetLock::Access::Read, error)) return failed(c, error);
     SettingsFile f;
-    f.serial = s.serialDigits();
-    f.deadZone = s.derived().deadZone;
+    f.serial = s->facts().serialNumber();
+    f.deadZone = s->settings().derived.deadZone;
     const auto live = liveValues(s);
-    f.brakeForce = live ? live->brakeForce : s.block().u8(CalibrationBlock::kBrakeForce);
+    f.brakeForce = live ? live->brakeForce : s->block().u8(CalibrationBlock::kBrakeForce);
+    s.close();
     if (!writeFileAtomically(path, formatSettingsFile(f), error)) return failed(c, error);
     c.out << "Settings of " << (f.serial.empty() ? "the set" : f.serial) << " written to " << printable(path) << "\n";
     return 0;
 }
 
-// After a write that was verified, before it is reported: what must also be kept (the demo set's
-// memory) is kept, or the command fails.
-bool keepWritten(CommandContext& c, std::string& error) {
-    if (!c.keepWritten || c.keepWritten(error)) return true;
-    error = "the set was written, but " + error;
-    return false;
+// A command's write, after its checks: a backup of what the set runs on (none, none written),
+// the write, what else must keep it (the demo set's memory), the close. Empty when done, else
+// the line that says what failed; what the set did not confirm is never told as done.
+std::string writeToSet(CommandContext& c, CommandSession& s, const std::function<std::string()>& write) {
+    std::string error;
+    if (!saveBackup(backupFolder(c.stateHome, s->facts().serialNumber()), backupOf(*s), error))
+        return "no backup could be saved (" + error + "); nothing written";
+    if (std::string failure = write(); !failure.empty()) return failure;
+    if (c.keepWritten && !c.keepWritten(error)) return "the set was written, but " + error;
+    s.close();
+    return "";
+}
+
+// The window's Apply: write, verify, switch, echo (of the latest input report).
+std::string applyBlock(CommandSession& s, const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone) {
+    s->waitForReport();
+    const PedalSession::ApplyOutcome o = s->apply(block, deadZone);
+    if (!o.transport) return transportProblem(o.transport) + "; the write is not confirmed";
+    if (o.result == PedalSession::Applied::Done) return "";
+    switch (o.result) {
+        case PedalSession::Applied::NotVerified: return "verification failed: the set holds another block than written";
+        case PedalSession::Applied::NotSwitched: return "the calibration id was not switched to the user setting";
+        default: return "no echo: the set did not confirm the settings";
+    }
+}
+
+std::string returnToFactory(CommandSession& s) {
+    const PedalSession::FactoryOutcome o = s->returnToFactory();
+    if (o.switched) return "";
+    if (!o.transport) return transportProblem(o.transport) + "; the return is not confirmed";
+    return "the calibration id was not switched to factory settings";
 }
 
 int importSettings(CommandContext& c, const std::string& path, bool force) {
@@ -315,25 +257,25 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
     const auto file = parseSettingsFile(text, error, &warnings);
     if (!file) return failed(c, printable(path) + ": " + error + "; nothing written");
     for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
-    Session s(c);
+    CommandSession s(c);
     if (!s.open("zentrove import", SetLock::Access::Write, error)) return failed(c, error);
-    if (!force && !file->serial.empty() && file->serial != s.serialDigits())
-        return failed(c, "the file is from the set " + printable(file->serial) + ", not " + s.serialDigits() +
+    const std::string serial = s->facts().serialNumber();
+    if (!force && !file->serial.empty() && file->serial != serial)
+        return failed(c, "the file is from the set " + printable(file->serial) + ", not " + serial +
                              "; --force writes it anyway");
-    if (const auto bad = firstNotHeld(s.block(), file->deadZone, file->brakeForce, s.limits())) {
+    CalibrationBlock block = s->block();
+    const SetLimits l = s->limits();
+    if (const auto bad = firstNotHeld(block, file->deadZone, file->brakeForce, l)) {
         const std::string field = settingsField(bad->index);
         return failed(c, printable(path) + ": '" + field + "' " + std::to_string(bad->asked) +
                              " cannot be stored in this set (it would read back as " + std::to_string(bad->readsBackAs) +
                              "); the nearest value it can hold is " + std::to_string(bad->nearest) + "; nothing written");
     }
-    if (!s.backUp(error)) return failed(c, error);
-    CalibrationBlock block = s.block();
-    const SetLimits l = s.limits();
     const auto held = heldAs(block, file->deadZone, l);
     rebuildCalibrationBlock(block, file->deadZone, file->brakeForce, l.axisMin, l.axisMax, l.factoryBrakeScale);
-    const std::string outcome = s.apply(block, file->deadZone);
-    if (!outcome.empty()) return failed(c, outcome);
-    if (!keepWritten(c, error)) return failed(c, error);
+    if (const std::string failure = writeToSet(c, s, [&] { return applyBlock(s, block, file->deadZone); });
+        !failure.empty())
+        return failed(c, failure);
     c.out << "Written and verified; the set runs on it. " << kUnplugToSave << "\n";
     // Where the set's steps are coarser than the file's units, say what it holds.
     for (const std::size_t i : {1u, 0u, 3u, 5u, 4u})
@@ -367,7 +309,7 @@ int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial
         printBackups(c, backupFolder(c.stateHome, serials[0]), serials[0]);
         return 0;
     }
-    Session s(c);
+    CommandSession s(c);
     std::string error;
     if (!s.open("zentrove backups", SetLock::Access::Read, error)) {
         if (serials.empty()) return failed(c, error);
@@ -375,7 +317,9 @@ int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial
         for (const std::string& n : serials) names += (names.empty() ? "" : ", ") + n;
         return failed(c, error + "; backups are kept of " + names + ": `zentrove backups SERIAL` lists one");
     }
-    printBackups(c, backupFolder(c.stateHome, s.serial()), serialName(s.serial()));
+    const std::string attached = s->facts().serialNumber();
+    s.close();
+    printBackups(c, backupFolder(c.stateHome, attached), serialName(attached));
     return 0;
 }
 
@@ -384,40 +328,31 @@ int restore(CommandContext& c, const std::string& path, bool force) {
     const auto backup = readBackup(path, error, &warning);
     if (!backup) return failed(c, printable(error) + "; nothing written");
     if (!warning.empty()) c.err << "zentrove: " << printable(path) << ": " << warning << "\n";
-    Session s(c);
+    CommandSession s(c);
     if (!s.open("zentrove restore", SetLock::Access::Write, error)) return failed(c, error);
-    if (!force && backup->serial != serialName(s.serial()))
-        return failed(c, "the backup is of the set " + backup->serial + ", not " + serialName(s.serial()) +
-                             "; --force writes it anyway");
-    if (backup->calibrationId == feature::kFactoryCalibration) {
-        if (!s.backUp(error)) return failed(c, error);
-        FeatureChannel ch = s.channel();
-        if (!returnToFactory(ch).switched) return failed(c, "the calibration id was not switched to factory settings");
-    } else {
-        if (const std::string problem = blockProblem(backup->block, s.probe().factoryBrakeScale); !problem.empty()) {
+    const std::string serial = serialName(s->facts().serialNumber());
+    if (!force && backup->serial != serial)
+        return failed(c, "the backup is of the set " + backup->serial + ", not " + serial + "; --force writes it anyway");
+    std::function<std::string()> write = [&] { return returnToFactory(s); };
+    if (backup->calibrationId != feature::kFactoryCalibration) {
+        const float factoryScale = s->probe().factoryBrakeScale;
+        if (const std::string problem = blockProblem(backup->block, factoryScale); !problem.empty()) {
             if (!force) return failed(c, path + ": the backup's block makes no sense: " + problem + "; nothing written (--force writes it anyway)");
             c.err << "zentrove: " << printable(path) << ": the backup's block makes no sense: " << problem << "; written as --force asks\n";
         }
-        if (!s.backUp(error)) return failed(c, error);
-        const DerivedSettings d = deriveSettings(backup->block, s.probe().factoryBrakeScale);
-        const std::string outcome = s.apply(backup->block, d.deadZone);
-        if (!outcome.empty()) return failed(c, outcome);
+        write = [&] { return applyBlock(s, backup->block, deriveSettings(backup->block, factoryScale).deadZone); };
     }
-    if (!keepWritten(c, error)) return failed(c, error);
+    if (const std::string failure = writeToSet(c, s, write); !failure.empty()) return failed(c, failure);
     c.out << "Restored the backup of " << backup->time << ". " << kUnplugToSave << "\n";
     return 0;
 }
 
 int reset(CommandContext& c) {
-    Session s(c);
+    CommandSession s(c);
     std::string error;
     if (!s.open("zentrove reset", SetLock::Access::Write, error)) return failed(c, error);
-    if (!s.backUp(error)) return failed(c, error);
-    FeatureChannel ch = s.channel();
-    const bool switched = returnToFactory(ch).switched;
-    s.readSettings();
-    if (!switched) return failed(c, "the calibration id was not switched to factory settings");
-    if (!keepWritten(c, error)) return failed(c, error);
+    if (const std::string failure = writeToSet(c, s, [&] { return returnToFactory(s); }); !failure.empty())
+        return failed(c, failure);
     c.out << "The set runs on its factory calibration. " << kUnplugToSave << "\n";
     return 0;
 }

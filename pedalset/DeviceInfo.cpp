@@ -17,9 +17,7 @@ int serialCheckDigit(std::uint32_t n, std::uint32_t p) {
     return sum % 10;
 }
 
-std::optional<std::array<char, 16>> decodeSerialNumber(std::span<const std::uint8_t, 9> field,
-                                                       SerialDecoderState* state) {
-    if (state != nullptr) *state = {field[0], -1};
+std::optional<std::array<char, 16>> decodeSerialNumber(std::span<const std::uint8_t, 9> field) {
     if (field[0] != 2) return std::nullopt;
     const std::uint32_t a = bytes::le32(&field[1]);
     const std::uint32_t b = bytes::le32(&field[5]);
@@ -32,23 +30,14 @@ std::optional<std::array<char, 16>> decodeSerialNumber(std::span<const std::uint
     std::snprintf(text, sizeof text, "%.2u%.2u%.5u%.6u%u", (a / 5500000) % 100, (a / 100000) % 55, n, p, c);
     std::array<char, 16> digits{};
     std::copy_n(text, 16, digits.begin());
-    if (state != nullptr) state->value = static_cast<std::int32_t>(c);
     return digits;
 }
 
 ResponseInfo parseFeatureResponse(const feature::Report& r) {
     ResponseInfo info;
-    char text[80];
-    std::snprintf(text, sizeof text, "Firmware: v%d.%.2d", r[feature::kFirmwareMajor], r[feature::kFirmwareMinor]);
-    info.firmwareText = text;
-
-    const std::span<const std::uint8_t, 9> field(&r[feature::kSerialField], feature::kSerialFieldSize);
-    if (auto d = decodeSerialNumber(field, &info.serial)) {
-        std::snprintf(text, sizeof text, "S/N: %c%c-%c%c-%c%c%c%c%c-%c%c%c%c%c%c-%c", d->at(0), d->at(1), d->at(2),
-                      d->at(3), d->at(4), d->at(5), d->at(6), d->at(7), d->at(8), d->at(9), d->at(10), d->at(11),
-                      d->at(12), d->at(13), d->at(14), d->at(15));
-        info.serialText = text;
-    }
+    info.firmwareMajor = r[feature::kFirmwareMajor];
+    info.firmwareMinor = r[feature::kFirmwareMinor];
+    info.serial = decodeSerialNumber(std::span<const std::uint8_t, 9>(&r[feature::kSerialField], feature::kSerialFieldSize));
 
     const std::uint8_t echo = r[feature::kAddressEcho];
     if (echo == feature::kAddrFactoryBlock || echo == feature::kAddrUserBlock) {
@@ -62,9 +51,25 @@ ResponseInfo parseFeatureResponse(const feature::Report& r) {
     return info;
 }
 
-void ResponseInfo::writeTexts(char (&firmwareOut)[80], char (&serialOut)[80]) const {
-    std::snprintf(firmwareOut, sizeof firmwareOut, "%s", firmwareText.c_str());
-    if (serialText) std::snprintf(serialOut, sizeof serialOut, "%s", serialText->c_str());
+void SetFacts::take(const ResponseInfo& info) {
+    firmwareMajor = info.firmwareMajor;
+    firmwareMinor = info.firmwareMinor;
+    if (info.serial) serial = info.serial;
+}
+
+std::string SetFacts::firmware() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%.2d", firmwareMajor, firmwareMinor);
+    return text;
+}
+
+std::string SetFacts::serialNumber() const {
+    if (!serial) return "";
+    const auto& d = *serial;
+    char text[24];
+    std::snprintf(text, sizeof text, "%c%c-%c%c-%c%c%c%c%c-%c%c%c%c%c%c-%c", d[0], d[1], d[2], d[3], d[4], d[5], d[6],
+                  d[7], d[8], d[9], d[10], d[11], d[12], d[13], d[14], d[15]);
+    return text;
 }
 
 void ResponseInfo::copyChunkInto(CalibrationBlock& block) const {

@@ -56,19 +56,21 @@ WriteOutcome writeUserCalibration(FeatureChannel& channel, const CalibrationBloc
     return out;
 }
 
-bool confirmEcho(HidDevice* device, Clock& clock, const std::vector<std::uint8_t>& report,
-                 const std::function<void()>& readSettings, const std::function<bool()>& echoed) {
-    bool confirmed = false;
-    for (int attempt = 0; attempt < 6 && !confirmed; ++attempt) {
-        // The outcome of the write is not examined: the echo is what counts.
-        if (device != nullptr) device->writeOutput(report.data(), report.size(), 5000);
+EchoOutcome confirmEcho(HidDevice* device, Clock& clock, const std::vector<std::uint8_t>& report,
+                        const std::function<void()>& readSettings, const std::function<bool()>& echoed) {
+    EchoOutcome out;
+    for (int attempt = 0; attempt < 6 && !out.confirmed; ++attempt) {
+        if (device != nullptr) {
+            const HidResult written = device->writeOutput(report.data(), report.size(), 5000);
+            if (!written && out.failure) out.failure = written;
+        }
         clock.sleepMs(10);
         readSettings();
         clock.sleepMs(250);
-        confirmed = echoed();
+        out.confirmed = echoed();
     }
     clock.sleepMs(25);
-    return confirmed;
+    return out;
 }
 
 bool echoes(const std::vector<std::uint8_t>& report, const std::uint8_t* input, std::size_t inputLength) {

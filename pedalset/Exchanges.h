@@ -45,9 +45,14 @@ struct WriteOutcome {
 WriteOutcome writeUserCalibration(FeatureChannel& channel, const CalibrationBlock& block);
 
 // Writes `report` as an output report (at most 5000 ms each) until `echoed` says the set echoes
-// it, at most six times; `readSettings` runs between each write and its check. True when echoed.
-bool confirmEcho(HidDevice* device, Clock& clock, const std::vector<std::uint8_t>& report,
-                 const std::function<void()>& readSettings, const std::function<bool()>& echoed);
+// it, at most six times; `readSettings` runs between each write and its check. A failed write
+// does not end the tries: the echo is what counts.
+struct EchoOutcome {
+    bool confirmed = false;
+    HidResult failure = HidResult::ok();  // the first output write that failed
+};
+EchoOutcome confirmEcho(HidDevice* device, Clock& clock, const std::vector<std::uint8_t>& report,
+                        const std::function<void()>& readSettings, const std::function<bool()>& echoed);
 // Whether an input report echoes a settings echo report (its bytes 4..30 in input bytes 15..41).
 bool echoes(const std::vector<std::uint8_t>& report, const std::uint8_t* inputReport, std::size_t inputLength);
 

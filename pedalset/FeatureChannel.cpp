@@ -31,7 +31,9 @@ void FeatureChannel::sendFeatureCommand(std::uint8_t command, std::span<const st
     std::copy_n(payload.begin(), std::min(payload.size(), feature::kReportSize - feature::kPayload),
                 request.begin() + feature::kPayload);
     if (usable()) {
-        log("set", request.data(), length_, device_->setFeature(request.data(), length_));
+        const HidResult result = device_->setFeature(request.data(), length_);
+        log("set", request.data(), length_, result);
+        note(result);
     }
     if (pauseMs == 0) pauseMs = command == feature::kCmdWriteBlock ? feature::kWritePauseMs : feature::kPauseMs;
     clock_.sleepMs(pauseMs);
@@ -47,6 +49,7 @@ feature::Report FeatureChannel::readFeatureResponse() {
     if (usable()) {
         const HidResult result = device_->getFeature(buffer.data(), length_);
         log("get", buffer.data(), length_, result);
+        note(result);
         if (result) std::copy_n(buffer.begin(), feature::kReportSize, response.begin());
     }
     clock_.sleepMs(feature::kPauseMs);

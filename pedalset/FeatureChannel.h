@@ -1,8 +1,8 @@
 #pragma once
 // The two operations that carry every feature exchange with the pedal set, each followed by
-// its fixed pause. Results of the transfers are not examined (only logged, with their reason):
-// a failed read leaves the zeroed response with byte 0 = 0xF2, which the callers use like any
-// other.
+// its fixed pause. A failed transfer does not stop a sequence: a failed read leaves the zeroed
+// response with byte 0 = 0xF2, which the callers use like any other. The first failure is kept
+// (and every one logged, with its reason) for the caller to tell.
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -34,8 +34,13 @@ public:
 
     // Whether transfers can happen with this device's feature length.
     bool usable() const { return device_ != nullptr && length_ > 0; }
+    // The first transfer of this channel that failed; ok when none did.
+    const HidResult& failure() const { return failure_; }
 
 private:
+    void note(const HidResult& result) {
+        if (!result && failure_) failure_ = result;
+    }
     void log(const char* what, const std::uint8_t* bytes, std::size_t n, const HidResult& result);
 
     HidDevice* device_;
@@ -43,6 +48,7 @@ private:
     Clock& clock_;
     DebugSink* traffic_;
     std::uint16_t vendorId_;
+    HidResult failure_ = HidResult::ok();
 };
 
 }  // namespace zentrove

@@ -1,7 +1,7 @@
 #pragma once
 // Decoding of one input report into the live values: three axis positions (0..65535), the
 // brake force the device holds, and a copy of the report. Runs on the reader thread with the
-// dialog's mutex held; no allocation, no I/O.
+// session's lock held; no allocation, no I/O.
 #include <array>
 #include <cstddef>
 #include <cstdint>

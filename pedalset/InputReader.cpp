@@ -35,7 +35,6 @@ void InputReader::run() {
         if (discards > 0) {
             --discards;  // the first completions are not looked at, whatever their outcome
         } else if (r == InputStream::Result::Report && transferred != 0) {
-            std::lock_guard lock(*s_.mutex);
             s_.decode(buffers[d].data(), transferred);
         } else {
             issued[d] = false;

@@ -1,13 +1,12 @@
 #pragma once
 // The reader thread's work: ten reads kept in flight and consumed strictly in issue order, the
-// first five completions thrown away, every later report decoded under the shared mutex; a read
+// first five completions thrown away, every later report handed to `decode`; a read
 // that fails or delivers nothing is not issued again, so once the ring comes round to it the
 // reader only waits for its stop. A stop request wins over pending reports.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/DebugSink.h"
@@ -25,8 +24,8 @@ public:
         std::shared_ptr<HidDevice> device;   // kept open for as long as the reader runs
         std::unique_ptr<InputStream> stream; // may be null: the reader then only waits for its stop
         std::size_t reportLength = 0;
-        std::mutex* mutex = nullptr;
-        std::function<void(const std::uint8_t* report, std::size_t length)> decode;  // under *mutex
+        // On the reader thread; takes whatever lock guards what it writes.
+        std::function<void(const std::uint8_t* report, std::size_t length)> decode;
         DebugSink* debug = nullptr;
         std::function<void(std::uint32_t)> pause;  // the fixed pauses of the thread
         std::shared_ptr<Event> stop;               // the stop request; made when not given

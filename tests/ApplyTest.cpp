@@ -195,7 +195,7 @@ TEST(ApplySequence, OnTheSetWithoutADialog) {
     EXPECT_TRUE(confirmEcho(device.get(), clock, report, [&] { ++reads; }, [&] {
         const auto input = set->inputReport();
         return echoes(report, input.data(), input.size());
-    }));
+    }).confirmed);
     EXPECT_EQ(reads, 1);
 }
 
@@ -207,7 +207,7 @@ struct Applying : ::testing::Test {
 
     void connect() {
         ASSERT_TRUE(f.connect());
-        view = &f.dlg->m_view;
+        view = &f.view();
     }
     void SetUp() override { pedals = f.plugPedals(); }
     void editClutchBeginning(int y = 200) {
@@ -230,13 +230,13 @@ struct Applying : ::testing::Test {
     // After a failed apply: no "Applied!", no UNPLUG screen, Apply still enabled, the set on
     // the calibration it ran on.
     void expectNothingClaimsSuccess() {
-        EXPECT_EQ(f.dlg->m_applyTime, 0u);
+        EXPECT_EQ(f.applyTime(), 0u);
         EXPECT_FALSE(view->settings.settingsApplied);
         EXPECT_EQ(pedals->calibrationId(), 0);
         f.window.mouseMove(100, 100, false);
         f.window.runFor(1200);
         EXPECT_NE(f.window.lastFrame().at(635, 65), rgb(0, 0, 0));  // the legend: graphs shown
-        EXPECT_EQ(view->drawnButtonLook[3], 1);                     // "Apply", enabled
+        EXPECT_EQ(f.looks().apply, 1);                     // "Apply", enabled
     }
     std::vector<std::string> texts() {
         std::vector<std::string> t;
@@ -259,24 +259,24 @@ TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
     EXPECT_EQ(pedals->calibrationId(), 1);
     EXPECT_EQ(pedals->manufacturingByte(), 0x22);
     EXPECT_EQ(count('O'), 1);  // echoed at the first attempt
-    EXPECT_NE(f.dlg->m_applyTime, 0u);
+    EXPECT_NE(f.applyTime(), 0u);
     EXPECT_TRUE(view->settings.settingsApplied);
 
     f.window.runFor(1200);
     const Raster& frame = f.window.lastFrame();
     EXPECT_EQ(frame.at(635, 65), rgb(0, 0, 0));  // no legend: the UNPLUG screen
-    EXPECT_EQ(f.dlg->m_buttonStates[2], 0);
-    EXPECT_EQ(f.dlg->m_buttonStates[3], 0);
+    EXPECT_EQ(f.buttonStates()[2], 0);
+    EXPECT_EQ(f.buttonStates()[3], 0);
 
     pedals->setPlugged(false);
     f.window.postDeviceChange();
     f.window.runFor(1000);
-    EXPECT_EQ(f.dlg->m_applyTime, 0u);
+    EXPECT_EQ(f.applyTime(), 0u);
     pedals->setPlugged(true);
     f.window.postDeviceChange();
     f.window.runFor(1500);
-    ASSERT_TRUE(f.dlg->m_connected);
-    EXPECT_FALSE(view->onFactoryCalibration);
+    ASSERT_TRUE(f.connected());
+    EXPECT_FALSE(f.shown().onFactoryCalibration);
     EXPECT_NEAR(view->settings.deadZone[1], edited, 70);  // read back from the user block
     EXPECT_FALSE(view->settings.settingsApplied);
 }
@@ -288,7 +288,7 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
     std::filesystem::remove_all(home);
     f.stateHome = home.string();
     connect();
-    const std::string folder = backupFolder(f.stateHome, view->serialText);
+    const std::string folder = backupFolder(f.stateHome, f.shown().serialText);
     const CalibrationBlock factory = pedals->block(feature::kAddrFactoryBlock);
     editClutchBeginning();
     f.window.leftDown(690, 345);  // a press without its release writes nothing
@@ -401,7 +401,7 @@ TEST_F(Applying, TheWindowWaitsForTheLockACommandHolds) {
 TEST_F(Applying, VerificationFailureInTheFirstChunk) {
     connect();
     editClutchBeginning();
-    const CalibrationBlock asRead = f.dlg->m_calibrationBlock;
+    const CalibrationBlock asRead = f.session().block();
     SimulatedPedalSet::Faults faults;
     faults.corruptWriteBack = true;
     pedals->setFaults(faults);
@@ -412,7 +412,7 @@ TEST_F(Applying, VerificationFailureInTheFirstChunk) {
     EXPECT_EQ(count('S', feature::kCmdSelect, feature::kAddrUserBlockTail), 0);  // 0x67 skipped
     EXPECT_EQ(count('S', feature::kCmdSetCalibration), 0);
     EXPECT_EQ(count('O'), 0);  // nothing was applied: no echo
-    EXPECT_EQ(f.dlg->m_calibrationBlock, asRead);
+    EXPECT_EQ(f.session().block(), asRead);
     expectNothingClaimsSuccess();
 
     // The edit is still there, and a second try goes through.
@@ -421,14 +421,14 @@ TEST_F(Applying, VerificationFailureInTheFirstChunk) {
     clickApply();
     EXPECT_EQ(texts().size(), 1u);
     EXPECT_EQ(pedals->calibrationId(), 1);
-    EXPECT_NE(f.dlg->m_applyTime, 0u);
+    EXPECT_NE(f.applyTime(), 0u);
     EXPECT_TRUE(view->settings.settingsApplied);
 }
 
 TEST_F(Applying, IdSwitchThatDoesNotTake) {
     connect();
     editClutchBeginning();
-    const CalibrationBlock asRead = f.dlg->m_calibrationBlock;
+    const CalibrationBlock asRead = f.session().block();
     SimulatedPedalSet::Faults faults;
     faults.idSwitchIgnored = true;
     pedals->setFaults(faults);
@@ -437,7 +437,7 @@ TEST_F(Applying, IdSwitchThatDoesNotTake) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to set Calibration ID to User-Setting."}));
     EXPECT_EQ(pedals->manufacturingByte(), 0x12);  // unchanged
     EXPECT_EQ(count('O'), 0);
-    EXPECT_EQ(f.dlg->m_calibrationBlock, asRead);  // not the factory chunk of the switch's read
+    EXPECT_EQ(f.session().block(), asRead);  // not the factory chunk of the switch's read
     expectNothingClaimsSuccess();
 }
 
@@ -463,7 +463,7 @@ TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
         expected.setU8(B::kBrakeForce, static_cast<std::uint8_t>(force));
         EXPECT_EQ(pedals->block(feature::kAddrUserBlock), expected) << round;
         unplugAndReplug();
-        ASSERT_TRUE(f.dlg->m_connected);
+        ASSERT_TRUE(f.connected());
         EXPECT_EQ(view->settings.deadZone, deadZones) << round;
     }
 }
@@ -498,9 +498,9 @@ TEST_F(Applying, DeviceThatNeverEchoes) {
     EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::None);
     EXPECT_TRUE(view->settings.settingsApplied);  // "Applied!": the set holds and runs the block
     EXPECT_EQ(pedals->calibrationId(), 1);
-    EXPECT_NE(f.dlg->m_applyTime, 0u);
+    EXPECT_NE(f.applyTime(), 0u);
     f.window.runFor(20);
-    EXPECT_EQ(view->drawnButtonLook[3], 0);
+    EXPECT_EQ(f.looks().apply, 0);
 }
 
 TEST_F(Applying, NoOutputReport) {
@@ -529,13 +529,13 @@ TEST_F(Applying, ResetToFactory) {
     pedals->setCalibrationId(1);
     pedals->setManufacturingByte(0x22);
     connect();
-    ASSERT_FALSE(view->onFactoryCalibration);
+    ASSERT_FALSE(f.shown().onFactoryCalibration);
     click(690, 195);
     EXPECT_TRUE(f.window.boxes().empty());
     EXPECT_EQ(pedals->calibrationId(), 0);
     EXPECT_EQ(pedals->manufacturingByte(), 0x62);
-    EXPECT_TRUE(view->onFactoryCalibration);
-    EXPECT_NE(f.dlg->m_applyTime, 0u);
+    EXPECT_TRUE(f.shown().onFactoryCalibration);
+    EXPECT_NE(f.applyTime(), 0u);
 }
 
 TEST_F(Applying, ResetToFactoryThatDoesNotTake) {
@@ -547,7 +547,7 @@ TEST_F(Applying, ResetToFactoryThatDoesNotTake) {
     click(690, 195);
     EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to set back Calibration ID to Factory Settings."}));
     EXPECT_EQ(pedals->manufacturingByte(), 0x12);
-    EXPECT_NE(f.dlg->m_applyTime, 0u);
+    EXPECT_NE(f.applyTime(), 0u);
 }
 
 TEST_F(Applying, Gates) {
@@ -564,18 +564,16 @@ TEST_F(Applying, Gates) {
     f.window.runFor(20);
     f.window.leftDown(690, 345);
     f.window.leftUp(690, 195);
-    EXPECT_EQ(f.dlg->m_pressedButton, -1);
+    EXPECT_EQ(f.pressedButton(), -1);
     EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
-    // Release over Apply that the last frame drew disabled.
+    // Press and release over Apply drawn disabled: no press, nothing written.
     view->settings.settingsChanged = false;
-    f.window.leftDown(690, 345);
-    f.dlg->m_pressedButton = 3;
-    f.dlg->m_buttonStates[2] = 2;
     f.window.runFor(20);
-    EXPECT_EQ(view->drawnButtonLook[3], 0);
-    f.dlg->m_buttonStates[2] = 2;
+    EXPECT_EQ(f.looks().apply, 0);
+    EXPECT_EQ(f.window.lastFrame().at(629, 340), rgb(72, 72, 72));
+    f.window.leftDown(690, 345);
+    EXPECT_EQ(f.pressedButton(), -1);
     f.window.leftUp(690, 345);
-    EXPECT_EQ(f.dlg->m_pressedButton, 3);
     EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
     EXPECT_TRUE(f.window.boxes().empty());
 }
@@ -587,14 +585,13 @@ TEST_F(Applying, UnplugInTheMiddleOfAnApply) {
         SimulatedPedalSet::Faults faults;
         faults.unplugAfter = n;
         pedals->setFaults(faults);
-        f.dlg->m_applyTime = 0;
         clickApply();
         EXPECT_FALSE(f.window.boxes().empty()) << n;  // an error, never a silent success
         pedals->setFaults({});
         pedals->setPlugged(true);
         f.window.postDeviceChange();
         f.window.runFor(1500);
-        ASSERT_TRUE(f.dlg->m_connected) << n;
+        ASSERT_TRUE(f.connected()) << n;
     }
 }
 

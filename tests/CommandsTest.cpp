@@ -178,7 +178,7 @@ TEST_F(Commands, FailuresAreNamedAndTheBackupStaysIntact) {
     faults.unplugAfter = 11;  // the connection's 9 transfers, the write and the select: the read-back fails
     set->setFaults(faults);
     EXPECT_EQ(run({"import", file}), 1);
-    EXPECT_NE(err.str().find("verification failed"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str(), "zentrove: the set was unplugged (No such device); the write is not confirmed\n");
     ASSERT_EQ(backups().size(), 1u);
     std::string error;
     EXPECT_TRUE(parseBackup(slurp(backups()[0]), error)) << error;
@@ -305,7 +305,7 @@ TEST_F(Commands, ASetWithOtherIds) {
     ASSERT_TRUE(f.connect());
     EXPECT_FALSE(pedals->exchanges().empty());
     EXPECT_EQ(vendorBytes(*pedals), 0);
-    EXPECT_EQ(f.dlg->m_view.fullScale(), 65535);  // drawn as the supported set
+    EXPECT_EQ(f.view().fullScale(f.shown()), 65535);  // drawn as the supported set
 }
 
 // A settings file with these values, written to `path`.

@@ -53,13 +53,15 @@ TEST(Serial, DecodeCases) {
 }
 
 struct ParseFixture : ::testing::Test {
-    char firmware[80] = {};
-    char serial[80] = {};
+    SetFacts facts;
+    std::string firmware, serial;
     CalibrationBlock block;
     feature::Report response{};
     void parse() {
         const ResponseInfo info = parseFeatureResponse(response);
-        info.writeTexts(firmware, serial);
+        facts.take(info);
+        firmware = facts.firmwareText();
+        serial = facts.serialText();
         info.copyChunkInto(block);
     }
 };
@@ -71,15 +73,15 @@ TEST_F(ParseFixture, FirmwareAndSerialTexts) {
     const std::uint8_t f[9] = {0x02, 0x19, 0xB7, 0x74, 0x06, 0x9A, 0x97, 0x67, 0x00};
     std::memcpy(&response[feature::kSerialField], f, 9);
     parse();
-    EXPECT_STREQ(firmware, "Firmware: v1.05");
-    EXPECT_STREQ(serial, "S/N: 19-38-12345-678901-8");
+    EXPECT_EQ(firmware, "Firmware: v1.05");
+    EXPECT_EQ(serial, "S/N: 19-38-12345-678901-8");
 
     response[feature::kFirmwareMajor] = 2;
     response[feature::kFirmwareMinor] = 123;
     response[feature::kSerialField + 5] ^= 1;  // check digit no longer matches
     parse();
-    EXPECT_STREQ(firmware, "Firmware: v2.123");
-    EXPECT_STREQ(serial, "S/N: 19-38-12345-678901-8");  // an undecodable field keeps the text
+    EXPECT_EQ(firmware, "Firmware: v2.123");
+    EXPECT_EQ(serial, "S/N: 19-38-12345-678901-8");  // an undecodable field keeps the text
 }
 
 TEST_F(ParseFixture, ChunksAreCopiedByAddressEcho) {
@@ -103,8 +105,8 @@ TEST_F(ParseFixture, ChunksAreCopiedByAddressEcho) {
 TEST_F(ParseFixture, FailedReadGivesFirmwareZero) {
     response[0] = 0xF2;
     parse();
-    EXPECT_STREQ(firmware, "Firmware: v0.00");
-    EXPECT_STREQ(serial, "");
+    EXPECT_EQ(firmware, "Firmware: v0.00");
+    EXPECT_EQ(serial, "");
 }
 
 }  // namespace

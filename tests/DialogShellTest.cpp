@@ -45,7 +45,7 @@ TEST(DialogShell, FirstPaintSetsUpOnceAndFramesShowBannerAndLogo) {
     DialogFixture f;
     f.start();
     ASSERT_TRUE(f.paintSetUp);
-    const Raster* backBuffer = &f.dlg->m_view.backBitmap;
+    const Raster* backBuffer = &f.view().backBitmap;
     const int framesAfterFirstPaint = f.window.framesPresented();
     EXPECT_EQ(framesAfterFirstPaint, 1);
     f.window.runFor(100);
@@ -53,18 +53,16 @@ TEST(DialogShell, FirstPaintSetsUpOnceAndFramesShowBannerAndLogo) {
     f.window.runFor(100);  // frames of timer 1 as the one before are not made again, and the timer sleeps
     EXPECT_EQ(f.window.framesPresented(), settled);
     EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
-    std::snprintf(f.dlg->m_view.firmwareText, sizeof f.dlg->m_view.firmwareText, "changed");
-    f.dlg->m_view.productId = SUPPORTED_VIDPID;
+    f.view().settings.settingsApplied = true;  // "Applied!", changed without an event of its own
     f.window.postWake();  // any event wakes it, and the change shows at once
     f.window.pump();
     EXPECT_EQ(f.window.framesPresented(), settled + 1);
     EXPECT_TRUE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
-    f.dlg->m_view.productId = 0;
-    f.window.invalidate();  // an exposure makes the whole frame
+    f.window.invalidate();  // an exposure makes the whole frame, even one as before
     f.window.pump();
     EXPECT_EQ(f.window.framesPresented(), settled + 2);
-    EXPECT_EQ(&f.dlg->m_view.backBitmap, backBuffer);
-    EXPECT_EQ(f.dlg->m_view.backBitmap.width, 764);  // not made again
+    EXPECT_EQ(&f.view().backBitmap, backBuffer);
+    EXPECT_EQ(f.view().backBitmap.width, 764);  // not made again
 
     const Raster& frame = f.window.lastFrame();
     ASSERT_EQ(frame.width, 764);
@@ -116,7 +114,7 @@ TEST(DialogShell, CloseSendsTheClosingCommandThenClosesAndEnds) {
     auto pedals = f.plugPedals();
     f.start();
     f.window.runFor(2000);  // connected, settings read
-    ASSERT_TRUE(f.dlg->m_connected);
+    ASSERT_TRUE(f.connected());
     pedals->clearExchanges();
     f.window.close();
     const auto log = pedals->exchanges();
@@ -124,7 +122,7 @@ TEST(DialogShell, CloseSendsTheClosingCommandThenClosesAndEnds) {
     EXPECT_EQ(log.front().kind, 'S');
     EXPECT_EQ(log.front().command, feature::kCmdSession);
     EXPECT_EQ(log.front().bytes[feature::kPayload], feature::kSessionClose);
-    EXPECT_FALSE(f.dlg->m_view.isSetUp());  // view released
+    EXPECT_FALSE(f.view().isSetUp());  // view released
     EXPECT_TRUE(f.window.ended());
     const int frames = f.window.framesPresented();
     f.window.runFor(200);
@@ -140,7 +138,7 @@ TEST(DialogShell, CloseWithoutIdentifiedDeviceSendsNothing) {
     pedals->clearExchanges();
     f.window.close();
     EXPECT_TRUE(pedals->exchanges().empty());
-    EXPECT_EQ(f.dlg->m_view.productId, 0u);
+    EXPECT_EQ(f.shown().productId, 0u);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ struct Editing : ::testing::Test {
     void SetUp() override {
         pedals = f.plugPedals();
         ASSERT_TRUE(f.connect());
-        view = &f.dlg->m_view;
+        view = &f.view();
     }
     // Pressed and moved; the button stays down.
     void drag(int x0, int y0, int x1, int y1) { f.press(x0, y0, x1, y1); }
@@ -170,26 +170,31 @@ TEST_F(Editing, HintArmsShowsAndFlipsAtTheEdges) {
     auto p2 = g.plugPedals();
     g.start();
     g.window.runFor(2000);
-    g.dlg->m_view.settings.deadZone[1] = 0;
+    g.view().settings.deadZone[1] = 0;
     g.window.mouseMove(290, 290, false);
     g.window.mouseMove(290, 290, false);
-    const std::uint32_t t = g.dlg->m_view.hintStartTime;
+    const std::uint32_t t = g.view().hintStartTime;
     g.window.runFor(480);
-    EXPECT_NE(g.window.lastFrame().at(g.dlg->m_view.hintX, g.dlg->m_view.hintY), rgb(96, 96, 96));
+    EXPECT_NE(g.window.lastFrame().at(g.view().hintX, g.view().hintY), rgb(96, 96, 96));
     g.window.runFor(40);
     ASSERT_GE(g.clock.now() - t, 500u);
-    EXPECT_EQ(g.window.lastFrame().at(g.dlg->m_view.hintX, g.dlg->m_view.hintY), rgb(96, 96, 96));
+    EXPECT_EQ(g.window.lastFrame().at(g.view().hintX, g.view().hintY), rgb(96, 96, 96));
     // Dropped during a drag.
     g.window.leftDown(290, 290);
     g.window.mouseMove(290, 280, true);
     g.window.runFor(20);
-    EXPECT_EQ(g.dlg->m_view.hintKind, 0);
+    EXPECT_EQ(g.view().hintKind, 0);
 }
 
 TEST_F(Editing, CursorsAndPressTracking) {
+    // A set on its user calibration: the factory button enabled.
+    pedals->setBlock(feature::kAddrUserBlock, SimulatedPedalSet::factoryCalibration());
+    pedals->setCalibrationId(feature::kUserCalibration);
+    f.window.postDeviceChange();
+    f.window.runFor(1500);
+    ASSERT_FALSE(f.shown().onFactoryCalibration);
     view->settings.brakeForce = 50;
     view->settings.brakeForceEdited = true;
-    view->onFactoryCalibration = false;  // the factory button enabled
     f.window.mouseMove(434, 355, false);
     EXPECT_EQ(f.window.cursor(), CursorShape::SizeWE);
     f.window.mouseMove(100, 100, false);  // empty space: the arrow comes back
@@ -200,20 +205,20 @@ TEST_F(Editing, CursorsAndPressTracking) {
     f.window.mouseMove(690, 300, false);
     EXPECT_EQ(f.window.cursor(), CursorShape::Arrow);
     f.window.mouseMove(690, 345, false);
-    EXPECT_EQ(f.dlg->m_buttonStates[2], 2);
+    EXPECT_EQ(f.buttonStates()[2], 2);
     f.window.runFor(20);
-    EXPECT_EQ(f.dlg->m_pressedButton, -1);
+    EXPECT_EQ(f.pressedButton(), -1);
     f.window.leftDown(690, 345);
-    EXPECT_EQ(f.dlg->m_pressedButton, 3);
-    EXPECT_EQ(f.dlg->m_buttonStates[2], 3);
+    EXPECT_EQ(f.pressedButton(), 3);
+    EXPECT_EQ(f.buttonStates()[2], 3);
     f.window.mouseMove(690, 190, true);  // onto the factory button, held
-    EXPECT_EQ(f.dlg->m_pressedButton, -2);
+    EXPECT_EQ(f.pressedButton(), -2);
     f.window.runFor(20);
-    EXPECT_EQ(view->drawnButtonLook[0], 1);  // state 3, but the press began elsewhere
+    EXPECT_EQ(f.looks().factory, 1);  // state 3, but the press began elsewhere
     f.window.mouseMove(690, 345, true);      // back: not re-armed
-    EXPECT_EQ(f.dlg->m_pressedButton, -2);
+    EXPECT_EQ(f.pressedButton(), -2);
     f.window.mouseMove(690, 345, false);
-    EXPECT_EQ(f.dlg->m_pressedButton, -1);
+    EXPECT_EQ(f.pressedButton(), -1);
 }
 
 TEST_F(Editing, KeysStepTheSelectionAndRefreshTheHover) {
@@ -225,14 +230,14 @@ TEST_F(Editing, KeysStepTheSelectionAndRefreshTheHover) {
     EXPECT_EQ(view->settings.deadZone[1], v + 65);
     f.window.keyDown(VK_LEFT);  // not for a dead zone
     EXPECT_EQ(view->settings.deadZone[1], v + 65);
-    EXPECT_EQ(f.dlg->m_buttonStates[2], 1);  // Apply enabled by the refresh
+    EXPECT_EQ(f.buttonStates()[2], 1);  // Apply enabled by the refresh
 }
 
 TEST_F(Editing, ADraggedHandleIsDrawnAtItsNewPlaceAndEnablesApply) {
     view->settings.deadZone[5] = 0;
     f.window.runFor(20);
     EXPECT_EQ(f.window.lastFrame().at(629, 340), rgb(72, 72, 72));  // Apply disabled: outline 72
-    EXPECT_EQ(view->drawnButtonLook[3], 0);
+    EXPECT_EQ(f.looks().apply, 0);
     drag(550, 290, 550, 200);
     EXPECT_EQ(f.window.cursor(), CursorShape::SizeNS);
     f.window.leftUp(550, 200);
@@ -244,7 +249,7 @@ TEST_F(Editing, ADraggedHandleIsDrawnAtItsNewPlaceAndEnablesApply) {
     EXPECT_EQ(y, 200);
     EXPECT_EQ(frame.at(534, y), rgb(160, 112, 32));  // gas beginning handle line from L - 6
     EXPECT_NE(frame.at(534, 290), rgb(160, 112, 32));
-    EXPECT_EQ(view->drawnButtonLook[3], 1);
+    EXPECT_EQ(f.looks().apply, 1);
     EXPECT_EQ(frame.at(629, 340), rgb(160, 160, 160));
 }
 

@@ -28,13 +28,15 @@ struct FrameFixture : ::testing::Test {
     }
     // Connected for `sinceMs`, device identified.
     void connected(std::uint32_t sinceMs = 5000) {
-        view.productId = SUPPORTED_VIDPID;
+        in.productId = SUPPORTED_VIDPID;
         in.connected = true;
         in.connectTime = static_cast<std::int32_t>(clock.now() - sinceMs);
     }
+    // As the dialog makes a frame: the hint's course, then the frame.
     const Raster& render() {
         in.buttonStates = buttonStates;
         in.axisPositions = positions;
+        view.advanceHint();
         view.renderFrame(in);
         return window.lastFrame();
     }
@@ -103,7 +105,7 @@ TEST_F(FrameFixture, PanelsWithGapsWhenConnectedAndMergedWithoutDevice) {
     EXPECT_EQ(f.at(300, 25), rgb(128, 64, 64));  // top outline at y 25..26, over the banner
 
     in.connected = false;
-    view.productId = 0;
+    in.productId = 0;
     const Raster& g = render();
     EXPECT_EQ(panelShift(g), 8);
     EXPECT_EQ(g.at(372, 200), rgb(64, 32, 32));  // panel 2 reaches over the former gap
@@ -171,7 +173,7 @@ TEST_F(FrameFixture, ButtonLooksAndCaptions) {
         in.pressedButton = c.pressed;
         const Raster& f = render();
         const int o = outline[c.look];
-        EXPECT_EQ(view.drawnButtonLook[3], c.look);
+        EXPECT_EQ(view.buttonLooks(in).apply, c.look);
         EXPECT_EQ(f.at(629, 340), rgb(o, o, o)) << c.look;
         EXPECT_EQ(f.at(633, 333), rgb(o / 2, o / 2, o / 2)) << c.look;
     }
@@ -180,19 +182,20 @@ TEST_F(FrameFixture, ButtonLooksAndCaptions) {
 TEST_F(FrameFixture, FactoryButtonOnlyWithAProductIdentity) {
     const Raster& f = render();
     EXPECT_EQ(f.at(629, 190), kBlack);
-    EXPECT_EQ(view.drawnButtonLook, (std::array<std::int32_t, 4>{-1, -1, -1, 0}));
-    view.productId = SUPPORTED_VIDPID;  // identified, not connected: drawn, disabled
+    EXPECT_EQ(view.buttonLooks(in).factory, -1);  // not drawn
+    EXPECT_EQ(view.buttonLooks(in).apply, 0);
+    in.productId = SUPPORTED_VIDPID;  // identified, not connected: drawn, disabled
     const Raster& g = render();
     EXPECT_EQ(g.at(629, 190), rgb(72, 72, 72));
-    EXPECT_EQ(view.drawnButtonLook[0], 0);
+    EXPECT_EQ(view.buttonLooks(in).factory, 0);
     connected();
     buttonStates[3] = 2;
-    view.onFactoryCalibration = true;  // "Factory Calibration" stays disabled
-    render();
-    EXPECT_EQ(view.drawnButtonLook[0], 0);
-    view.onFactoryCalibration = false;
-    render();
-    EXPECT_EQ(view.drawnButtonLook[0], 2);
+    in.onFactoryCalibration = true;  // "Factory Calibration" stays disabled
+    EXPECT_EQ(render().at(629, 190), rgb(72, 72, 72));
+    EXPECT_EQ(view.buttonLooks(in).factory, 0);
+    in.onFactoryCalibration = false;
+    EXPECT_EQ(render().at(629, 190), rgb(208, 208, 208));
+    EXPECT_EQ(view.buttonLooks(in).factory, 2);
 }
 
 TEST_F(FrameFixture, BrakeForceThumb) {
@@ -279,28 +282,38 @@ TEST_F(FrameFixture, HintShownAfter500msAndDroppedDuringADrag) {
     EXPECT_NE(render().at(100, 100), rgb(96, 96, 96));
 }
 
+// A smaller client area shows exactly the top-left part of the full frame: every element is
+// drawn clipped, none moved or left out.
 TEST(FrameSmallWindow, EverythingIsClippedToTheClientArea) {
     VirtualClock clock;
-    for (auto [w, h] : {std::pair{300, 200}, std::pair{1, 1}, std::pair{764, 100}}) {
+    test::BlockFontSource fonts;
+    FrameInputs in;
+    in.productId = SUPPORTED_VIDPID;
+    in.connected = true;
+    in.buttonStates = {3, 3, 3, 3};
+    in.axisPositions = {65535, 65535, 65535};
+    in.connectTime = static_cast<std::int32_t>(clock.now() - 5000);
+    auto frame = [&](int w, int h) {
         HeadlessWindow window(clock, w, h);
-        test::BlockFontSource fonts;
         CalibrationView view(fonts, clock);
         view.setupPaint(window);
-        view.productId = SUPPORTED_VIDPID;
         view.hintKind = 1;
         view.hintStartTime = clock.now() - 1000;
         view.hintX = 250;
         view.hintY = 150;
-        std::array<std::int32_t, 4> states{3, 3, 3, 3};
-        std::array<std::int32_t, 3> pos{65535, 65535, 65535};
-        FrameInputs in;
-        in.connected = true;
-        in.buttonStates = states;
-        in.axisPositions = pos;
-        in.connectTime = static_cast<std::int32_t>(clock.now() - 300);
         view.renderFrame(in);
-        EXPECT_EQ(window.lastFrame().width, w);
-        EXPECT_EQ(window.lastFrame().height, h);
+        return window.lastFrame();
+    };
+    const Raster full = frame(764, 388);
+    ASSERT_EQ(full.at(299, 185), rgb(216, 216, 88));  // the hint box reaches into the small sizes
+    for (auto [w, h] : {std::pair{300, 200}, std::pair{1, 1}, std::pair{764, 100}}) {
+        const Raster small = frame(w, h);
+        ASSERT_EQ(small.width, w);
+        ASSERT_EQ(small.height, h);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) differing += small.at(x, y) != full.at(x, y);
+        EXPECT_EQ(differing, 0) << w << "x" << h;
     }
 }
 

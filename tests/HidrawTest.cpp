@@ -224,7 +224,7 @@ TEST_F(Hidraw, PermissionDeniedIsToldOnce) {
             f.window.postDeviceChange();
             f.window.runFor(1000);
         }
-        if (f.dlg->m_connected) _exit(93);
+        if (f.connected()) _exit(93);
         const auto& boxes = f.window.boxes();
         const bool once = boxes.size() == 1 && boxes[0].text.find("permission denied") != std::string::npos;
         f.dlg.reset();
@@ -251,15 +251,14 @@ void useTheSet(test::DialogFixture& f, HidBackend* hid, SimulatedPedalSet& set, 
     set.setPedals(0.25, 0.5, 0.75);
     ASSERT_TRUE(f.connect(hid));
     {
-        std::lock_guard lock(f.dlg->m_hMutex);
-        run.positions = f.dlg->m_axisPositions;
+        run.positions = f.live().axisPositions;
     }
     f.drag(290, 287, 290, 200);
     f.click(690, 345);
-    EXPECT_NE(f.dlg->m_applyTime, 0u);
+    EXPECT_NE(f.applyTime(), 0u);
     f.window.postDeviceChange();
     f.window.runFor(1500);
-    ASSERT_TRUE(f.dlg->m_connected);
+    ASSERT_TRUE(f.connected());
     f.click(690, 195);
     EXPECT_EQ(set.calibrationId(), 0);
     for (const auto& b : f.window.boxes()) run.boxes.push_back(b.text);
@@ -389,14 +388,14 @@ TEST_F(Hidraw, UnplugWhileReadingAndInTheMiddleOfAnApply) {
     bed->unplug(node);
     f.window.postDeviceChange();
     f.window.runFor(1000);
-    EXPECT_FALSE(f.dlg->m_connected);
+    EXPECT_FALSE(f.connected());
     EXPECT_TRUE(eventually([&] { return !bed->clientOpen(node); }));
 
     // Unplugged after the write of an apply: errors, no hang, nothing claimed.
     bed->plug(node);
     f.window.postDeviceChange();
     f.window.runFor(1500);
-    ASSERT_TRUE(f.dlg->m_connected);
+    ASSERT_TRUE(f.connected());
     f.drag(290, 287, 290, 200);
     f.window.mouseMove(690, 345, false);
     f.window.runFor(20);
@@ -405,11 +404,11 @@ TEST_F(Hidraw, UnplugWhileReadingAndInTheMiddleOfAnApply) {
     f.window.leftUp(690, 345);
     ASSERT_FALSE(f.window.boxes().empty());
     EXPECT_EQ(f.window.boxes().back().text, "ERROR: Failed to write calibration data.");
-    EXPECT_EQ(f.dlg->m_applyTime, 0u);
+    EXPECT_EQ(f.applyTime(), 0u);
     bed->unplug(node);
     f.window.postDeviceChange();
     f.window.runFor(1000);
-    EXPECT_FALSE(f.dlg->m_connected);
+    EXPECT_FALSE(f.connected());
     EXPECT_TRUE(eventually([&] { return !bed->clientOpen(node); }));
 }
 
@@ -427,7 +426,7 @@ TEST_F(Hidraw, UeventsAndTheRescanReachTheDialogThroughTheRealMonitor) {
     });
     f.start(hidraw.get());
     f.window.runFor(1000);
-    ASSERT_FALSE(f.dlg->m_connected);
+    ASSERT_FALSE(f.connected());
 
     // The monitor may report the change before the action returns.
     auto changeThen = [&](auto action, bool connected) {
@@ -436,7 +435,7 @@ TEST_F(Hidraw, UeventsAndTheRescanReachTheDialogThroughTheRealMonitor) {
         action();
         ASSERT_TRUE(eventually([&] { return changes.load() > before; })) << "no device change";
         f.window.runFor(1500);  // the 800 ms debounce, the attempt, the settings read
-        EXPECT_EQ(f.dlg->m_connected, connected);
+        EXPECT_EQ(f.connected(), connected);
     };
     changeThen([&] { bed->plug(node); }, true);            // add uevents
     changeThen([&] { bed->unplug(node); }, false);         // remove uevents

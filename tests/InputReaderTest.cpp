@@ -86,13 +86,11 @@ struct RingRun {
 RingRun runRing(std::deque<ScriptedStream::Step> script, bool stopFirst = false) {
     auto stream = std::make_unique<ScriptedStream>(std::move(script), stopFirst);
     ScriptedStream* s = stream.get();
-    std::mutex mutex;
     RecordingDebugSink sink;
     RingRun out;
     InputReader::Setup setup;
     setup.stream = std::move(stream);
     setup.reportLength = 16;
-    setup.mutex = &mutex;
     setup.decode = [&](const std::uint8_t* r, std::size_t) { out.decoded.push_back(r[0]); };
     setup.debug = &sink;
     setup.pause = [](std::uint32_t) {};
@@ -159,22 +157,20 @@ TEST(ReaderInDialog, LivePositionsFollowThePedals) {
     auto pedals = f.plugPedals();
     f.start();
     f.window.runFor(2000);  // connected, settings read, reports flowing
-    ASSERT_TRUE(f.dlg->m_connected);
+    ASSERT_TRUE(f.connected());
     pedals->setPedals(0.0, 0.5, 1.0);
     f.window.runFor(100);
     {
-        std::lock_guard lock(f.dlg->m_hMutex);
-        EXPECT_LT(f.dlg->m_axisPositions[0], 200);
-        EXPECT_NEAR(f.dlg->m_axisPositions[1], 32768, 300);
-        EXPECT_GT(f.dlg->m_axisPositions[2], 65335);
-        EXPECT_EQ(f.dlg->m_deviceBrakeForce, 60);
+        EXPECT_LT(f.live().axisPositions[0], 200);
+        EXPECT_NEAR(f.live().axisPositions[1], 32768, 300);
+        EXPECT_GT(f.live().axisPositions[2], 65335);
+        EXPECT_EQ(f.live().brakeForce, 60);
     }
     pedals->setPedals(1.0, 0.0, 0.25);
     f.window.runFor(100);
-    std::lock_guard lock(f.dlg->m_hMutex);
-    EXPECT_GT(f.dlg->m_axisPositions[0], 65335);
-    EXPECT_LT(f.dlg->m_axisPositions[1], 200);
-    EXPECT_NEAR(f.dlg->m_axisPositions[2], 16384, 300);
+    EXPECT_GT(f.live().axisPositions[0], 65335);
+    EXPECT_LT(f.live().axisPositions[1], 200);
+    EXPECT_NEAR(f.live().axisPositions[2], 16384, 300);
 }
 
 TEST(ReaderInDialog, UnplugKeepsTheLastPositionsAndReconnectReadsAgain) {
@@ -186,20 +182,18 @@ TEST(ReaderInDialog, UnplugKeepsTheLastPositionsAndReconnectReadsAgain) {
     f.window.runFor(100);
     std::array<std::int32_t, 3> before;
     {
-        std::lock_guard lock(f.dlg->m_hMutex);
-        before = f.dlg->m_axisPositions;
+        before = f.live().axisPositions;
     }
     pedals->setPlugged(false);
     f.window.runFor(100);
     {
-        std::lock_guard lock(f.dlg->m_hMutex);
-        EXPECT_EQ(f.dlg->m_axisPositions, before);
+        EXPECT_EQ(f.live().axisPositions, before);
     }
-    EXPECT_TRUE(f.dlg->m_connected);  // until the device change's attempt
+    EXPECT_TRUE(f.connected());  // until the device change's attempt
     f.window.postDeviceChange();
     f.window.runFor(1000);
-    EXPECT_FALSE(f.dlg->m_connected);
-    EXPECT_EQ(f.dlg->m_view.productId, 0u);
+    EXPECT_FALSE(f.connected());
+    EXPECT_EQ(f.shown().productId, 0u);
     EXPECT_EQ(f.backend.liveHandles(), 0);
 
     // Plugged again: a full reconnection with the settings read 20 ms after it.
@@ -207,7 +201,7 @@ TEST(ReaderInDialog, UnplugKeepsTheLastPositionsAndReconnectReadsAgain) {
     pedals->clearExchanges();
     f.window.postDeviceChange();
     f.window.runFor(800);
-    EXPECT_TRUE(f.dlg->m_connected);
+    EXPECT_TRUE(f.connected());
     EXPECT_TRUE(f.window.timerArmed(3));
     f.window.runFor(400);
     EXPECT_EQ(test::countExchanges(*pedals, 'S', feature::kCmdSession), 1);
@@ -232,7 +226,7 @@ TEST(ReaderInDialog, AThousandReconnectsLeaveNoFilesOrThreadsBehind) {
     for (int i = 0; i < 1000; ++i) {
         f.window.postDeviceChange();
         f.window.runFor(1300);
-        ASSERT_TRUE(f.dlg->m_connected);
+        ASSERT_TRUE(f.connected());
     }
     EXPECT_EQ(countEntries("/proc/self/fd"), fds);
     EXPECT_EQ(countEntries("/proc/self/task"), threads);
@@ -254,7 +248,7 @@ TEST(ReaderInDialog, UnplugAtAnyPointOfAConnectionAttempt) {
         f.window.postDeviceChange();
         f.window.runFor(1000);
         EXPECT_FALSE(pedals->plugged()) << n;
-        EXPECT_FALSE(f.dlg->m_connected) << n;
+        EXPECT_FALSE(f.connected()) << n;
         f.window.close();
         EXPECT_EQ(f.backend.liveHandles(), 0) << n;
     }
@@ -273,30 +267,26 @@ TEST(DemoSet, AppearsAfterStartConnectsAndItsPedalsMove) {
     bool paintSetUp = false;
     {
         CVORN_EndUser_CalibrationDlg dlg({window, clock, demo.backend(), fonts, debug, paintSetUp, nullptr, nullptr, {}, {}});
-        window.attach(&dlg);
+        DemoKeys keys(dlg, demo);  // as the program runs the demo: F5 to the demo, the rest to the dialog
+        window.attach(&keys);
         dlg.OnInitDialog();
+        using Probe = test::DialogProbe;
         window.runFor(1000);
-        EXPECT_EQ(dlg.m_view.productId, 0u);  // not there yet
-        window.runFor(2000);                  // plugged at 1.5 s, attempt 800 ms later
-        ASSERT_TRUE(dlg.m_connected);
+        EXPECT_EQ(Probe::shown(dlg).productId, 0u);  // not there yet
+        window.runFor(2000);                         // plugged at 1.5 s, attempt 800 ms later
+        ASSERT_TRUE(Probe::connected(dlg));
         window.runFor(500);
-        EXPECT_STREQ(dlg.m_view.serialText, "S/N: 19-38-12345-678901-8");
-        std::array<std::int32_t, 3> a, b;
-        {
-            std::lock_guard lock(dlg.m_hMutex);
-            a = dlg.m_axisPositions;
-        }
+        EXPECT_EQ(Probe::shown(dlg).serialText, "S/N: 19-38-12345-678901-8");
+        const std::array<std::int32_t, 3> a = Probe::shown(dlg).axisPositions;
         window.runFor(700);
-        {
-            std::lock_guard lock(dlg.m_hMutex);
-            b = dlg.m_axisPositions;
-        }
-        EXPECT_NE(a, b);
-        window.keyDown(VK_F5);  // the key goes to the dialog here; unplug through the demo
-        demo.togglePlug();
+        EXPECT_NE(Probe::shown(dlg).axisPositions, a);
+        window.keyDown(VK_F5);  // unplugs the demo set
         window.runFor(1000);
-        EXPECT_FALSE(dlg.m_connected);
-        dlg.OnClose();
+        EXPECT_FALSE(Probe::connected(dlg));
+        window.keyDown(VK_F5);  // plugs it in again
+        window.runFor(1000);
+        EXPECT_TRUE(Probe::connected(dlg));
+        window.close();
     }
     clock.setAdvanceHook(nullptr);
 }

@@ -51,16 +51,7 @@ TEST(DeriveSettings, DegenerateDeviceDataGivesDefinedValues) {
     EXPECT_LE(d.deadZone[4], 65535);
 }
 
-std::vector<std::string> commandTrace(const SimulatedPedalSet& set) {
-    std::vector<std::string> out;
-    for (const auto& e : set.exchanges()) {
-        char buf[16];
-        if (e.kind == 'S') std::snprintf(buf, sizeof buf, "%02X %02X", e.command, e.bytes[4]);
-        else std::snprintf(buf, sizeof buf, "get");
-        out.push_back(buf);
-    }
-    return out;
-}
+using test::commandTrace;
 
 TEST(ReadDeviceSettings, ExchangeOrderByCalibrationId) {
     struct Case {
@@ -79,14 +70,14 @@ TEST(ReadDeviceSettings, ExchangeOrderByCalibrationId) {
         auto pedals = f.plugPedals();
         f.start();
         f.window.runFor(800);  // connected; the settings read is due 20 ms later
-        ASSERT_TRUE(f.dlg->m_connected);
+        ASSERT_TRUE(f.connected());
         pedals->setCalibrationId(c.id);
         pedals->clearExchanges();
         const std::uint32_t slept = f.clock.totalSlept();
         f.window.runFor(20);
         EXPECT_EQ(commandTrace(*pedals), c.trace) << int(c.id);
         EXPECT_EQ(f.clock.totalSlept() - slept, c.pauseMs);
-        EXPECT_EQ(f.dlg->m_view.onFactoryCalibration, c.onFactory);
+        EXPECT_EQ(f.shown().onFactoryCalibration, c.onFactory);
     }
 }
 
@@ -104,42 +95,13 @@ TEST(ReadDeviceSettings, EndToEndFromTheSimulatedSet) {
     pedals->setFirmware(2, 7);
     f.start();
     f.window.runFor(2000);  // connect at 800 ms (400 ms of pauses), settings read 20 ms later
-    auto& d = *f.dlg;
-    EXPECT_EQ(d.m_calibrationBlock, user);
-    EXPECT_FALSE(d.m_view.onFactoryCalibration);
-    EXPECT_EQ(d.m_axisMin, (std::array<std::int32_t, 3>{500, 3362, 500}));
-    EXPECT_EQ(d.m_axisMax, (std::array<std::int32_t, 3>{35767, 37767, 34767}));
-    EXPECT_EQ(d.m_view.settings.deadZone, (std::array<std::int32_t, 6>{3716, 929, 0, 3276, 2294, 573}));
-    EXPECT_STREQ(d.m_view.firmwareText, "Firmware: v2.07");
-    EXPECT_STREQ(d.m_view.serialText, "S/N: 19-38-12345-678901-8");
-}
-
-TEST(ReadDeviceSettings, FailedReadsProceedAsFactoryAndKeepTheBlock) {
-    test::DialogFixture f;
-    auto pedals = f.plugPedals();
-    f.start();
-    f.window.runFor(2000);  // connect at 800 ms (400 ms of pauses), settings read 20 ms later
-    const CalibrationBlock before = f.dlg->m_calibrationBlock;
-    ASSERT_EQ(before, SimulatedPedalSet::factoryCalibration());
-    pedals->setCalibrationId(1);
-    SimulatedPedalSet::Faults faults;
-    faults.failGetFeature = true;
-    pedals->setFaults(faults);
-    pedals->clearExchanges();
-    f.dlg->readDeviceSettings();
-    EXPECT_EQ(commandTrace(*pedals), (std::vector<std::string>{"03 01", "04 0C", "get", "04 33", "get"}));
-    EXPECT_EQ(f.dlg->m_calibrationBlock, before);
-    EXPECT_TRUE(f.dlg->m_view.onFactoryCalibration);
-    EXPECT_STREQ(f.dlg->m_view.firmwareText, "Firmware: v0.00");
-}
-
-TEST(ReadDeviceSettings, NothingWithoutAnIdentifiedDevice) {
-    test::DialogFixture f;
-    f.start();
-    const auto dz = f.dlg->m_view.settings.deadZone;
-    f.dlg->readDeviceSettings();
-    EXPECT_EQ(f.clock.totalSlept(), 0u);
-    EXPECT_EQ(f.dlg->m_view.settings.deadZone, dz);
+    EXPECT_EQ(f.session().block(), user);
+    EXPECT_FALSE(f.shown().onFactoryCalibration);
+    EXPECT_EQ(f.session().limits().axisMin, (std::array<std::int32_t, 3>{500, 3362, 500}));
+    EXPECT_EQ(f.session().limits().axisMax, (std::array<std::int32_t, 3>{35767, 37767, 34767}));
+    EXPECT_EQ(f.view().settings.deadZone, (std::array<std::int32_t, 6>{3716, 929, 0, 3276, 2294, 573}));
+    EXPECT_EQ(f.shown().firmwareText, "Firmware: v2.07");
+    EXPECT_EQ(f.shown().serialText, "S/N: 19-38-12345-678901-8");
 }
 
 }  // namespace

@@ -115,8 +115,8 @@ TEST(ConnectAttempt, ManufacturingByteCases) {
         pedals->setManufacturingByte(c.m);
         f.start();
         f.window.runFor(800);
-        EXPECT_EQ(f.dlg->m_connected, c.connected) << int(c.m);
-        EXPECT_EQ(f.dlg->m_view.productId, SUPPORTED_VIDPID);
+        EXPECT_EQ(f.connected(), c.connected) << int(c.m);
+        EXPECT_EQ(f.shown().productId, SUPPORTED_VIDPID);
         EXPECT_EQ(f.window.timerArmed(3), c.connected);
         if (c.box != nullptr) {
             ASSERT_EQ(f.window.boxes().size(), 1u);
@@ -138,14 +138,14 @@ TEST(ConnectAttempt, WhichDeviceIsUsed) {
     test::DialogFixture none;
     none.start();
     none.window.runFor(800);
-    EXPECT_EQ(none.dlg->m_view.productId, 0u);
+    EXPECT_EQ(none.shown().productId, 0u);
     EXPECT_TRUE(none.window.boxes().empty());
 
     test::DialogFixture other;
     other.backend.addOtherController(0x00011234, "sim:/other");
     other.start();
     other.window.runFor(800);
-    EXPECT_EQ(other.dlg->m_view.productId, 0u);
+    EXPECT_EQ(other.shown().productId, 0u);
     EXPECT_EQ(other.backend.opens(), 0);
 
     test::DialogFixture held;
@@ -153,8 +153,8 @@ TEST(ConnectAttempt, WhichDeviceIsUsed) {
     held.backend.setOpenable("sim:/held", false);
     held.start();
     held.window.runFor(800);
-    EXPECT_EQ(held.dlg->m_view.productId, SUPPORTED_VIDPID);
-    EXPECT_FALSE(held.dlg->m_connected);
+    EXPECT_EQ(held.shown().productId, SUPPORTED_VIDPID);
+    EXPECT_FALSE(held.connected());
     EXPECT_TRUE(held.window.boxes().empty());
 
     test::DialogFixture two;
@@ -162,20 +162,18 @@ TEST(ConnectAttempt, WhichDeviceIsUsed) {
     auto second = two.plugPedals("sim:/b");
     two.start();
     two.window.runFor(900);
-    EXPECT_TRUE(two.dlg->m_connected);
-    EXPECT_STREQ(two.dlg->m_devicePath, "sim:/a");
+    EXPECT_TRUE(two.connected());
+    EXPECT_EQ(two.session().device().path, "sim:/a");
     EXPECT_FALSE(first->exchanges().empty());
     EXPECT_TRUE(second->exchanges().empty());
 }
 
-TEST(ConnectAttempt, LongPathKeepsItsFirst259Characters) {
+TEST(ConnectAttempt, ALongPathIsOpenedWhole) {
     test::DialogFixture f;
     const std::string path(300, 'p');
     f.plugPedals(path);
-    f.backend.setOpenable(path, false);
-    f.start();
-    f.window.runFor(800);
-    EXPECT_EQ(std::string(f.dlg->m_devicePath), path.substr(0, 259));
+    ASSERT_TRUE(f.connect());
+    EXPECT_EQ(f.session().device().path, path);
 }
 
 TEST(ConnectAttempt, RefusedDevicesDoNotLeakHandlesAcrossAttempts) {
@@ -188,10 +186,10 @@ TEST(ConnectAttempt, RefusedDevicesDoNotLeakHandlesAcrossAttempts) {
         f.window.runFor(1000);
     }
     EXPECT_EQ(f.backend.liveHandles(), 1);  // the last refused device, kept for the closing command
+    pedals->clearExchanges();
     f.window.close();
-    EXPECT_EQ(f.backend.liveHandles(), 1);
-    f.dlg.reset();
-    EXPECT_EQ(f.backend.liveHandles(), 0);
+    EXPECT_EQ(test::commandTrace(*pedals), std::vector<std::string>{"03 00"});
+    EXPECT_EQ(f.backend.liveHandles(), 0);  // closed after it
 }
 
 }  // namespace
@@ -213,8 +211,8 @@ TEST(ConnectAttempt, PermissionDeniedIsToldOnce) {
     ASSERT_EQ(f.window.boxes().size(), 1u);
     EXPECT_NE(f.window.boxes()[0].text.find("69-zentrove.rules"), std::string::npos);
     EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::Error);
-    EXPECT_FALSE(f.dlg->m_connected);
-    EXPECT_EQ(f.dlg->m_view.productId, SUPPORTED_VIDPID);
+    EXPECT_FALSE(f.connected());
+    EXPECT_EQ(f.shown().productId, SUPPORTED_VIDPID);
 }
 
 }  // namespace

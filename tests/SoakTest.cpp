@@ -23,8 +23,8 @@ TEST(Soak, HundredAppliesWithFaults) {
     f.start();
     f.window.runFor(2000);
     auto applyOnce = [&](int i) {
-        f.dlg->m_view.settings.deadZone[static_cast<std::size_t>(1 + 2 * (i % 3))] = 1000 + 10 * i;
-        f.dlg->m_view.settings.settingsChanged = true;
+        f.view().settings.deadZone[static_cast<std::size_t>(1 + 2 * (i % 3))] = 1000 + 10 * i;
+        f.view().settings.settingsChanged = true;
         f.window.mouseMove(690, 345, false);
         f.window.runFor(20);
         f.window.leftDown(690, 345);
@@ -52,7 +52,7 @@ TEST(Soak, HundredAppliesWithFaults) {
         }
         pedals->setFaults(faults);
         applyOnce(i);
-        ASSERT_TRUE(f.dlg->m_connected) << i;
+        ASSERT_TRUE(f.connected()) << i;
     }
     EXPECT_EQ(countEntries("/proc/self/fd"), fds);
     EXPECT_EQ(countEntries("/proc/self/task"), threads);

@@ -2,7 +2,6 @@
 // The screen in a chosen state, with the system's fonts and sample device values, for looking
 // at a frame (zentrove-frame) and for measuring one (bench/).
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -35,9 +34,9 @@ struct SampleScreen {
     bool setState(const std::string& state) {
         if (state != "nodevice" && state != "identified" && state != "connected" && state != "applied") return false;
         if (state != "nodevice") {
-            view.productId = SUPPORTED_VIDPID;
-            std::snprintf(view.firmwareText, sizeof view.firmwareText, "Firmware: v1.05");
-            std::snprintf(view.serialText, sizeof view.serialText, "S/N: 19-38-12345-678901-8");
+            in.productId = SUPPORTED_VIDPID;
+            in.firmwareText = "Firmware: v1.05";
+            in.serialText = "S/N: 19-38-12345-678901-8";
         }
         if (state == "connected" || state == "applied") {
             in.connected = true;

@@ -28,7 +28,8 @@ double elapsedSeconds(std::uint32_t now, std::uint32_t stamp) {
 
 }  // namespace
 
-CalibrationView::CalibrationView(FontSource& fonts, Clock& clock) : fonts_(fonts), clock_(clock) {}
+CalibrationView::CalibrationView(FontSource& fonts, Clock& clock, std::uint32_t supportedIdentity)
+    : fonts_(fonts), clock_(clock), supportedIdentity_(supportedIdentity) {}
 
 double CalibrationView::fade(double p) { return std::cos(p * P + P) * 0.5 + 0.5; }
 
@@ -102,11 +103,9 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
 
     // A hint on its way runs on the clock: such frames are always made whole.
     const bool pulsing = editing && selectedDZIndex >= 0 && selectedDZIndex <= 5;
-    FrameKey key{in, connectionFade, applyFade, pulsing ? pulseLevel(now) : 0, productId, settings.deadZone,
-                 b, settings.settingsChanged, settings.settingsApplied, onFactoryCalibration, hoverDZIndex,
-                 movingDZIndex, selectedDZIndex, hintKind, hintX, hintY, hintStartTime, hintHideTime, {}, {}};
-    std::copy(std::begin(serialText), std::end(serialText), key.serialText.begin());
-    std::copy(std::begin(firmwareText), std::end(firmwareText), key.firmwareText.begin());
+    FrameKey key{in, connectionFade, applyFade, pulsing ? pulseLevel(now) : 0, settings.deadZone,
+                 b, settings.settingsChanged, settings.settingsApplied, hoverDZIndex,
+                 movingDZIndex, selectedDZIndex, hintKind, hintX, hintY, hintStartTime, hintHideTime};
     changesWithTime_ = t < 1.0 || (in.applyTime != 0 && u > 0.0) || pulsing || hintStartTime != 0;
     std::optional<std::vector<Rect>> changed;  // where this frame can differ from the last; none: anywhere
     if (!whole && hintStartTime == 0 && lastFrame_) {
@@ -114,7 +113,6 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
         changed = changedArea(*lastFrame_, key);
     }
     lastFrame_ = key;
-    drawnButtonLook.fill(-1);
 
     // The whole sequence runs for a partial frame too, clipped: what it changes is exactly what
     // the whole frame would.
@@ -160,22 +158,19 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
         }
     }
 
-    if (productId == supportedIdentity) {
+    if (supported(in)) {
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(firmwareText, {20, 333, 220, 347}, DT_VCENTER | DT_SINGLELINE);
-        dc.drawText(serialText, {20, 351, 220, 365}, DT_VCENTER | DT_SINGLELINE);
+        dc.drawText(in.firmwareText.c_str(), {20, 333, 220, 347}, DT_VCENTER | DT_SINGLELINE);
+        dc.drawText(in.serialText.c_str(), {20, 351, 220, 365}, DT_VCENTER | DT_SINGLELINE);
     }
 
-    const std::array<std::int32_t, 3>& positions = in.axisPositions;
     const std::array<std::int32_t, 6> deadZone = settings.deadZone;
 
     if (editing) {
-        static constexpr const char* kLabels[3] = {"Clutch", "Brake", "Gas"};
         for (int axis = 0; axis < 3; ++axis) {
             const GraphInputs g = graphInputs(axis, deadZone, b);
-            drawResponseGraph(dc, kLabels[axis], layout::kGraphLeft[axis], positions[static_cast<std::size_t>(axis)],
-                              g.end, g.begin, g.gain);
+            drawResponseGraph(dc, in, axis, g.end, g.begin, g.gain);
         }
         drawBrakeForceSlider(dc, b);
     }
@@ -185,7 +180,7 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     if (connectionFade < 1.0) drawOverlay(dc, kPlugMessage, connectionFade, false);
     if (applyFade < 1.0) drawOverlay(dc, kUnplugMessage, applyFade, true);
 
-    hintStep(dc);
+    drawHintIfShown(dc);
 
     if (changed) window->presentChanged(backBitmap, *changed);
     else window->present(backBitmap);
@@ -214,8 +209,8 @@ std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& la
         const auto i = static_cast<std::size_t>(axis);
         if (last.in.axisPositions[i] == key.in.axisPositions[i]) continue;
         const GraphInputs g = graphInputs(axis, key.deadZone, key.brakeForce);
-        const GraphRows a = graphRows(last.in.axisPositions[i], g.end, g.begin, g.gain);
-        const GraphRows b = graphRows(key.in.axisPositions[i], g.end, g.begin, g.gain);
+        const GraphRows a = graphRows(key.in, last.in.axisPositions[i], g.end, g.begin, g.gain);
+        const GraphRows b = graphRows(key.in, key.in.axisPositions[i], g.end, g.begin, g.gain);
         const int L = layout::kGraphLeft[axis];
         area.push_back(between(L, L + 20, 290 - a.ql, 290 - b.ql));       // the raw bar
         area.push_back(between(L + 33, L + 48, 290 - a.qo, 290 - b.qo));  // the output bar
@@ -225,10 +220,9 @@ std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& la
     if (last.pulse != key.pulse && key.selectedDZIndex >= 0 && key.selectedDZIndex <= 5) {
         const int axis = key.selectedDZIndex / 2;
         const GraphInputs g = graphInputs(axis, key.deadZone, key.brakeForce);
-        const GraphRows r = graphRows(0, g.end, g.begin, g.gain);
+        const GraphRows r = graphRows(key.in, 0, g.end, g.begin, g.gain);
         const int row = key.selectedDZIndex % 2 == 0 ? layout::endHandleRow(r.qe) : layout::beginningHandleRow(r.pb);
-        const int L = layout::kGraphLeft[axis];
-        area.push_back({L - 13, row - 7, L + 31, row + 8});  // the handle's line and fans
+        area.push_back(layout::handleArea(axis, row));
     }
     return area;
 }

@@ -1,19 +1,21 @@
 #pragma once
 // CalibrationView: the screen. Owns every drawing resource (made once at the first paint,
-// released at close), composes each frame into an off-screen raster that is shown whole, and
-// tests what lies under the pointer. It holds the editable settings (editor/) and the pointer
-// state; it takes no lock and writes nothing outside itself: the dialog hands it copies of the
-// live values and takes what the hover test returns.
+// released at close), composes each frame into an off-screen raster, and tests what lies under
+// the pointer. It holds the editable settings (editor/), the pointer's and the hint's state, and
+// nothing of the set's: every frame and every pointer event gets one snapshot of what the dialog
+// and the set show (FrameInputs). It takes no lock; besides its own state it touches only the
+// window it presents to (frames, the cursor).
 //
 //   CalibrationView.cpp  resources (setupPaint / releasePaint), frame composition, overlays
-//   Widgets.cpp          buttons, brake-force slider, hint box
+//   Widgets.cpp          buttons and their looks, brake-force slider, hint box and its timing
 //   ResponseGraph.cpp    the response graph of one axis
-//   Pointer.cpp          hover test, grab, drag, hint arming
-//   Layout.h             every rectangle that is both drawn and hit-tested
+//   Pointer.cpp          hover test, button hit test, grab, drag, hint arming
+//   Layout.h             the geometry of what is drawn and hit-tested
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "editor/CalibrationSettings.h"
 #include "pedalset/FeatureReport.h"
@@ -27,7 +29,8 @@ namespace zentrove {
 
 class Clock;
 
-// What a frame shows of the dialog's state: copies, the live values taken under its lock.
+// What a frame shows of the dialog and of the set, as one snapshot: copies, the live values
+// taken under the session's lock.
 struct FrameInputs {
     bool connected = false;
     std::uint32_t applyTime = 0;
@@ -35,20 +38,36 @@ struct FrameInputs {
     std::array<std::int32_t, 3> axisPositions{};
     std::int32_t connectTime = 0;
     std::int32_t pressedButton = -1;
+    // The set: its product identity (0 when none was found) and what its responses told.
+    std::uint32_t productId = 0;
+    bool onFactoryCalibration = false;
+    std::string firmwareText, serialText;
     bool operator==(const FrameInputs&) const = default;
+};
+
+// How each button is drawn (a ButtonState value), and what a release over it acts on; -1: the
+// factory button is not drawn.
+struct ButtonLooks {
+    std::int32_t factory = -1;
+    std::int32_t apply = 0;
 };
 
 class CalibrationView {
 public:
-    CalibrationView(FontSource& fonts, Clock& clock);
+    // `supportedIdentity`: the product identity of the supported set.
+    CalibrationView(FontSource& fonts, Clock& clock, std::uint32_t supportedIdentity = SUPPORTED_VIDPID);
     CalibrationView(const CalibrationView&) = delete;
     CalibrationView& operator=(const CalibrationView&) = delete;
 
     void setupPaint(Window& window);
     // Composes and presents a frame. A frame that would come out as the one before is neither
-    // composed nor presented, unless `whole` (an exposure) asks for it.
-    // Composes and presents a frame; false when it would be the one shown already.
+    // composed nor presented (false), unless `whole` (an exposure) asks for it.
     bool renderFrame(const FrameInputs& in, bool whole = false);
+    // The hint's course in time, before a frame: it shows 500 ms after it was armed and ends
+    // once its hide time has come or a drag began.
+    void advanceHint();
+    // The buttons' looks for `in`: what the frame draws, and what a release acts on.
+    ButtonLooks buttonLooks(const FrameInputs& in) const;
     // Whether the last frame asked for goes on changing by itself: a fade, the selected handle's
     // pulse, a hint on its way. If not, frames of the same inputs stay the same.
     bool changesWithTime() const { return changesWithTime_; }
@@ -64,15 +83,16 @@ public:
     void drawButton(Canvas& dc, const char* caption, int top, int look);
     void drawBrakeForceSlider(Canvas& dc, int b);
     void drawHint(Canvas& dc, const char* text, int x, int y);
-    void drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
-                           std::int32_t begin, float gain);
+    void drawResponseGraph(Canvas& dc, const FrameInputs& in, int axis, std::int32_t end, std::int32_t begin,
+                           float gain);
     // A graph's rows in pixels from its values: the end dead zone's depth qe, the beginning's
     // height pb, the raw bar's height ql and the output bar's qo (with the output itself).
     struct GraphRows {
         int qe, pb, ql, qo;
         std::int32_t out;
     };
-    GraphRows graphRows(std::int32_t live, std::int32_t end, std::int32_t begin, float gain) const;
+    GraphRows graphRows(const FrameInputs& in, std::int32_t live, std::int32_t end, std::int32_t begin,
+                        float gain) const;
     // What a graph is drawn from besides its pedal's position: end dead zone (-1: none),
     // beginning dead zone, gain.
     struct GraphInputs {
@@ -81,23 +101,19 @@ public:
     };
     static GraphInputs graphInputs(int axis, const std::array<std::int32_t, 6>& deadZone, std::int32_t brakeForce);
     // Pointer interaction (Pointer.cpp). The hover test sets hoverDZIndex and the cursor and
-    // returns the button states that follow from `buttonStates`.
-    struct HoverContext {
-        bool connected;
-        std::uint32_t applyTime;
-        std::array<std::int32_t, 4> buttonStates;
-        std::int32_t pressedButton;
-    };
-    std::array<std::int32_t, 4> updateHover(bool pressed, int x, int y, const HoverContext& c);
-    void grabElement(int x, int y);
-    void dragElement(int x, int y, DebugSink& debug);
+    // returns the button states that follow from `in.buttonStates`.
+    std::array<std::int32_t, 4> updateHover(bool pressed, int x, int y, const FrameInputs& in);
+    // The button under (x, y) that is not disabled in `in.buttonStates` (a layout::PressCode).
+    static std::int32_t buttonAt(int x, int y, const FrameInputs& in);
+    void grabElement(int x, int y, const FrameInputs& in);
+    void dragElement(int x, int y, DebugSink& debug, const FrameInputs& in);
     // Drag range R: 65536 with the supported device, 1024 without one.
-    std::int32_t dragRange() const;
+    std::int32_t dragRange(const FrameInputs& in) const;
 
     // Full scale M of the values and the divisor k of their pixel offsets: 65535 and 64 with the
     // supported device, 1023 and 1 without one.
-    std::int32_t fullScale() const;
-    std::int32_t pixelDivisor() const;
+    std::int32_t fullScale(const FrameInputs& in) const;
+    std::int32_t pixelDivisor(const FrameInputs& in) const;
 
     // --- Resources (the DCs of the original are the canvases over these rasters) ---
     Raster backBitmap;
@@ -112,9 +128,7 @@ public:
     Rect logoRect;
     Window* window = nullptr;
 
-    // --- State written from outside the view ---
-    std::uint32_t productId = 0;
-    std::uint32_t supportedIdentity = SUPPORTED_VIDPID;  // productId of the supported set
+    // --- The editor's and the pointer's state ---
     CalibrationSettings settings;
     SettingIndex hoverDZIndex = kNoSetting;
     SettingIndex movingDZIndex = kNoSetting;
@@ -124,10 +138,6 @@ public:
     std::int32_t hintY = 0;
     std::uint32_t hintStartTime = 0;
     std::uint32_t hintHideTime = 0;
-    bool onFactoryCalibration = false;
-    std::array<std::int32_t, 4> drawnButtonLook{-1, -1, -1, -1};
-    char serialText[80] = {};
-    char firmwareText[80] = {};
 
 private:
     // Everything a frame is made of, time included as the fades and the pulse it shows: equal
@@ -136,14 +146,12 @@ private:
         FrameInputs in;
         double connectionFade, applyFade;
         int pulse;
-        std::uint32_t productId;
         std::array<std::int32_t, 6> deadZone;
         std::int32_t brakeForce;
-        bool settingsChanged, settingsApplied, onFactoryCalibration;
+        bool settingsChanged, settingsApplied;
         SettingIndex hoverDZIndex, movingDZIndex, selectedDZIndex;
         std::int32_t hintKind, hintX, hintY;
         std::uint32_t hintStartTime, hintHideTime;
-        std::array<char, 80> serialText, firmwareText;
         bool operator==(const FrameKey&) const = default;
     };
     static int pulseLevel(std::uint32_t now);  // the selected handle's pen, once every 1.5 s
@@ -155,10 +163,12 @@ private:
 
     void drawOverlay(Canvas& dc, const char* message, double f, bool unplug);
     void drawButtons(Canvas& dc, const FrameInputs& in);
-    void hintStep(Canvas& dc);
+    void drawHintIfShown(Canvas& dc);
+    bool supported(const FrameInputs& in) const { return in.productId == supportedIdentity_; }
 
     FontSource& fonts_;
     Clock& clock_;
+    std::uint32_t supportedIdentity_;
 };
 
 }  // namespace zentrove

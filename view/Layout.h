@@ -1,6 +1,7 @@
 #pragma once
-// The screen's geometry, in client pixels: every place that is both drawn and hit-tested is
-// written here once, with the element numbers the dialog and the view share.
+// The screen's geometry, in client pixels: the buttons, the slider, the graphs and their handles,
+// each written here once and used both to draw it and to hit-test it, with the element numbers
+// the dialog and the view share.
 //
 // Drawn rectangles are right/bottom exclusive (GDI's); hit tests are inclusive ranges. Where a
 // hit area is not exactly what is drawn, the difference is the original program's and is said
@@ -14,8 +15,8 @@ namespace zentrove::layout {
 
 // --- Buttons ---------------------------------------------------------------------------------
 
-// Press codes: what buttonAt returns, what m_pressedButton holds, and the index of a button in
-// drawnButtonLook. kPressLeft: the press began on a button and the pointer left it.
+// Press codes: what buttonAt returns and what the dialog's pressed button holds. kPressLeft: the
+// press began on a button and the pointer left it.
 enum PressCode : std::int32_t { kPressLeft = -2, kPressNone = -1, kPressFactory = 0, kPressApply = 3 };
 // The entries of m_buttonStates that hold each button's hover state (not its press code).
 constexpr std::size_t kApplyStateSlot = 2;
@@ -27,8 +28,8 @@ constexpr int kFactoryButtonTop = 180;
 constexpr int kApplyButtonTop = 330;
 // Outline over [630, 758) x [top, top + 32); hit over exactly the drawn pixels.
 constexpr Rect buttonRect(int top) { return {630, top, 758, top + 32}; }
-constexpr bool inButtonColumn(int x) { return x >= 630 && x <= 757; }
-constexpr bool inButtonRows(int y, int top) { return y >= top && y <= top + 31; }
+constexpr bool inButtonColumn(int x) { return x >= buttonRect(0).left && x < buttonRect(0).right; }
+constexpr bool inButtonRows(int y, int top) { return y >= buttonRect(top).top && y < buttonRect(top).bottom; }
 
 // --- Brake-force slider ----------------------------------------------------------------------
 
@@ -51,10 +52,17 @@ constexpr bool inSliderDragRows(int y) { return y >= 318 && y <= 394; }
 // The left edge L of each axis's graph (clutch, brake, gas): input track over [L, L + 20),
 // output track over [L + 36, L + 46), from row 35 to 291.
 constexpr int kGraphLeft[3] = {285, 410, 540};
-// A handle is drawn as a line over columns L - 6 .. L + 24 with fans out to L - 12 and L + 30;
-// it is hit over columns L - 13 .. L + 29.
+// A handle is drawn as a line over columns L - 6 .. L + 24 with fans from its ends out to
+// L - 12 and L + 30, six rows up and down; it is hit over columns L - 13 .. L + 29, one column
+// left of what is drawn, as in the original.
+constexpr int kHandleLineLeft = -6, kHandleLineRight = 24, kHandleFanLeft = -12, kHandleFanRight = 30, kHandleFan = 6;
 constexpr bool onHandleColumns(int x, int axis) {
-    return x >= kGraphLeft[axis] - 13 && x <= kGraphLeft[axis] + 29;
+    return x >= kGraphLeft[axis] + kHandleFanLeft - 1 && x <= kGraphLeft[axis] + kHandleFanRight - 1;
+}
+// Everything a handle at `row` draws, with a pixel of the pen's width around it.
+constexpr Rect handleArea(int axis, int row) {
+    return {kGraphLeft[axis] + kHandleFanLeft - 1, row - kHandleFan - 1, kGraphLeft[axis] + kHandleFanRight + 1,
+            row + kHandleFan + 2};
 }
 // The handle lines: the end dead zone's at row 34 + q, the beginning's at 290 - q, where
 // q = value / 4 / k (k: 64 with the supported set, 1 without).

@@ -17,9 +17,16 @@ bool in(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 using namespace layout;
 
-std::int32_t CalibrationView::dragRange() const { return pixelDivisor() == 64 ? 65536 : 1024; }
+std::int32_t CalibrationView::dragRange(const FrameInputs& in) const { return supported(in) ? 65536 : 1024; }
 
-std::array<std::int32_t, 4> CalibrationView::updateHover(bool pressed, int x, int y, const HoverContext& c) {
+std::int32_t CalibrationView::buttonAt(int x, int y, const FrameInputs& in) {
+    if (!inButtonColumn(x)) return kPressNone;
+    if (inButtonRows(y, kFactoryButtonTop) && in.buttonStates[kFactoryStateSlot] != kDisabled) return kPressFactory;
+    if (inButtonRows(y, kApplyButtonTop) && in.buttonStates[kApplyStateSlot] != kDisabled) return kPressApply;
+    return kPressNone;
+}
+
+std::array<std::int32_t, 4> CalibrationView::updateHover(bool pressed, int x, int y, const FrameInputs& c) {
     std::array<std::int32_t, 4> states = c.buttonStates;
     if (!c.connected) {
         states.fill(kDisabled);
@@ -42,7 +49,7 @@ std::array<std::int32_t, 4> CalibrationView::updateHover(bool pressed, int x, in
                          !settings.settingsApplied && settings.settingsChanged;
 
     bool handleHit = false, thumbHit = false;
-    const int k = pixelDivisor();
+    const int k = pixelDivisor(c);
     for (SettingIndex i : {0, 1, 3, 4, 5}) {
         const int q = settings.deadZone[static_cast<std::size_t>(i)] / 4 / k;
         const int row = i % 2 == 0 ? endHandleRow(q) : beginningHandleRow(q);
@@ -51,7 +58,7 @@ std::array<std::int32_t, 4> CalibrationView::updateHover(bool pressed, int x, in
             handleHit = true;
         }
     }
-    if (productId != 0 && onThumb(x, y, settings.brakeForce)) {
+    if (c.productId != 0 && onThumb(x, y, settings.brakeForce)) {
         hoverDZIndex = kBrakeForceSetting;
         thumbHit = true;
     }
@@ -65,10 +72,10 @@ std::array<std::int32_t, 4> CalibrationView::updateHover(bool pressed, int x, in
     return states;
 }
 
-void CalibrationView::grabElement(int x, int y) {
+void CalibrationView::grabElement(int x, int y, const FrameInputs& in) {
     settings.snapshot();
     movingDZIndex = kNoSetting;
-    const int k = pixelDivisor();
+    const int k = pixelDivisor(in);
     for (int axis = 0; axis < 3; ++axis) {
         if (!onHandleColumns(x, axis)) continue;
         const int e = 2 * axis, o = e + 1;
@@ -81,9 +88,9 @@ void CalibrationView::grabElement(int x, int y) {
     if (movingDZIndex >= 0) selectedDZIndex = movingDZIndex;
 }
 
-void CalibrationView::dragElement(int x, int y, DebugSink& debug) {
-    const int k = pixelDivisor();
-    const std::int32_t R = dragRange();
+void CalibrationView::dragElement(int x, int y, DebugSink& debug, const FrameInputs& in) {
+    const int k = pixelDivisor(in);
+    const std::int32_t R = dragRange(in);
     const std::int32_t prev = hintKind;
     if (hoverDZIndex >= 0) {
         char line[96];

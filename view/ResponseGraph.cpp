@@ -24,22 +24,26 @@ std::int32_t responseOutput(std::int32_t live, std::int32_t begin, std::int32_t 
     return static_cast<std::int32_t>(product);
 }
 
-std::int32_t CalibrationView::fullScale() const { return productId == supportedIdentity ? 65535 : 1023; }
-std::int32_t CalibrationView::pixelDivisor() const { return productId == supportedIdentity ? 64 : 1; }
+std::int32_t CalibrationView::fullScale(const FrameInputs& in) const { return supported(in) ? 65535 : 1023; }
+std::int32_t CalibrationView::pixelDivisor(const FrameInputs& in) const { return supported(in) ? 64 : 1; }
 
-CalibrationView::GraphRows CalibrationView::graphRows(std::int32_t live, std::int32_t end, std::int32_t begin,
-                                                     float gain) const {
-    const std::int32_t M = fullScale(), k = pixelDivisor();
+CalibrationView::GraphRows CalibrationView::graphRows(const FrameInputs& in, std::int32_t live, std::int32_t end,
+                                                     std::int32_t begin, float gain) const {
+    const std::int32_t M = fullScale(in), k = pixelDivisor(in);
     const std::int32_t out = responseOutput(live, begin, end, gain, M);
     return {(end < 0 ? 0 : end) / 4 / k, begin / 4 / k, live / 4 / k, out / 4 / k, out};
 }
 
-void CalibrationView::drawResponseGraph(Canvas& dc, const char* label, int L, std::int32_t live, std::int32_t end,
+void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int axis, std::int32_t end,
                                         std::int32_t begin, float gain) {
-    const std::int32_t M = fullScale();
-    const GraphRows rows = graphRows(live, end, begin, gain);
+    static constexpr const char* kLabels[3] = {"Clutch", "Brake", "Gas"};
+    const char* label = kLabels[axis];
+    const int L = layout::kGraphLeft[axis];
+    const std::int32_t live = in.axisPositions[static_cast<std::size_t>(axis)];
+    const std::int32_t M = fullScale(in);
+    const GraphRows rows = graphRows(in, live, end, begin, gain);
     const std::int32_t out = rows.out;
-    const SettingIndex endIndex = L < 350 ? 0 : L <= 450 ? 2 : 4;
+    const SettingIndex endIndex = 2 * axis;
     const SettingIndex beginIndex = endIndex + 1;
 
     // The selected handle pulses once every 1.5 s.
@@ -83,20 +87,21 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const char* label, int L, st
     int count = 0;
     if (end >= 0) handles[count++] = {endIndex, layout::endHandleRow(qe)};
     if (begin >= 0) handles[count++] = {beginIndex, layout::beginningHandleRow(pb)};
+    using layout::kHandleLineLeft, layout::kHandleLineRight, layout::kHandleFanLeft, layout::kHandleFanRight;
     for (int h = 0; h < count; ++h) {
         dc.selectPen(penFor(handles[h].index));
-        dc.moveTo(L - 6, handles[h].y);
-        dc.lineTo(L + 24, handles[h].y);
+        dc.moveTo(L + kHandleLineLeft, handles[h].y);
+        dc.lineTo(L + kHandleLineRight, handles[h].y);
     }
-    for (int i = -6; i <= 6; ++i) {
+    for (int i = -layout::kHandleFan; i <= layout::kHandleFan; ++i) {
         for (int h = 0; h < count; ++h) {
             const int y = handles[h].y;
             dc.selectPen(penFor(handles[h].index));
-            dc.moveTo(L - 6, y);
-            dc.lineTo(L - 12, y + i);
+            dc.moveTo(L + kHandleLineLeft, y);
+            dc.lineTo(L + kHandleFanLeft, y + i);
             dc.selectPen(penFor(handles[h].index));
-            dc.moveTo(L + 24, y);
-            dc.lineTo(L + 30, y + i);
+            dc.moveTo(L + kHandleLineRight, y);
+            dc.lineTo(L + kHandleFanRight, y + i);
         }
     }
 

@@ -38,26 +38,28 @@ void CalibrationView::drawButton(Canvas& dc, const char* caption, int top, int l
     dc.drawText(caption, layout::buttonRect(top), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-void CalibrationView::drawButtons(Canvas& dc, const FrameInputs& in) {
+ButtonLooks CalibrationView::buttonLooks(const FrameInputs& in) const {
     using namespace layout;
     // Pressed shows only on the button the press began on.
     auto lookOf = [&](int state, PressCode button) {
         return state > kHovered && in.pressedButton != button ? kNormal : state;
     };
-    if (productId == supportedIdentity) {
-        const char* caption = "Reset to Factory";
-        int look = kDisabled;
-        if (onFactoryCalibration) caption = "Factory Calibration";
-        else look = lookOf(in.buttonStates[kFactoryStateSlot], kPressFactory);
-        drawnButtonLook[kPressFactory] = look;
-        drawButton(dc, caption, kFactoryButtonTop, look);
-    }
-    const char* caption = settings.settingsApplied ? "Applied!" : "Apply";
-    const int look = settings.settingsApplied || settings.settingsChanged
-                         ? lookOf(in.buttonStates[kApplyStateSlot], kPressApply)
-                         : kDisabled;
-    drawnButtonLook[kPressApply] = look;
-    drawButton(dc, caption, kApplyButtonTop, look);
+    ButtonLooks looks;
+    if (supported(in))
+        looks.factory = in.onFactoryCalibration ? kDisabled : lookOf(in.buttonStates[kFactoryStateSlot], kPressFactory);
+    looks.apply = settings.settingsApplied || settings.settingsChanged
+                      ? lookOf(in.buttonStates[kApplyStateSlot], kPressApply)
+                      : kDisabled;
+    return looks;
+}
+
+void CalibrationView::drawButtons(Canvas& dc, const FrameInputs& in) {
+    using namespace layout;
+    const ButtonLooks looks = buttonLooks(in);
+    if (looks.factory >= 0)
+        drawButton(dc, in.onFactoryCalibration ? "Factory Calibration" : "Reset to Factory", kFactoryButtonTop,
+                   looks.factory);
+    drawButton(dc, settings.settingsApplied ? "Applied!" : "Apply", kApplyButtonTop, looks.apply);
 }
 
 void CalibrationView::drawBrakeForceSlider(Canvas& dc, int b) {
@@ -73,19 +75,22 @@ void CalibrationView::drawBrakeForceSlider(Canvas& dc, int b) {
     dc.drawText(caption, layout::kSliderCaption, DT_CENTER | DT_SINGLELINE);
 }
 
-void CalibrationView::hintStep(Canvas& dc) {
+void CalibrationView::advanceHint() {
     const std::uint32_t now = clock_.now();
     if (hintStartTime != 0 && now - hintStartTime >= 500) {
         if ((hintHideTime != 0 && now >= hintHideTime) || movingDZIndex != kNoSetting) {
             hintKind = 0;
             hintHideTime = 0;
             hintStartTime = 0;
-        } else if (const char* text = hintText(hintKind)) {
-            drawHint(dc, text, hintX, hintY);
         }
     } else if (hoverDZIndex == kNoSetting && hintHideTime == 0) {
         hintHideTime = now;
     }
+}
+
+void CalibrationView::drawHintIfShown(Canvas& dc) {
+    if (hintStartTime == 0 || clock_.now() - hintStartTime < 500) return;
+    if (const char* text = hintText(hintKind)) drawHint(dc, text, hintX, hintY);
 }
 
 void CalibrationView::drawHint(Canvas& dc, const char* text, int x, int y) {

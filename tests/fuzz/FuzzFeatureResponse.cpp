@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "pedalset/DeviceInfo.h"
 #include "pedalset/SettingsRead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zentrove;
-    char firmware[80] = {}, serial[80] = {};
+    SetFacts facts;
     CalibrationBlock block;
     while (size > 0) {
         feature::Report r{};
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         data += n;
         size -= n;
         const ResponseInfo info = parseFeatureResponse(r);
-        info.writeTexts(firmware, serial);
+        facts.take(info);
         info.copyChunkInto(block);
         float factoryScale;
         std::memcpy(&factoryScale, &r[feature::kFactoryBrakeScale], sizeof factoryScale);
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int v : d.deadZone)
             if (v < 0 || v > 65535) __builtin_trap();
     }
-    if (std::strlen(firmware) >= 80 || std::strlen(serial) >= 80) __builtin_trap();
+    // The screen has 80 characters for each.
+    if (facts.firmwareText().size() >= 80 || facts.serialText().size() >= 80) __builtin_trap();
     return 0;
 }

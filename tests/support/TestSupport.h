@@ -3,6 +3,7 @@
 // pedal set in virtual time, with a user's gestures; queries of the set's exchange log; the
 // worked example's block.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -38,6 +39,23 @@ private:
 class BlockFontSource final : public FontSource {
 public:
     std::shared_ptr<const Font> create(const std::string&, int) override { return std::make_shared<BlockFont>(); }
+};
+
+// What the tests look at inside the dialog, in this one place (the dialog's friend).
+struct DialogProbe {
+    using Dlg = CVORN_EndUser_CalibrationDlg;
+    static bool connected(const Dlg& d) { return d.m_connected; }
+    static std::uint32_t applyTime(const Dlg& d) { return d.m_applyTime; }
+    static std::array<std::int32_t, 4> buttonStates(const Dlg& d) { return d.m_buttonStates; }
+    static std::int32_t pressedButton(const Dlg& d) { return d.m_pressedButton; }
+    static CalibrationView& view(Dlg& d) { return d.m_view; }
+    static const PedalSession& session(const Dlg& d) { return d.session_; }
+    // What the next frame shows of the dialog and the set (the live values as of now).
+    static FrameInputs shown(const Dlg& d) {
+        FrameInputs in = d.frameInputs();
+        in.axisPositions = d.session_.live().axisPositions;
+        return in;
+    }
 };
 
 struct DialogFixture {
@@ -76,8 +94,19 @@ struct DialogFixture {
     bool connect(HidBackend* hid = nullptr) {
         start(hid);
         window.runFor(2000);
-        return dlg->m_connected;
+        return connected();
     }
+
+    // Inside the dialog (DialogProbe).
+    bool connected() const { return DialogProbe::connected(*dlg); }
+    std::uint32_t applyTime() const { return DialogProbe::applyTime(*dlg); }
+    std::array<std::int32_t, 4> buttonStates() const { return DialogProbe::buttonStates(*dlg); }
+    std::int32_t pressedButton() const { return DialogProbe::pressedButton(*dlg); }
+    CalibrationView& view() { return DialogProbe::view(*dlg); }
+    const PedalSession& session() const { return DialogProbe::session(*dlg); }
+    FrameInputs shown() const { return DialogProbe::shown(*dlg); }
+    LiveValues live() const { return session().live(); }
+    ButtonLooks looks() { return view().buttonLooks(shown()); }
 
     // Gestures. A click moves there first and lets a frame pass, as a hand would.
     void click(int x, int y) {
@@ -114,6 +143,19 @@ inline int countExchanges(const SimulatedPedalSet& set, char kind, int command =
         n += e.kind == kind && (command < 0 || e.command == command) &&
              (payload < 0 || e.bytes[feature::kPayload] == payload);
     return n;
+}
+
+// The set's log as commands and payload bytes ("03 01") and reads ("get").
+inline std::vector<std::string> commandTrace(const SimulatedPedalSet& set) {
+    std::vector<std::string> out;
+    for (const auto& e : set.exchanges()) {
+        char buf[16];
+        if (e.kind == 'S') std::snprintf(buf, sizeof buf, "%02X %02X", e.command, e.bytes[feature::kPayload]);
+        else if (e.kind == 'G') std::snprintf(buf, sizeof buf, "get");
+        else std::snprintf(buf, sizeof buf, "output");
+        out.push_back(buf);
+    }
+    return out;
 }
 
 // The block of the worked example of the settings read (scales 2.0; factory brake scale 2.0):

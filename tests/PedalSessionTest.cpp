@@ -1,0 +1,191 @@
+// The session with the set that the window and the commands share: the same exchanges for the
+// same action from either, the settings read's outcomes, and the transport's reason when the set
+// goes away in the middle of an import.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/Commands.h"
+#include "pedalset/PedalSession.h"
+#include "support/SameAction.h"
+#include "support/TestSupport.h"
+
+namespace zentrove {
+namespace {
+
+std::filesystem::path scratch(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / ("zentrove-session-" + std::to_string(getpid()) + "-" + name);
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+// A set on its user calibration (a copy of the factory one), for the return to the factory.
+void onUserCalibration(SimulatedPedalSet& set) {
+    set.setBlock(feature::kAddrUserBlock, SimulatedPedalSet::factoryCalibration());
+    set.setCalibrationId(feature::kUserCalibration);
+}
+
+TEST(SameAction, TheWindowAndTheCommandsExchangeTheSame) {
+    for (const auto action : {test::SetAction::ConnectAndRead, test::SetAction::Apply, test::SetAction::FactoryReset}) {
+        const int n = static_cast<int>(action);
+        test::EditedValues edited;
+        test::DialogFixture f;
+        auto windowSet = f.plugPedals();
+        windowSet->setPedals(0.25, 0.5, 0.75);
+        if (action == test::SetAction::FactoryReset) onUserCalibration(*windowSet);
+        const auto byWindow = test::windowDoes(action, f, nullptr, *windowSet, edited);
+
+        VirtualClock clock;
+        SimulatedBackend backend;
+        auto commandSet = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+        commandSet->setReportTiming(&clock, 10, false);
+        commandSet->setPedals(0.25, 0.5, 0.75);
+        if (action == test::SetAction::FactoryReset) onUserCalibration(*commandSet);
+        clock.setAdvanceHook([&backend](std::uint32_t) { backend.settleAll(); });
+        const auto dir = scratch("same-" + std::to_string(n));
+        const auto byCommand = test::commandDoes(action, backend, clock, *commandSet, edited, dir);
+        clock.setAdvanceHook(nullptr);
+        std::filesystem::remove_all(dir);
+
+        EXPECT_EQ(byCommand, byWindow) << n;
+        // Each opened with the stage advance where due and ended with the closing command.
+        ASSERT_FALSE(byCommand.empty());
+        EXPECT_EQ(test::commandTrace(*commandSet).back(), "03 00") << n;
+        EXPECT_EQ(commandSet->manufacturingByte(), windowSet->manufacturingByte()) << n;
+    }
+}
+
+TEST(SameAction, AFreshSetIsAdvancedToStageOneByEither) {
+    VirtualClock clock;
+    SimulatedBackend backend;
+    auto set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    set->setManufacturingByte(0x02);  // factory calibration written, stage 0
+    std::ostringstream out, err;
+    const auto dir = scratch("stage");
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, {}};
+    ASSERT_EQ(runCommand(parseCommandLine({"info"}), c), 0) << err.str();
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(set->manufacturingByte() & feature::kMfgStageMask, feature::kMfgStage1);
+    const auto trace = test::commandTrace(*set);
+    EXPECT_EQ(trace[4], "FE 00");  // after the probe's two reads, before the settings read
+    EXPECT_EQ(trace.back(), "03 00");
+}
+
+// The set unplugged after each of an import's feature transfers in turn: told as the unplug it
+// is, nothing claimed; only an unplug at the closing command leaves the import done (it was
+// verified and echoed), with a line on stderr.
+TEST(SessionUnplug, AtEachExchangeOfAnImportTheTransportIsTold) {
+    VirtualClock clock;
+    SimulatedBackend backend;
+    auto set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    set->setReportTiming(&clock, 10, false);
+    clock.setAdvanceHook([&backend](std::uint32_t) { backend.settleAll(); });
+    const auto dir = scratch("unplug");
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    SettingsFile file;
+    file.deadZone = {2000, 9000, 0, 3000, 1500, 800};
+    file.brakeForce = 40;
+    const std::string path = (dir / "s.json").string();
+    std::ofstream(path) << formatSettingsFile(file);
+    std::ostringstream out, err;
+    CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, {}};
+    auto import = [&] {
+        out.str("");
+        err.str("");
+        return runCommand(parseCommandLine({"import", path}), c);
+    };
+
+    set->clearExchanges();
+    ASSERT_EQ(import(), 0) << err.str();
+    int transfers = 0;
+    for (const auto& e : set->exchanges()) transfers += e.kind != 'O';
+    ASSERT_GT(transfers, 20);
+
+    for (int n = 0; n < transfers; ++n) {
+        set->setPlugged(true);
+        set->setCalibrationId(0);
+        set->setManufacturingByte(0x12);  // as at the first run: the stage goes on to 2
+        SimulatedPedalSet::Faults faults;
+        faults.unplugAfter = n;
+        set->setFaults(faults);
+        const int status = import();
+        if (n == transfers - 1) {
+            EXPECT_EQ(status, 0) << err.str();
+            EXPECT_NE(err.str().find("could not be closed: the set was unplugged (No such device)"), std::string::npos)
+                << err.str();
+            continue;
+        }
+        EXPECT_EQ(status, 1) << n;
+        EXPECT_NE(err.str().find("the set was unplugged (No such device)"), std::string::npos) << n << ": " << err.str();
+        EXPECT_EQ(err.str().find("verification failed"), std::string::npos) << n;
+        EXPECT_TRUE(out.str().empty()) << n << ": " << out.str();
+    }
+    clock.setAdvanceHook(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+// A return to the factory calibration whose confirming read fails is not taken for done (the
+// zeroed response's calibration id reads as the factory one).
+TEST(SessionUnplug, AReturnToFactoryWithoutItsReadIsNotDone) {
+    VirtualClock clock;
+    SimulatedBackend backend;
+    auto set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    onUserCalibration(*set);
+    PedalSession session({backend, clock, SUPPORTED_VIDPID, nullptr, nullptr, {}});
+    ASSERT_EQ(session.connect().result, PedalSession::Connected::Yes);
+    ASSERT_TRUE(session.readSettings());
+    SimulatedPedalSet::Faults faults;
+    faults.unplugAfter = 2;  // the switch and the select; the read of the answer fails
+    set->setFaults(faults);
+    const PedalSession::FactoryOutcome reset = session.returnToFactory();
+    EXPECT_FALSE(reset.switched);
+    EXPECT_EQ(reset.transport.error(), ENODEV);
+    session.close();
+}
+
+TEST(SessionSettingsRead, FailedReadsProceedAsFactoryKeepTheBlockAndAreTold) {
+    VirtualClock clock;
+    SimulatedBackend backend;
+    auto set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    PedalSession session({backend, clock, SUPPORTED_VIDPID, nullptr, nullptr, {}});
+    ASSERT_EQ(session.connect().result, PedalSession::Connected::Yes);
+    ASSERT_TRUE(session.readSettings());
+    const CalibrationBlock before = session.block();
+    ASSERT_EQ(before, SimulatedPedalSet::factoryCalibration());
+    EXPECT_EQ(session.facts().firmwareText(), "Firmware: v1.05");
+
+    set->setCalibrationId(1);
+    SimulatedPedalSet::Faults faults;
+    faults.failGetFeature = true;
+    set->setFaults(faults);
+    set->clearExchanges();
+    const HidResult read = session.readSettings();
+    EXPECT_EQ(test::commandTrace(*set), (std::vector<std::string>{"03 01", "04 0C", "get", "04 33", "get"}));
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.error(), EPIPE);
+    EXPECT_EQ(session.block(), before);
+    EXPECT_TRUE(session.settings().onFactoryCalibration);
+    EXPECT_EQ(session.facts().firmwareText(), "Firmware: v0.00");
+    EXPECT_EQ(session.facts().serialNumber(), "19-38-12345-678901-8");  // kept from the good read
+    session.close();
+}
+
+TEST(SessionSettingsRead, NothingWithoutAFoundSet) {
+    VirtualClock clock;
+    SimulatedBackend backend;
+    backend.addPedalSet(0x0BAD1209, "sim:/other-ids");
+    PedalSession session({backend, clock, SUPPORTED_VIDPID, nullptr, nullptr, {}});
+    EXPECT_EQ(session.connect().result, PedalSession::Connected::NotFound);
+    EXPECT_TRUE(session.readSettings());
+    EXPECT_TRUE(session.close());
+    EXPECT_EQ(clock.totalSlept(), 0u);
+}
+
+}  // namespace
+}  // namespace zentrove

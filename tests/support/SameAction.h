@@ -1,0 +1,90 @@
+#pragma once
+// One action on the set done by the window and by the command that does the same, each on a set
+// of its own, for comparing what each sends: connect and read, apply with its echo, the return
+// to the factory calibration; each ends with the close.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "support/TestSupport.h"
+
+namespace zentrove::test {
+
+enum class SetAction { ConnectAndRead, Apply, FactoryReset };
+
+// Every exchange in the set's log: its kind, then the whole report in hex.
+inline std::vector<std::string> exchangeRecord(const SimulatedPedalSet& set) {
+    std::vector<std::string> record;
+    for (const auto& e : set.exchanges()) {
+        std::string line(1, e.kind);
+        char hex[4];
+        for (std::uint8_t b : e.bytes) {
+            std::snprintf(hex, sizeof hex, " %02X", b);
+            line += hex;
+        }
+        record.push_back(line);
+    }
+    return record;
+}
+
+// What the window's Apply writes, for the command to write the same.
+struct EditedValues {
+    std::array<std::int32_t, 6> deadZone{};
+    std::int32_t brakeForce = 0;
+};
+
+// The window, over `hid` (the fixture's simulated backend when null): connected and its settings
+// read, the action, closed. An apply drags the clutch's beginning handle first; `edited` gets
+// what it wrote.
+inline std::vector<std::string> windowDoes(SetAction action, DialogFixture& f, HidBackend* hid,
+                                           SimulatedPedalSet& set, EditedValues& edited) {
+    set.clearExchanges();
+    EXPECT_TRUE(f.connect(hid));
+    if (action == SetAction::Apply) {
+        f.drag(290, 287, 290, 200);
+        f.window.mouseMove(100, 100, false);
+        f.window.runFor(20);
+        edited = {f.view().settings.deadZone, f.view().settings.brakeForce};
+        f.click(690, 345);
+        EXPECT_NE(f.applyTime(), 0u);
+    } else if (action == SetAction::FactoryReset) {
+        f.click(690, 195);
+        EXPECT_EQ(set.calibrationId(), 0);
+    }
+    EXPECT_TRUE(f.window.boxes().empty());
+    f.window.close();
+    return exchangeRecord(set);
+}
+
+// The command for the same action (info, import of `edited`, reset) over `hid`, with its files
+// in `dir`.
+inline std::vector<std::string> commandDoes(SetAction action, HidBackend& hid, Clock& clock, SimulatedPedalSet& set,
+                                            const EditedValues& edited, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    std::vector<std::string> args{"info"};
+    if (action == SetAction::Apply) {
+        SettingsFile file;
+        file.deadZone = edited.deadZone;
+        file.brakeForce = edited.brakeForce;
+        std::ofstream((dir / "edited.json").string()) << formatSettingsFile(file);
+        args = {"import", (dir / "edited.json").string()};
+    } else if (action == SetAction::FactoryReset) {
+        args = {"reset"};
+    }
+    set.clearExchanges();
+    std::ostringstream out, err;
+    CommandContext c{hid, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, {}};
+    EXPECT_EQ(runCommand(parseCommandLine(args), c), 0) << err.str();
+    return exchangeRecord(set);
+}
+
+}  // namespace zentrove::test
