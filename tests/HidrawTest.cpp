@@ -22,6 +22,7 @@
 #include "platform/Hotplug.h"
 #include "pedalset/FeatureChannel.h"
 #include "support/EmulatedHidraw.h"
+#include "support/SameAction.h"
 
 namespace zentrove {
 namespace {
@@ -306,6 +307,53 @@ TEST_F(Hidraw, TheDialogOverHidrawExchangesWhatItDoesInProcess) {
         }
         EXPECT_TRUE(eventually([&] { return !bed->clientOpen(node); }));  // closed with the dialog
         bed->unplug(node);
+    }
+}
+
+// Over hidraw too, the window and the command exchange the same for the same action.
+TEST_F(Hidraw, TheWindowAndTheCommandsExchangeTheSame) {
+    int number = 10;
+    for (const auto action : {test::SetAction::ConnectAndRead, test::SetAction::Apply, test::SetAction::FactoryReset}) {
+        const int n = static_cast<int>(action);
+        auto plug = [&] {
+            auto set = std::make_shared<SimulatedPedalSet>();
+            set->setPedals(0.25, 0.5, 0.75);
+            if (action == test::SetAction::FactoryReset) {
+                set->setBlock(feature::kAddrUserBlock, SimulatedPedalSet::factoryCalibration());
+                set->setCalibrationId(feature::kUserCalibration);
+            }
+            auto& node = bed->addPedalSet(set, number++);
+            bed->produceInput(node, 10);
+            return std::pair<std::shared_ptr<SimulatedPedalSet>, EmulatedHidraw::Node*>{set, &node};
+        };
+        test::EditedValues edited;
+        std::vector<std::string> byWindow, byCommand;
+        std::uint32_t windowEnded = 0;  // the bed's time goes on from there
+        {
+            auto [set, node] = plug();
+            test::DialogFixture f;
+            f.clock.setAdvanceHook([this](std::uint32_t now) { bed->deliverDue(now); });
+            byWindow = test::windowDoes(action, f, hidraw.get(), *set, edited);
+            f.dlg.reset();
+            windowEnded = f.clock.now();
+            f.clock.setAdvanceHook(nullptr);
+            bed->unplug(*node);
+        }
+        {
+            auto [set, node] = plug();
+            VirtualClock clock;
+            clock.advance(windowEnded);
+            clock.setAdvanceHook([this](std::uint32_t now) { bed->deliverDue(now); });
+            const auto dir = std::filesystem::temp_directory_path() /
+                             ("zentrove-hidraw-same-" + std::to_string(getpid()) + "-" + std::to_string(n));
+            std::filesystem::remove_all(dir);
+            byCommand = test::commandDoes(action, *hidraw, clock, *set, edited, dir);
+            clock.setAdvanceHook(nullptr);
+            std::filesystem::remove_all(dir);
+            bed->unplug(*node);
+        }
+        ASSERT_FALSE(byWindow.empty()) << n;
+        EXPECT_EQ(byCommand, byWindow) << n;
     }
 }
 
