@@ -198,11 +198,6 @@ std::optional<CalibrationBackup> readBackup(const std::string& path, std::string
     return backup;
 }
 
-std::string stateHome() {
-    if (const char* s = std::getenv("XDG_STATE_HOME"); s != nullptr && *s == '/') return s;
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : ".") + "/.local/state";
-}
 
 std::string serialName(const std::string& serialText) {
     std::string s = serialText.starts_with("S/N: ") ? serialText.substr(5) : serialText;

@@ -50,11 +50,10 @@ std::optional<CalibrationBackup> readBackup(const std::string& path, std::string
                                             std::string* warning = nullptr);
 constexpr std::size_t kMaxBackupBytes = 4096;
 
-// $XDG_STATE_HOME, or ~/.local/state.
-std::string stateHome();
-// The folder of one set's backups; `serial` as the screen shows it ("S/N: ..."), or empty.
-std::string backupFolder(const std::string& stateHome, const std::string& serialText);
-std::string serialName(const std::string& serialText);
+// The folder of one set's backups under `stateHome` (userStateHome()); `serial` as the set's
+// serial number ("19-38-..."; "S/N: 19-38-..." is taken too), or empty.
+std::string backupFolder(const std::string& stateHome, const std::string& serial);
+std::string serialName(const std::string& serial);
 // The current time in the file's form.
 std::string utcNow();
 

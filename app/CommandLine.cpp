@@ -32,11 +32,6 @@ std::uint32_t parseDevice(const std::string& text, std::string* why) {
     return vendor | (product << 16);
 }
 
-std::string configHome() {
-    if (const char* c = std::getenv("XDG_CONFIG_HOME"); c != nullptr && *c == '/') return c;
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : ".") + "/.config";
-}
 
 std::uint32_t configuredDevice(const std::string& home, std::vector<std::string>& problems) {
     const std::string path = home + "/zentrove/config";

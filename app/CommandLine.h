@@ -30,8 +30,6 @@ std::uint32_t parseDevice(const std::string& text, std::string* why = nullptr);
 // ('#' starts a comment); 0 when there is none. `problems` gets a line for everything in the
 // file that is not used (unreadable, unknown names, a bad device line).
 std::uint32_t configuredDevice(const std::string& configHome, std::vector<std::string>& problems);
-// $XDG_CONFIG_HOME, or ~/.config.
-std::string configHome();
 std::string usageText();
 
 }  // namespace zentrove

@@ -8,6 +8,7 @@
 #include "pedalset/FeatureReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/UserFolders.h"
 
 namespace zentrove {
 
@@ -38,6 +39,8 @@ Demo::~Demo() {
     if (thread_.joinable()) thread_.join();
     if (!memoryFile_.empty()) keepMemory();
 }
+
+std::string Demo::memoryFile() { return userStateHome() + "/zentrove/demo-set"; }
 
 void Demo::loadMemory(SimulatedPedalSet& set, const std::string& file) {
     std::string image, error;

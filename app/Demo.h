@@ -31,8 +31,9 @@ public:
     // Pedal positions at time t (seconds): slow, smooth and out of step with each other.
     static void pedalsAt(double t, double& clutch, double& brake, double& gas);
 
-    // The demo set's memory kept in a file: loaded into `set`, and saved when it changed (false
-    // and a reason when it could not be).
+    // The demo set's memory kept in a file ($XDG_STATE_HOME/zentrove/demo-set): loaded into
+    // `set`, and saved when it changed (false and a reason when it could not be).
+    static std::string memoryFile();
     static void loadMemory(SimulatedPedalSet& set, const std::string& file);
     static bool saveMemory(const SimulatedPedalSet& set, const std::string& file, std::string& lastSaved,
                            std::string& error);

@@ -20,6 +20,7 @@
 #include "app/FrameLatency.h"
 #include "platform/HidrawBackend.h"
 #include "platform/SetLock.h"
+#include "platform/UserFolders.h"
 #include "simulator/SimulatedBackend.h"
 
 namespace zentrove {
@@ -45,7 +46,7 @@ public:
         std::unique_ptr<Demo> demo;
         HidBackend* backend = nullptr;
         if (options.demo) {
-            demo = std::make_unique<Demo>(*window, clock, true, stateHome() + "/zentrove/demo-set", identity);
+            demo = std::make_unique<Demo>(*window, clock, true, Demo::memoryFile(), identity);
             backend = &demo->backend();
         } else {
             hidraw = makeHidrawBackend();
@@ -54,7 +55,7 @@ public:
         bool paintSetUp = false;
         {
             CVORN_EndUser_CalibrationDlg dlg(
-                {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), stateHome(), lockFolder(),
+                {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), userStateHome(), userLockFolder(),
                  identity});
             SdlWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
@@ -80,7 +81,7 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
     std::unique_ptr<HidrawBackend> hidraw;
     SimulatedBackend simulated;
     std::shared_ptr<SimulatedPedalSet> demoSet;
-    const std::string demoMemory = stateHome() + "/zentrove/demo-set";
+    const std::string demoMemory = Demo::memoryFile();
     std::string savedImage;
     HidBackend* backend = nullptr;
     if (options.demo) {
@@ -94,7 +95,7 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
         hidraw = makeHidrawBackend();
         backend = hidraw.get();
     }
-    CommandContext context{*backend, clock, stateHome(), lockFolder(), std::cout, std::cerr, identity, nullptr};
+    CommandContext context{*backend, clock, userStateHome(), userLockFolder(), std::cout, std::cerr, identity, nullptr};
     if (demoSet)
         context.keepWritten = [&](std::string& error) {
             if (Demo::saveMemory(*demoSet, demoMemory, savedImage, error)) return true;
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
         }
         // The set's ids: --device, else the config file, else the built-in ones.
         std::vector<std::string> problems;
-        std::uint32_t identity = options.device != 0 ? options.device : configuredDevice(configHome(), problems);
+        std::uint32_t identity = options.device != 0 ? options.device : configuredDevice(userConfigHome(), problems);
         for (const std::string& p : problems) std::fprintf(stderr, "zentrove: %s\n", p.c_str());
         if (identity == 0) identity = SUPPORTED_VIDPID;
         if (options.action == CommandLine::Action::Command) return runCommandLine(options, identity);

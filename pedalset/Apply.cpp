@@ -48,31 +48,24 @@ void rebuildCalibrationBlock(CalibrationBlock& b, const std::array<std::int32_t,
                              const std::array<std::int32_t, 3>& axisMax, float factoryBrakeScale) {
     using B = CalibrationBlock;
     b.setU8(B::kBrakeForce, static_cast<std::uint8_t>(brakeForce));
-    const std::int32_t s0 = span(axisMax[0], axisMin[0]);
-    const std::int32_t s2 = span(axisMax[2], axisMin[2]);
-
-    b.setU16(B::kClutchEnd, rawDeadZone(deadZone[0], s0));
-    b.setU16(B::kClutchBeginning, rawDeadZone(deadZone[1], s0));
-    // Per mille: the added 0.00005 carries 3276 (50 per mille read back) to 50, not 49.
+    // Each minimum is where the travel begins plus the beginning dead zone.
+    for (const TwoEndedAxis& a : kTwoEndedAxes) {
+        const auto i = static_cast<std::size_t>(a.axis);
+        const std::int32_t travel = span(axisMax[i], axisMin[i]);
+        b.setU16(a.end, rawDeadZone(deadZone[2 * i], travel));
+        b.setU16(a.beginning, rawDeadZone(deadZone[2 * i + 1], travel));
+        b.setU16(a.minimum, low16(static_cast<std::int64_t>(axisMin[i]) + b.u16(a.beginning)));
+        const std::int64_t end = static_cast<std::int64_t>(axisMax[i]) - b.u16(a.end);
+        b.setF32(a.scale, scaleFor(b.f32(a.scale), end - b.u16(a.minimum), axisMax[i], b.u16(a.minimum), b.u16(a.end)));
+    }
+    // The brake: its beginning in per mille (the added 0.00005 carries 3276, 50 per mille read
+    // back, to 50, not 49), its minimum with the factory-span conversion the settings read takes off.
     const float g3 = static_cast<float>(deadZone[3] / 65535.0 + 0.00005);
     b.setU16(B::kBrakeBeginning, low16(g3 * 1000.0f));
-    b.setU16(B::kGasEnd, rawDeadZone(deadZone[4], s2));
-    b.setU16(B::kGasBeginning, rawDeadZone(deadZone[5], s2));
-    // Each minimum is where the travel begins plus the beginning dead zone, the brake's with
-    // the same factory-span conversion the settings read takes off.
-    b.setU16(B::kClutchMinimum, low16(static_cast<std::int64_t>(axisMin[0]) + b.u16(B::kClutchBeginning)));
     b.setU16(B::kBrakeMinimum, low16(static_cast<std::int64_t>(axisMin[1]) +
                                      brakeBeginningRaw(factoryBrakeScale, b.u16(B::kBrakeBeginning))));
-    b.setU16(B::kGasMinimum, low16(static_cast<std::int64_t>(axisMin[2]) + b.u16(B::kGasBeginning)));
-
-    const std::int64_t end0 = static_cast<std::int64_t>(axisMax[0]) - b.u16(B::kClutchEnd);
-    const std::int64_t end2 = static_cast<std::int64_t>(axisMax[2]) - b.u16(B::kGasEnd);
-    b.setF32(B::kClutchScale, scaleFor(b.f32(B::kClutchScale), end0 - b.u16(B::kClutchMinimum), axisMax[0],
-                                       b.u16(B::kClutchMinimum), b.u16(B::kClutchEnd)));
     b.setF32(B::kBrakeScale, scaleFor(b.f32(B::kBrakeScale), static_cast<std::int64_t>(axisMax[1]) - b.u16(B::kBrakeMinimum),
                                       axisMax[1], b.u16(B::kBrakeMinimum), 0));
-    b.setF32(B::kGasScale, scaleFor(b.f32(B::kGasScale), end2 - b.u16(B::kGasMinimum), axisMax[2],
-                                    b.u16(B::kGasMinimum), b.u16(B::kGasEnd)));
 }
 
 std::vector<std::uint8_t> buildSettingsEcho(std::size_t length, const std::array<std::int32_t, 6>& deadZone,

@@ -45,6 +45,19 @@ struct CalibrationBlock {
     bool operator==(const CalibrationBlock&) const = default;
 };
 
+// The fields of an axis with a dead zone at each end of its travel, with its index (0 clutch,
+// 2 gas; its dead zones are entries 2 * axis (end) and 2 * axis + 1 (beginning) of the editor's).
+struct TwoEndedAxis {
+    int axis;
+    std::size_t scale, minimum, beginning, end;
+};
+constexpr TwoEndedAxis kTwoEndedAxes[2] = {
+    {0, CalibrationBlock::kClutchScale, CalibrationBlock::kClutchMinimum, CalibrationBlock::kClutchBeginning,
+     CalibrationBlock::kClutchEnd},
+    {2, CalibrationBlock::kGasScale, CalibrationBlock::kGasMinimum, CalibrationBlock::kGasBeginning,
+     CalibrationBlock::kGasEnd},
+};
+
 static_assert(CalibrationBlock::kBrakeBeginning + 2 + 8 == CalibrationBlock::kSize);
 static_assert(CalibrationBlock::kFirstChunk + CalibrationBlock::kSecondChunk == CalibrationBlock::kSize);
 

@@ -38,27 +38,21 @@ DerivedSettings deriveSettings(const CalibrationBlock& b, float factoryBrakeScal
     using B = CalibrationBlock;
     DerivedSettings d;
 
-    const std::int32_t clutchMin = b.u16(B::kClutchMinimum), clutchBeg = b.u16(B::kClutchBeginning),
-                       clutchEnd = b.u16(B::kClutchEnd);
-    d.axisMin[0] = clutchMin - clutchBeg;
-    d.axisMax[0] = axisMaximum(b.f32(B::kClutchScale), clutchMin, clutchEnd);
-    const std::int32_t clutchSpan = saturate(static_cast<std::int64_t>(d.axisMax[0]) - d.axisMin[0]);
-    d.deadZone[0] = scaledLow16(clutchEnd, clutchSpan);
-    d.deadZone[1] = scaledLow16(clutchBeg, clutchSpan);
+    for (const TwoEndedAxis& a : kTwoEndedAxes) {
+        const auto i = static_cast<std::size_t>(a.axis);
+        const std::int32_t minimum = b.u16(a.minimum), beginning = b.u16(a.beginning), end = b.u16(a.end);
+        d.axisMin[i] = minimum - beginning;
+        d.axisMax[i] = axisMaximum(b.f32(a.scale), minimum, end);
+        const std::int32_t span = saturate(static_cast<std::int64_t>(d.axisMax[i]) - d.axisMin[i]);
+        d.deadZone[2 * i] = scaledLow16(end, span);
+        d.deadZone[2 * i + 1] = scaledLow16(beginning, span);
+    }
 
     const std::int32_t brakeMin = b.u16(B::kBrakeMinimum), brakeBeg = b.u16(B::kBrakeBeginning);
     d.axisMin[1] = saturate(static_cast<std::int64_t>(brakeMin) - brakeBeginningRaw(factoryBrakeScale, brakeBeg));
     d.axisMax[1] = axisMaximum(b.f32(B::kBrakeScale), brakeMin, 0);
     d.deadZone[2] = 0;
     d.deadZone[3] = scaledLow16(brakeBeg, 1000);
-
-    const std::int32_t gasMin = b.u16(B::kGasMinimum), gasBeg = b.u16(B::kGasBeginning),
-                       gasEnd = b.u16(B::kGasEnd);
-    d.axisMin[2] = gasMin - gasBeg;
-    d.axisMax[2] = axisMaximum(b.f32(B::kGasScale), gasMin, gasEnd);
-    const std::int32_t gasSpan = saturate(static_cast<std::int64_t>(d.axisMax[2]) - d.axisMin[2]);
-    d.deadZone[4] = scaledLow16(gasEnd, gasSpan);
-    d.deadZone[5] = scaledLow16(gasBeg, gasSpan);
     return d;
 }
 

@@ -127,9 +127,5 @@ SetLock::~SetLock() {
     close(fd_);
 }
 
-std::string lockFolder() {
-    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r != nullptr && *r == '/') return std::string(r) + "/zentrove";
-    return "/tmp/zentrove-" + std::to_string(getuid());
-}
 
 }  // namespace zentrove

@@ -34,7 +34,4 @@ private:
     bool exclusive_;
 };
 
-// $XDG_RUNTIME_DIR/zentrove, or /tmp/zentrove-<uid> without one.
-std::string lockFolder();
-
 }  // namespace zentrove

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/SetLock.h"
+#include "platform/UserFolders.h"
 
 namespace zentrove {
 namespace {
@@ -138,6 +140,35 @@ TEST_F(Files, BoundedReads) {
     ASSERT_TRUE(readBoundedFile("/proc/self/status", 1 << 20, text, error)) << error;
     EXPECT_NE(text.find("Name:"), std::string::npos);
     EXPECT_FALSE(readBoundedFile("/proc/self/status", 16, text, error));
+}
+
+// The XDG variables count only as absolute paths; otherwise the defaults under $HOME.
+TEST(UserFolders, XdgVariablesAndTheirDefaults) {
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Saved> saved;
+    for (const char* v : {"HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const char* old = std::getenv(v);
+        saved.push_back({v, old != nullptr ? old : "", old != nullptr});
+    }
+    setenv("HOME", "/home/someone", 1);
+    setenv("XDG_STATE_HOME", "/s", 1);
+    setenv("XDG_CONFIG_HOME", "relative/c", 1);  // not absolute: ignored
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(userStateHome(), "/s");
+    EXPECT_EQ(userConfigHome(), "/home/someone/.config");
+    EXPECT_EQ(userLockFolder(), "/tmp/zentrove-" + std::to_string(getuid()));
+    unsetenv("XDG_STATE_HOME");
+    setenv("XDG_RUNTIME_DIR", "/run/user/7", 1);
+    EXPECT_EQ(userStateHome(), "/home/someone/.local/state");
+    EXPECT_EQ(userLockFolder(), "/run/user/7/zentrove");
+    for (const Saved& v : saved) {
+        if (v.set) setenv(v.name, v.value.c_str(), 1);
+        else unsetenv(v.name);
+    }
 }
 
 }  // namespace

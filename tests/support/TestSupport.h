@@ -185,9 +185,7 @@ inline CalibrationBlock generatedBlock(std::mt19937& rng, float& factoryBrakeSca
     CalibrationBlock b;
     for (auto& byte : b.bytes) byte = static_cast<std::uint8_t>(pick(0, 255));
     b.setU8(B::kBrakeForce, static_cast<std::uint8_t>(pick(0, 100)));
-    struct Axis { std::size_t scale, minimum, beginning, end; };
-    for (const Axis a : {Axis{B::kClutchScale, B::kClutchMinimum, B::kClutchBeginning, B::kClutchEnd},
-                         Axis{B::kGasScale, B::kGasMinimum, B::kGasBeginning, B::kGasEnd}}) {
+    for (const TwoEndedAxis& a : kTwoEndedAxes) {
         const int working = pick(500, 45000);
         const int beginning = pick(0, 8000), end = pick(0, 8000);
         b.setU16(a.beginning, static_cast<std::uint16_t>(beginning));
