@@ -245,8 +245,8 @@ TEST_F(Editing, ADraggedHandleIsDrawnAtItsNewPlaceAndEnablesApply) {
     view->selectedDZIndex = kNoSetting;  // drawn with the idle pen
     f.window.runFor(20);
     const Raster& frame = f.window.lastFrame();
-    const int y = 290 - view->settings.deadZone[5] / 4 / 64;
-    EXPECT_EQ(y, 200);
+    EXPECT_EQ(view->settings.deadZone[5], (290 - 200) * 256);  // four units of 64 per row
+    const int y = 200;
     EXPECT_EQ(frame.at(534, y), rgb(160, 112, 32));  // gas beginning handle line from L - 6
     EXPECT_NE(frame.at(534, 290), rgb(160, 112, 32));
     EXPECT_EQ(f.looks().apply, 1);
