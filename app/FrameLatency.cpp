@@ -15,12 +15,15 @@ std::unique_ptr<FrameLatency> FrameLatency::fromEnvironment(Clock::time_point pr
 FrameLatency::~FrameLatency() { std::fclose(file_); }
 
 void FrameLatency::reportDecoded() {
+    const Clock::time_point now = Clock::now();
+    std::lock_guard lock(mutex_);
     // Bounded: with no frames (minimised) nothing is measured rather than everything kept.
-    if (pending_.size() < 4096) pending_.push_back(Clock::now());
+    if (pending_.size() < 4096) pending_.push_back(now);
 }
 
 std::vector<FrameLatency::Clock::time_point> FrameLatency::takeDecoded() {
     std::vector<Clock::time_point> taken;
+    std::lock_guard lock(mutex_);
     taken.swap(pending_);
     return taken;
 }

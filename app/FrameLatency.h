@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zentrove {
@@ -19,7 +20,8 @@ public:
     static std::unique_ptr<FrameLatency> fromEnvironment(Clock::time_point programStart);
     ~FrameLatency();
 
-    // Under the dialog's lock: a report was decoded; the frame takes what arrived since the last.
+    // On the reader thread, after a report was decoded; the frame takes, before it reads the
+    // live values, what arrived since the last (a report decoded in between counts one frame later).
     void reportDecoded();
     std::vector<Clock::time_point> takeDecoded();
     // After the frame with those reports was presented.
@@ -30,6 +32,7 @@ private:
     std::FILE* file_;
     Clock::time_point start_;
     bool firstFrameDone_ = false;
+    std::mutex mutex_;  // guards pending_, which the reader thread fills
     std::vector<Clock::time_point> pending_;
 };
 

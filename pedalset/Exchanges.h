@@ -1,15 +1,16 @@
 #pragma once
-// Every exchange with the pedal set, as functions over a feature channel (a device and a clock)
-// that return what the set answered. They show nothing and lock nothing: the dialog turns the
-// outcomes into its members and message boxes, a command line into its output.
+// The exchanges with the pedal set, as functions over a feature channel (a device and a clock)
+// that return what the set answered. They show nothing and lock nothing; PedalSession strings
+// them together for the window and the commands.
 //
 //   probeAtConnect      select 0x0C (250 ms) and 0x08: factory brake scale, manufacturing byte
 //   advanceStageAtConnect  manufacturing stage 0 -> 1
-//   readCalibration     0x03/0x01, the block in use in two chunks (pedalset/SettingsRead.h)
 //   writeUserCalibration  write the user block, read it back, switch to it, stage -> 2
 //   confirmEcho         the settings echo, written until the set echoes it (six attempts)
 //   returnToFactory     switch to the factory calibration, mark the return
 //   closeSession        0x03/0x00 when the program closes
+// The settings read (0x03/0x01, the block in use in two chunks) is readCalibration, in
+// pedalset/SettingsRead.h beside the derivation of what it reads.
 #include <cstdint>
 #include <functional>
 #include <vector>
