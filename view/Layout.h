@@ -39,11 +39,13 @@ constexpr Rect sliderThumb(int b) { return {266 + (b * 338) / 101, 351, 266 + (b
 constexpr Rect kSliderCaption{265, 363, 605, 395};
 // The thumb is hit over the track's own 101 steps of 340 / 101 pixels, one row below the
 // track included; a drag sets the force from the step under the pointer.
+constexpr int kSliderLeft = kSliderTrack.left;
+constexpr int kSliderWidth = kSliderTrack.right - kSliderTrack.left;  // 340
 constexpr bool onThumb(int x, int y, int b) {
-    return x >= 265 + 340 * b / 101 && x <= 265 + 340 * (b + 1) / 101 && y >= 350 && y <= 362;
+    return x >= kSliderLeft + kSliderWidth * b / 101 && x <= kSliderLeft + kSliderWidth * (b + 1) / 101 &&
+           y >= kSliderTrack.top && y <= kSliderTrack.bottom;
 }
-constexpr float kSliderStep = 340.0f / 101.0f;  // 3.3663366 in single precision
-constexpr int kSliderLeft = 265;
+constexpr float kSliderStep = static_cast<float>(kSliderWidth) / 101.0f;  // 3.3663366 in single precision
 // A slider drag stays alive over these rows.
 constexpr bool inSliderDragRows(int y) { return y >= 318 && y <= 394; }
 
