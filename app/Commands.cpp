@@ -337,7 +337,7 @@ int restore(CommandContext& c, const std::string& path, bool force) {
     if (backup->calibrationId != feature::kFactoryCalibration) {
         const float factoryScale = s->probe().factoryBrakeScale;
         if (const std::string problem = blockProblem(backup->block, factoryScale); !problem.empty()) {
-            if (!force) return failed(c, path + ": the backup's block makes no sense: " + problem + "; nothing written (--force writes it anyway)");
+            if (!force) return failed(c, printable(path) + ": the backup's block makes no sense: " + problem + "; nothing written (--force writes it anyway)");
             c.err << "zentrove: " << printable(path) << ": the backup's block makes no sense: " << problem << "; written as --force asks\n";
         }
         write = [&] { return applyBlock(s, backup->block, deriveSettings(backup->block, factoryScale).deadZone); };

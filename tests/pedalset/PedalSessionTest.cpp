@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/Commands.h"
@@ -16,11 +17,33 @@
 namespace zentrove {
 namespace {
 
-std::filesystem::path scratch(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("zentrove-session-" + std::to_string(getpid()) + "-" + name);
-    std::filesystem::remove_all(dir);
-    return dir;
-}
+// A set on a simulated backend in virtual time, and what a command needs beside it.
+struct CommandRig {
+    VirtualClock clock;
+    SimulatedBackend backend;
+    std::shared_ptr<SimulatedPedalSet> set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+    std::filesystem::path dir;
+    std::ostringstream out, err;
+
+    explicit CommandRig(const std::string& name)
+        : dir(std::filesystem::temp_directory_path() / ("zentrove-session-" + std::to_string(getpid()) + "-" + name)) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "run");
+        std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);  // as XDG_RUNTIME_DIR is
+        set->setReportTiming(&clock, 10, false);
+        clock.setAdvanceHook([this](std::uint32_t) { backend.settleAll(); });
+    }
+    ~CommandRig() {
+        clock.setAdvanceHook(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    int run(const std::vector<std::string>& args) {
+        out.str("");
+        err.str("");
+        CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, {}};
+        return runCommand(parseCommandLine(args), c);
+    }
+};
 
 // A set on its user calibration (a copy of the factory one), for the return to the factory.
 void onUserCalibration(SimulatedPedalSet& set) {
@@ -38,17 +61,11 @@ TEST(SameAction, TheWindowAndTheCommandsExchangeTheSame) {
         if (action == test::SetAction::FactoryReset) onUserCalibration(*windowSet);
         const auto byWindow = test::windowDoes(action, f, nullptr, *windowSet, edited);
 
-        VirtualClock clock;
-        SimulatedBackend backend;
-        auto commandSet = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
-        commandSet->setReportTiming(&clock, 10, false);
+        CommandRig rig("same-" + std::to_string(n));
+        auto& commandSet = rig.set;
         commandSet->setPedals(0.25, 0.5, 0.75);
         if (action == test::SetAction::FactoryReset) onUserCalibration(*commandSet);
-        clock.setAdvanceHook([&backend](std::uint32_t) { backend.settleAll(); });
-        const auto dir = scratch("same-" + std::to_string(n));
-        const auto byCommand = test::commandDoes(action, backend, clock, *commandSet, edited, dir);
-        clock.setAdvanceHook(nullptr);
-        std::filesystem::remove_all(dir);
+        const auto byCommand = test::commandDoes(action, rig.backend, rig.clock, *commandSet, edited, rig.dir);
 
         EXPECT_EQ(byCommand, byWindow) << n;
         // Each opened with the stage advance where due and ended with the closing command.
@@ -59,19 +76,11 @@ TEST(SameAction, TheWindowAndTheCommandsExchangeTheSame) {
 }
 
 TEST(SameAction, AFreshSetIsAdvancedToStageOneByEither) {
-    VirtualClock clock;
-    SimulatedBackend backend;
-    auto set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
-    set->setManufacturingByte(0x02);  // factory calibration written, stage 0
-    std::ostringstream out, err;
-    const auto dir = scratch("stage");
-    std::filesystem::create_directories(dir / "run");
-    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
-    CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, {}};
-    ASSERT_EQ(runCommand(parseCommandLine({"info"}), c), 0) << err.str();
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(set->manufacturingByte() & feature::kMfgStageMask, feature::kMfgStage1);
-    const auto trace = test::commandTrace(*set);
+    CommandRig rig("stage");
+    rig.set->setManufacturingByte(0x02);  // factory calibration written, stage 0
+    ASSERT_EQ(rig.run({"info"}), 0) << rig.err.str();
+    EXPECT_EQ(rig.set->manufacturingByte() & feature::kMfgStageMask, feature::kMfgStage1);
+    const auto trace = test::commandTrace(*rig.set);
     EXPECT_EQ(trace[4], "FE 00");  // after the probe's two reads, before the settings read
     EXPECT_EQ(trace.back(), "03 00");
 }
@@ -80,29 +89,16 @@ TEST(SameAction, AFreshSetIsAdvancedToStageOneByEither) {
 // is, nothing claimed; only an unplug at the closing command leaves the import done (it was
 // verified and echoed), with a line on stderr.
 TEST(SessionUnplug, AtEachExchangeOfAnImportTheTransportIsTold) {
-    VirtualClock clock;
-    SimulatedBackend backend;
-    auto set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
-    set->setReportTiming(&clock, 10, false);
-    clock.setAdvanceHook([&backend](std::uint32_t) { backend.settleAll(); });
-    const auto dir = scratch("unplug");
-    std::filesystem::create_directories(dir / "run");
-    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    CommandRig rig("unplug");
+    auto& set = rig.set;
     SettingsFile file;
     file.deadZone = {2000, 9000, 0, 3000, 1500, 800};
     file.brakeForce = 40;
-    const std::string path = (dir / "s.json").string();
+    const std::string path = (rig.dir / "s.json").string();
     std::ofstream(path) << formatSettingsFile(file);
-    std::ostringstream out, err;
-    CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, {}};
-    auto import = [&] {
-        out.str("");
-        err.str("");
-        return runCommand(parseCommandLine({"import", path}), c);
-    };
 
     set->clearExchanges();
-    ASSERT_EQ(import(), 0) << err.str();
+    ASSERT_EQ(rig.run({"import", path}), 0) << rig.err.str();
     int transfers = 0;
     for (const auto& e : set->exchanges()) transfers += e.kind != 'O';
     ASSERT_GT(transfers, 20);
@@ -114,20 +110,18 @@ TEST(SessionUnplug, AtEachExchangeOfAnImportTheTransportIsTold) {
         SimulatedPedalSet::Faults faults;
         faults.unplugAfter = n;
         set->setFaults(faults);
-        const int status = import();
+        const int status = rig.run({"import", path});
+        const std::string err = rig.err.str();
         if (n == transfers - 1) {
-            EXPECT_EQ(status, 0) << err.str();
-            EXPECT_NE(err.str().find("could not be closed: the set was unplugged (No such device)"), std::string::npos)
-                << err.str();
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_NE(err.find("could not be closed: the set was unplugged (No such device)"), std::string::npos) << err;
             continue;
         }
         EXPECT_EQ(status, 1) << n;
-        EXPECT_NE(err.str().find("the set was unplugged (No such device)"), std::string::npos) << n << ": " << err.str();
-        EXPECT_EQ(err.str().find("verification failed"), std::string::npos) << n;
-        EXPECT_TRUE(out.str().empty()) << n << ": " << out.str();
+        EXPECT_NE(err.find("the set was unplugged (No such device)"), std::string::npos) << n << ": " << err;
+        EXPECT_EQ(err.find("verification failed"), std::string::npos) << n;
+        EXPECT_TRUE(rig.out.str().empty()) << n << ": " << rig.out.str();
     }
-    clock.setAdvanceHook(nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 // A return to the factory calibration whose confirming read fails is not taken for done (the
