@@ -212,8 +212,9 @@ std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& la
         const GraphRows a = graphRows(key.in, last.in.axisPositions[i], g.end, g.begin, g.gain);
         const GraphRows b = graphRows(key.in, key.in.axisPositions[i], g.end, g.begin, g.gain);
         const int L = layout::kGraphLeft[axis];
-        area.push_back(between(L, L + 20, 290 - a.ql, 290 - b.ql));       // the raw bar
-        area.push_back(between(L + 33, L + 48, 290 - a.qo, 290 - b.qo));  // the output bar
+        const int base = layout::kGraphBottom - 1, O = L + layout::kOutputTrackLeft;
+        area.push_back(between(L, L + layout::kInputTrackWidth, base - a.ql, base - b.ql));  // the raw bar
+        area.push_back(between(O - 3, O + layout::kOutputTrackWidth + 2, base - a.qo, base - b.qo));  // the output bar
         area.push_back({L + 48, 285 - std::max(a.qo, b.qo), L + 98, 305 - std::min(a.qo, b.qo)});  // its percentage
         area.push_back({L - 50, 316, L + 70, 331});                        // the position
     }

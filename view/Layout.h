@@ -52,8 +52,11 @@ constexpr bool inSliderDragRows(int y) { return y >= 318 && y <= 394; }
 // --- Response graphs and their handles -------------------------------------------------------
 
 // The left edge L of each axis's graph (clutch, brake, gas): input track over [L, L + 20),
-// output track over [L + 36, L + 46), from row 35 to 291.
+// output track over [L + 36, L + 46), over rows [kGraphTop, kGraphBottom). A bar of q pixels
+// rises from row kGraphBottom - 1 to kGraphBottom - 1 - q.
 constexpr int kGraphLeft[3] = {285, 410, 540};
+constexpr int kGraphTop = 35, kGraphBottom = 291;
+constexpr int kInputTrackWidth = 20, kOutputTrackLeft = 36, kOutputTrackWidth = 10;
 // A handle is drawn as a line over columns L - 6 .. L + 24 with fans from its ends out to
 // L - 12 and L + 30, six rows up and down; it is hit over columns L - 13 .. L + 29, one column
 // left of what is drawn, as in the original.
@@ -68,16 +71,16 @@ constexpr Rect handleArea(int axis, int row) {
 }
 // The handle lines: the end dead zone's at row 34 + q, the beginning's at 290 - q, where
 // q = value / 4 / k (k: 64 with the supported set, 1 without).
-constexpr int endHandleRow(int q) { return 34 + q; }
-constexpr int beginningHandleRow(int q) { return 290 - q; }
+constexpr int endHandleRow(int q) { return kGraphTop - 1 + q; }
+constexpr int beginningHandleRow(int q) { return kGraphBottom - 1 - q; }
 // Hovered over rows -5 .. +7 of its line. Grabbed over the same rows for an end handle, and
 // over -6 .. +6 for a beginning handle: one row higher than its hover band, as in the original.
 constexpr bool hoversHandle(int y, int row) { return y >= row - 5 && y <= row + 7; }
 constexpr bool grabsEndHandle(int y, int row) { return y >= row - 5 && y <= row + 7; }
 constexpr bool grabsBeginningHandle(int y, int row) { return y >= row - 6 && y <= row + 6; }
 // The value a dragged handle takes from the pointer's row, before its limits.
-constexpr std::int32_t endValueAt(int y, int k) { return (y - 35) * 4 * k; }
-constexpr std::int32_t beginningValueAt(int y, int k) { return (290 - y) * 4 * k; }
+constexpr std::int32_t endValueAt(int y, int k) { return (y - kGraphTop) * 4 * k; }
+constexpr std::int32_t beginningValueAt(int y, int k) { return (kGraphBottom - 1 - y) * 4 * k; }
 
 // The three panels (at rest; they widen while a message slides) and the columns over which a
 // handle drag stays alive. The brake's drag columns end at 493, short of its panel's 499.

@@ -54,24 +54,27 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int a
 
     dc.selectBrush(trackBrush);
     dc.selectPen(trackPen);
-    dc.rectangle(L, 35, L + 20, 291);
-    dc.rectangle(L + 36, 35, L + 46, 291);
+    using layout::kGraphTop, layout::kGraphBottom, layout::kInputTrackWidth, layout::kOutputTrackLeft,
+        layout::kOutputTrackWidth;
+    const int O = L + kOutputTrackLeft;  // the output track's left edge
+    dc.rectangle(L, kGraphTop, L + kInputTrackWidth, kGraphBottom);
+    dc.rectangle(O, kGraphTop, O + kOutputTrackWidth, kGraphBottom);
 
     const int qe = rows.qe, pb = rows.pb;
     dc.selectBrush(deadZoneBrush);
     dc.selectPen(deadZonePen);
-    dc.rectangle(L, 35, L + 20, 35 + qe);
-    dc.rectangle(L, 291 - pb, L + 20, 291);
+    dc.rectangle(L, kGraphTop, L + kInputTrackWidth, kGraphTop + qe);
+    dc.rectangle(L, kGraphBottom - pb, L + kInputTrackWidth, kGraphBottom);
 
     const int ql = rows.ql;
     dc.selectBrush(rawValueBrush);
     dc.selectPen(rawValuePen);
-    dc.rectangle(L + 3, 291, L + 16, 290 - ql);
+    dc.rectangle(L + 3, kGraphBottom, L + kInputTrackWidth - 4, kGraphBottom - 1 - ql);
 
     const int qo = rows.qo;
     dc.selectBrush(finalValueBrush);
     dc.selectPen(finalValuePen);
-    dc.rectangle(L + 36, 291, L + 45, 290 - qo);
+    dc.rectangle(O, kGraphBottom, O + kOutputTrackWidth - 1, kGraphBottom - 1 - qo);
 
     dc.selectBrush({0, true});
     auto penFor = [&](SettingIndex h) -> const Pen& {
