@@ -334,8 +334,8 @@ int restore(CommandContext& c, const std::string& path, bool force) {
     if (!force && backup->serial != serial)
         return failed(c, "the backup is of the set " + backup->serial + ", not " + serial + "; --force writes it anyway");
     std::function<std::string()> write = [&] { return returnToFactory(s); };
+    const float factoryScale = s->probe().factoryBrakeScale;
     if (backup->calibrationId != feature::kFactoryCalibration) {
-        const float factoryScale = s->probe().factoryBrakeScale;
         if (const std::string problem = blockProblem(backup->block, factoryScale); !problem.empty()) {
             if (!force) return failed(c, printable(path) + ": the backup's block makes no sense: " + problem + "; nothing written (--force writes it anyway)");
             c.err << "zentrove: " << printable(path) << ": the backup's block makes no sense: " << problem << "; written as --force asks\n";
