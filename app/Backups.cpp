@@ -213,14 +213,25 @@ std::string backupFolder(const std::string& home, const std::string& serialText)
     return home + "/zentrove/backups/" + serialName(serialText);
 }
 
-std::string utcNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+namespace {
+
+// A time as the backups write it: 2026-12-16T01:23:45Z.
+std::string isoUtc(std::chrono::system_clock::time_point tp) {
+    using namespace std::chrono;
+    const auto day = floor<days>(tp);
+    const year_month_day date{day};
+    const hh_mm_ss time{floor<seconds>(tp - day)};
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return text;
 }
+
+}  // namespace
+
+std::string utcNow() { return isoUtc(std::chrono::system_clock::now()); }
 
 bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std::string& error, std::size_t keep) {
     std::string stamp;
@@ -235,7 +246,11 @@ bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std:
     }
     if (!writeFileAtomically(name, formatBackup(backup), error)) return false;
     std::vector<std::string> others = listBackups(folder);
-    others.erase(std::remove(others.begin(), others.end(), name), others.end());
+    // By the file's name: the listing may join the folder with another separator.
+    const auto written = std::filesystem::path(name).filename();
+    others.erase(std::remove_if(others.begin(), others.end(),
+                                [&written](const std::string& p) { return std::filesystem::path(p).filename() == written; }),
+                 others.end());
     for (std::size_t i = keep > 0 ? keep - 1 : 0; i < others.size(); ++i) {
         std::error_code ec;
         std::filesystem::remove(others[i], ec);
@@ -259,13 +274,8 @@ std::vector<BackupFile> scanBackups(const std::string& folder) {
         if (backup) {
             time = backup->time;
         } else {
-            const auto written = std::chrono::file_clock::to_sys(e.last_write_time(ec));
-            const std::time_t t = std::chrono::system_clock::to_time_t(written);
-            std::tm tm{};
-            gmtime_r(&t, &tm);
-            char text[32];
-            std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-            time = text;
+            using std::chrono::file_clock, std::chrono::system_clock;
+            time = isoUtc(std::chrono::time_point_cast<system_clock::duration>(file_clock::to_sys(e.last_write_time(ec))));
         }
         const std::string core = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
         const auto dash = core.find('-');

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 #include <cmath>
+#include <numbers>
 
 #include "pedalset/FeatureReport.h"
 #include "platform/AtomicFile.h"
@@ -73,9 +74,9 @@ void Demo::togglePlug() {
 
 void Demo::pedalsAt(double t, double& clutch, double& brake, double& gas) {
     auto wave = [](double x) { return 0.5 - 0.5 * std::cos(x); };
-    clutch = wave(t * 2.0 * M_PI / 7.0);
-    brake = std::pow(wave(t * 2.0 * M_PI / 5.0 + 1.3), 1.5);
-    gas = 0.15 + 0.85 * wave(t * 2.0 * M_PI / 3.0 + 2.1) * wave(t * 2.0 * M_PI / 11.0);
+    clutch = wave(t * 2.0 * std::numbers::pi / 7.0);
+    brake = std::pow(wave(t * 2.0 * std::numbers::pi / 5.0 + 1.3), 1.5);
+    gas = 0.15 + 0.85 * wave(t * 2.0 * std::numbers::pi / 3.0 + 2.1) * wave(t * 2.0 * std::numbers::pi / 11.0);
 }
 
 void Demo::step() {

@@ -123,8 +123,9 @@ std::string SetLock::holderOf(const std::string& folder, const std::string& devi
 SetLock::~SetLock() {
     // Emptied by the last holder, so that a stale file names nobody. A reader is the last when it
     // can take the lock alone.
-    if (exclusive_ || flock(fd_, LOCK_EX | LOCK_NB) == 0) [[maybe_unused]] const int r = ftruncate(fd_, 0);
-    close(fd_);
+    const auto fd = static_cast<int>(file_);
+    if (exclusive_ || flock(fd, LOCK_EX | LOCK_NB) == 0) [[maybe_unused]] const int r = ftruncate(fd, 0);
+    close(fd);
 }
 
 

@@ -7,6 +7,7 @@
 // The folder must be this user's own and private (0700), and the lock file a regular file of
 // this user's, opened without following a symbolic link: another local user cannot point it at
 // a file of ours.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,9 @@ public:
     SetLock& operator=(const SetLock&) = delete;
 
 private:
-    SetLock(int fd, bool exclusive) : fd_(fd), exclusive_(exclusive) {}
-    int fd_;
+    // The open lock file: a file descriptor, or on Windows a HANDLE.
+    SetLock(std::intptr_t file, bool exclusive) : file_(file), exclusive_(exclusive) {}
+    std::intptr_t file_;
     bool exclusive_;
 };
 

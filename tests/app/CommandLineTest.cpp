@@ -96,7 +96,11 @@ TEST(CommandLine, TheSetsIdsFromTheConfigFile) {
         EXPECT_NE(problems[0].find(c.says), std::string::npos) << problems[0];
     }
     // A folder, or a device that never ends, where the file should be: told, and not read.
+#ifdef _WIN32
+    for (const char* target : {"folder"}) {
+#else
     for (const char* target : {"folder", "/dev/zero"}) {
+#endif
         problems.clear();
         std::filesystem::remove_all(file);
         if (std::string(target) == "folder") std::filesystem::create_directory(file);

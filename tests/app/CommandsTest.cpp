@@ -405,7 +405,7 @@ TEST_F(Commands, TamperedOrSenselessBackupsAreRefused) {
     EXPECT_NE(err.str().find("cannot be checked"), std::string::npos) << err.str();
     std::string crlf;
     for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    std::ofstream(file, std::ios::trunc) << crlf;
+    std::ofstream(file, std::ios::trunc | std::ios::binary) << crlf;
     EXPECT_EQ(run({"restore", file.string()}), 0) << err.str();
 }
 
@@ -429,6 +429,7 @@ TEST_F(Commands, FilesThatAreNotSettingsFilesEndInOneLine) {
         EXPECT_EQ(run({"import", file.string()}), 1) << c.says;
         EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
     }
+#ifndef _WIN32
     // What is not a regular file is not read: no hang, no unbounded memory.
     mkfifo((dir / "fifo").c_str(), 0600);
     std::filesystem::create_directory(dir / "folder");
@@ -441,6 +442,7 @@ TEST_F(Commands, FilesThatAreNotSettingsFilesEndInOneLine) {
         EXPECT_EQ(run({"restore", path}), 1) << path;
         EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
     }
+#endif
     EXPECT_TRUE(set->exchanges().empty());
     // Fields it does not know: named, and the rest is used.
     std::string extra = valid;
@@ -483,6 +485,8 @@ TEST_F(Commands, BackupsListedWithoutTheSetAndListCreatesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir / "run"));
 }
 
+// POSIX modes and symbolic links: Linux's (Windows has neither in this form).
+#ifndef _WIN32
 TEST_F(Commands, ExportsArePrivateAndNeverReplaceALink) {
     const auto file = dir / "s.json";
     ASSERT_EQ(run({"export", file.string()}), 0) << err.str();
@@ -500,6 +504,7 @@ TEST_F(Commands, ExportsArePrivateAndNeverReplaceALink) {
     EXPECT_EQ(slurp(dir / "victim"), "keep me");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.json"));
 }
+#endif
 
 TEST(DemoSet, RemembersWhatWasWrittenAcrossRuns) {
     const auto file = std::filesystem::temp_directory_path() / ("zentrove-demo-" + std::to_string(getpid()));

@@ -8,7 +8,6 @@
 namespace zentrove {
 namespace {
 
-using test::countEntries;
 
 long residentPages() {
     std::ifstream statm("/proc/self/statm");
@@ -39,7 +38,7 @@ TEST(Soak, HundredAppliesWithFaults) {
         f.window.runFor(1300);
     };
     for (int i = 0; i < 10; ++i) applyOnce(i);  // warm up allocations
-    const int fds = countEntries("/proc/self/fd"), threads = countEntries("/proc/self/task");
+    const int fds = test::openHandleCount(), threads = test::threadCount();
     [[maybe_unused]] const long pages = residentPages();  // compared only without the sanitizers
     for (int i = 0; i < 100; ++i) {
         SimulatedPedalSet::Faults faults;
@@ -54,8 +53,8 @@ TEST(Soak, HundredAppliesWithFaults) {
         applyOnce(i);
         ASSERT_TRUE(f.connected()) << i;
     }
-    EXPECT_EQ(countEntries("/proc/self/fd"), fds);
-    EXPECT_EQ(countEntries("/proc/self/task"), threads);
+    EXPECT_EQ(test::openHandleCount(), fds);
+    EXPECT_EQ(test::threadCount(), threads);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Under the sanitizers freed memory sits in quarantine; LeakSanitizer checks leaks there.
     EXPECT_LT(residentPages() - pages, 256);  // under 1 MiB of growth

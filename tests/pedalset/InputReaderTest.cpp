@@ -215,21 +215,20 @@ TEST(ReaderInDialog, UnplugKeepsTheLastPositionsAndReconnectReadsAgain) {
 namespace zentrove {
 namespace {
 
-using test::countEntries;
 
 TEST(ReaderInDialog, AThousandReconnectsLeaveNoFilesOrThreadsBehind) {
     test::DialogFixture f;
     auto pedals = f.plugPedals();
     f.start();
     f.window.runFor(1300);
-    const int fds = countEntries("/proc/self/fd"), threads = countEntries("/proc/self/task");
+    const int fds = test::openHandleCount(), threads = test::threadCount();
     for (int i = 0; i < 1000; ++i) {
         f.window.postDeviceChange();
         f.window.runFor(1300);
         ASSERT_TRUE(f.connected());
     }
-    EXPECT_EQ(countEntries("/proc/self/fd"), fds);
-    EXPECT_EQ(countEntries("/proc/self/task"), threads);
+    EXPECT_EQ(test::openHandleCount(), fds);
+    EXPECT_EQ(test::threadCount(), threads);
     EXPECT_EQ(f.backend.liveHandles(), 1);
 }
 

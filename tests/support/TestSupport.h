@@ -4,7 +4,6 @@
 // worked example's block.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -204,11 +203,9 @@ inline CalibrationBlock generatedBlock(std::mt19937& rng, float& factoryBrakeSca
     return b;
 }
 
-// Entries of a /proc folder: open files (/proc/self/fd) or threads (/proc/self/task).
-inline int countEntries(const char* dir) {
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
-    return n;
-}
+// What the process holds open (files, handles) and its threads, for checking that nothing is
+// left behind: /proc on Linux, the process's handle count and a thread snapshot on Windows.
+int openHandleCount();
+int threadCount();
 
 }  // namespace zentrove::test

@@ -1,0 +1,140 @@
+// Bounded reads and atomic writes of a user's files on Windows: the same promises as on Linux
+// (platform/BoundedFile.h, platform/AtomicFile.h) with Win32's own calls. A name that is a
+// link (a reparse point) is refused, not followed, and the rename replaces the file with
+// write-through. New files get the folder's permissions: in the user's profile, the user's own.
+#include <filesystem>
+#include <string>
+
+#include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
+#include "platform/win32/Wide.h"
+
+namespace zentrove {
+namespace {
+
+constexpr std::wstring_view kTempMark = L".zentrove-tmp-";
+
+// Temporary files of earlier writes to the same name that never reached their rename.
+void removeLeftovers(const std::filesystem::path& folder, const std::wstring& name) {
+    const std::wstring prefix = L"." + name + std::wstring(kTempMark);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::wstring entry = e.path().filename().wstring();
+        if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
+        const DWORD a = GetFileAttributesW(e.path().c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+            DeleteFileW(e.path().c_str());
+    }
+}
+
+}  // namespace
+
+bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error,
+                     bool* missing) {
+    HANDLE h = CreateFileW(win32::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const DWORD openError = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (missing != nullptr) *missing = openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND;
+    if (h == INVALID_HANDLE_VALUE) {
+        error = path + ": cannot be read (" + win32::errorText(openError) + ")";
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const DWORD type = GetFileType(h);
+    const bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info);
+    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = path + ": is " +
+                (known ? "a folder, not a file"
+                       : type == FILE_TYPE_CHAR ? "a device, not a regular file"
+                       : type == FILE_TYPE_PIPE ? "a pipe, not a regular file" : "not a regular file");
+        CloseHandle(h);
+        return false;
+    }
+    const std::string tooLarge = path + ": is larger than " + std::to_string(maxBytes) + " bytes";
+    const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > maxBytes) {
+        error = tooLarge;
+        CloseHandle(h);
+        return false;
+    }
+    text.clear();
+    char buffer[4096];
+    while (true) {
+        DWORD n = 0;
+        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
+            error = path + ": cannot be read (" + win32::errorText(GetLastError()) + ")";
+            CloseHandle(h);
+            return false;
+        }
+        if (n == 0) break;
+        if (text.size() + n > maxBytes) {
+            error = tooLarge;
+            CloseHandle(h);
+            return false;
+        }
+        text.append(buffer, n);
+    }
+    CloseHandle(h);
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view content, std::string& error) {
+    const std::filesystem::path target(win32::wide(path));
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : L".";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = win32::utf8(folder.wstring()) + ": " + ec.message();
+        return false;
+    }
+    const DWORD a = GetFileAttributesW(target.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) {
+        if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            error = path + ": is a link; give the file itself, it is not replaced";
+            return false;
+        }
+        if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            error = path + ": exists and is not a regular file";
+            return false;
+        }
+    }
+    const std::wstring name = target.filename().wstring();
+    removeLeftovers(folder, name);
+    std::filesystem::path temp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        wchar_t suffix[8];
+        swprintf(suffix, 8, L"%06u", (GetTickCount() + attempt * 7919u + GetCurrentProcessId()) % 1000000u);
+        temp = folder / (L"." + name + std::wstring(kTempMark) + suffix);
+        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        error = path + ": " + win32::errorText(GetLastError());
+        return false;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < content.size()) {
+        DWORD n = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 20));
+        ok = WriteFile(h, content.data() + done, chunk, &n, nullptr) && n > 0;
+        done += n;
+    }
+    ok = ok && FlushFileBuffers(h);
+    const DWORD writeError = ok ? 0 : GetLastError();
+    CloseHandle(h);
+    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = path + ": " + win32::errorText(GetLastError());
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    if (!ok) {
+        error = win32::utf8(temp.wstring()) + ": " + win32::errorText(writeError);
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zentrove
