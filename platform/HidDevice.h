@@ -20,19 +20,26 @@
 
 namespace zentrove {
 
-// The outcome of a transfer: success, or why it failed as an errno value.
+// The outcome of a transfer: success, or why it failed as an errno value (ENODEV: the device is
+// gone), with the system's own words for it where they are not strerror's (Windows).
 class HidResult {
 public:
-    static HidResult ok() { return HidResult(0); }
-    static HidResult failed(int error) { return HidResult(error != 0 ? error : EIO); }
+    static HidResult ok() { return HidResult(0, {}); }
+    static HidResult failed(int error, std::string reason = {}) {
+        return HidResult(error != 0 ? error : EIO, std::move(reason));
+    }
     explicit operator bool() const { return error_ == 0; }
     int error() const { return error_; }
     // "No such device", ...; empty on success.
-    std::string reason() const { return error_ == 0 ? std::string() : std::string(std::strerror(error_)); }
+    std::string reason() const {
+        if (error_ == 0) return {};
+        return reason_.empty() ? std::string(std::strerror(error_)) : reason_;
+    }
 
 private:
-    explicit HidResult(int error) : error_(error) {}
+    HidResult(int error, std::string reason) : error_(error), reason_(std::move(reason)) {}
     int error_;
+    std::string reason_;
 };
 
 // The three report lengths HidP_GetCaps gives: the longest report of each kind plus the id byte.

@@ -1,0 +1,307 @@
+// The Windows HID backend against a stand-in for Windows (its function table): enumeration,
+// report lengths, feature transfers, unplug at each exchange, overlapped reads and writes with
+// their stops and timeouts; and once against Wine's own hid.dll and SetupAPI.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "pedalset/FeatureChannel.h"
+#include "pedalset/PedalSession.h"
+#include "platform/win32/WinHid.h"
+#include "simulator/SimulatedPedalSet.h"
+
+namespace zentrove {
+namespace {
+
+thread_local DWORD lastError = 0;
+
+// Windows as far as the backend sees it: HID interfaces, some of them a simulated pedal set.
+struct FakeWindows {
+    struct Interface {
+        std::wstring path;
+        USHORT usagePage, usage, vendor, product;
+        std::wstring name;
+        std::shared_ptr<SimulatedPedalSet> set;  // null: only enumerated
+        DWORD openError = 0;                     // what a read/write open fails with
+    };
+    std::vector<Interface> interfaces;
+    std::map<HANDLE, Interface*> handles;
+    std::intptr_t nextHandle = 0x100;
+    int closes = 0, cancels = 0;
+    // The one read in flight, completed by the test.
+    std::mutex mutex;
+    OVERLAPPED* pendingRead = nullptr;
+    void* readBuffer = nullptr;
+    DWORD readLength = 0, readDone = 0, readError = 0;
+    bool outputPends = false;
+
+    static BOOL fail(DWORD e) {
+        lastError = e;
+        return FALSE;
+    }
+    static DWORD errorOf(const HidResult& r) {
+        return r.error() == ENODEV ? ERROR_DEVICE_NOT_CONNECTED : ERROR_GEN_FAILURE;
+    }
+    // Completes the read in flight with `report`, as the driver does.
+    void deliver(const std::vector<std::uint8_t>& report) {
+        std::lock_guard lock(mutex);
+        ASSERT_NE(pendingRead, nullptr);
+        readDone = static_cast<DWORD>(std::min<std::size_t>(report.size(), readLength));
+        std::memcpy(readBuffer, report.data(), readDone);
+        readError = 0;
+        SetEvent(pendingRead->hEvent);
+    }
+    bool readInFlight() {
+        std::lock_guard lock(mutex);
+        return pendingRead != nullptr;
+    }
+
+    WinHidApi api() {
+        WinHidApi a;
+        a.interfacePaths = [this] {
+            std::vector<std::wstring> paths;
+            for (const Interface& i : interfaces) paths.push_back(i.path);
+            return paths;
+        };
+        a.open = [this](const std::wstring& path, DWORD access, DWORD) -> HANDLE {
+            for (Interface& i : interfaces)
+                if (i.path == path) {
+                    if (access != 0 && i.openError != 0) return lastError = i.openError, INVALID_HANDLE_VALUE;
+                    if (i.set && !i.set->plugged()) return lastError = ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE;
+                    HANDLE h = reinterpret_cast<HANDLE>(nextHandle++);
+                    handles[h] = &i;
+                    return h;
+                }
+            lastError = ERROR_FILE_NOT_FOUND;
+            return INVALID_HANDLE_VALUE;
+        };
+        a.close = [this](HANDLE h) {
+            ++closes;
+            return static_cast<BOOL>(handles.erase(h));
+        };
+        a.getAttributes = [this](HANDLE h, HIDD_ATTRIBUTES* at) -> BOOLEAN {
+            at->VendorID = handles.at(h)->vendor;
+            at->ProductID = handles.at(h)->product;
+            return TRUE;
+        };
+        a.getProductString = [this](HANDLE h, wchar_t* text, ULONG bytes) -> BOOLEAN {
+            const std::wstring& n = handles.at(h)->name;
+            if ((n.size() + 1) * sizeof(wchar_t) > bytes) return FALSE;
+            std::copy(n.begin(), n.end(), text);
+            text[n.size()] = L'\0';
+            return TRUE;
+        };
+        a.getCaps = [this](HANDLE h, HIDP_CAPS* caps) {
+            const Interface& i = *handles.at(h);
+            *caps = HIDP_CAPS{};
+            caps->UsagePage = i.usagePage;
+            caps->Usage = i.usage;
+            if (i.set) {
+                const HidCaps c = i.set->caps();
+                caps->InputReportByteLength = c.InputReportByteLength;
+                caps->OutputReportByteLength = c.OutputReportByteLength;
+                caps->FeatureReportByteLength = c.FeatureReportByteLength;
+            }
+            return true;
+        };
+        a.setFeature = [this](HANDLE h, void* data, ULONG n) -> BOOLEAN {
+            const HidResult r = handles.at(h)->set->setFeature(static_cast<std::uint8_t*>(data), n);
+            return r ? TRUE : static_cast<BOOLEAN>(fail(errorOf(r)));
+        };
+        a.getFeature = [this](HANDLE h, void* data, ULONG n) -> BOOLEAN {
+            const HidResult r = handles.at(h)->set->getFeature(static_cast<std::uint8_t*>(data), n);
+            return r ? TRUE : static_cast<BOOLEAN>(fail(errorOf(r)));
+        };
+        a.writeFile = [this](HANDLE h, const void* data, DWORD n, DWORD* done, OVERLAPPED*) -> BOOL {
+            if (outputPends) return fail(ERROR_IO_PENDING);
+            const HidResult r = handles.at(h)->set->writeOutput(static_cast<const std::uint8_t*>(data), n);
+            if (!r) return fail(errorOf(r));
+            *done = n;
+            return TRUE;
+        };
+        a.readFile = [this](HANDLE, void* data, DWORD n, DWORD*, OVERLAPPED* ov) -> BOOL {
+            std::lock_guard lock(mutex);
+            pendingRead = ov;
+            readBuffer = data;
+            readLength = n;
+            return fail(ERROR_IO_PENDING);
+        };
+        a.getOverlappedResult = [this](HANDLE, OVERLAPPED* ov, DWORD* n, BOOL) -> BOOL {
+            std::lock_guard lock(mutex);
+            if (ov == pendingRead) pendingRead = nullptr;
+            if (readError != 0) return fail(readError);
+            *n = readDone;
+            return TRUE;
+        };
+        a.cancelIoEx = [this](HANDLE, OVERLAPPED* ov) -> BOOL {
+            std::lock_guard lock(mutex);
+            ++cancels;
+            readError = ERROR_OPERATION_ABORTED;
+            SetEvent(ov->hEvent);
+            return TRUE;
+        };
+        a.lastError = [] { return lastError; };
+        return a;
+    }
+};
+
+struct WinHid : ::testing::Test {
+    FakeWindows windows;
+    std::shared_ptr<SimulatedPedalSet> set = std::make_shared<SimulatedPedalSet>();
+    std::unique_ptr<HidBackend> backend;
+    void SetUp() override {
+        windows.interfaces = {
+            {L"\\\\?\\hid#vid_046d&pid_c077#mouse", 0x01, 0x02, 0x046D, 0xC077, L"Mouse", nullptr},
+            {L"\\\\?\\hid#vid_1209&pid_0001&mi_01#consumer", 0x0C, 0x01, 0x1209, 0x0001, L"Pedal set", nullptr},
+            {L"\\\\?\\hid#vid_1209&pid_0001&mi_00#pedals", 0x01, 0x04, 0x1209, 0x0001, L"Pedal set \u00e9", set},
+            {L"\\\\?\\hid#vid_046d&pid_c283#wheel", 0x01, 0x05, 0x046D, 0xC283, L"Wheel", nullptr, ERROR_SHARING_VIOLATION},
+        };
+        backend = makeWinHidBackend(windows.api());
+    }
+};
+
+TEST_F(WinHid, GameControllersOnlyWithTheirIdsNamesAndAccess) {
+    const auto found = backend->enumerate();
+    ASSERT_EQ(found.size(), 2u);  // not the mouse, not the set's consumer-control interface
+    EXPECT_EQ(found[0].productIdentity, 0x00011209u);
+    EXPECT_EQ(found[0].path, "\\\\?\\hid#vid_1209&pid_0001&mi_00#pedals");
+    EXPECT_EQ(found[0].name, "Pedal set \xc3\xa9");  // UTF-8
+    EXPECT_EQ(found[0].accessError, 0);
+    EXPECT_EQ(found[1].productIdentity, 0xC283046Du);
+    EXPECT_EQ(found[1].accessError, EBUSY);
+    EXPECT_TRUE(windows.handles.empty());  // every query handle closed
+
+    windows.interfaces[2].openError = ERROR_ACCESS_DENIED;
+    EXPECT_EQ(backend->enumerate()[0].accessError, EACCES);
+    EXPECT_EQ(backend->open(found[0].path), nullptr);
+    EXPECT_TRUE(backend->lastOpenDenied());
+}
+
+TEST_F(WinHid, ReportLengthsAndFeatureTransfersOfTheirFullLength) {
+    set->setCaps({20, 31, 40});
+    auto device = backend->open("\\\\?\\hid#vid_1209&pid_0001&mi_00#pedals");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->caps(), (HidCaps{20, 31, 40}));
+    VirtualClock clock;
+    FeatureChannel channel(device.get(), 40, clock);
+    channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock});
+    feature::Report response = channel.readFeatureResponse();
+    ASSERT_TRUE(channel.failure()) << channel.failure().reason();
+    ASSERT_EQ(set->exchanges().size(), 2u);
+    EXPECT_EQ(set->exchanges()[0].bytes.size(), 40u);
+    EXPECT_EQ(response[feature::kAddressEcho], feature::kAddrFactoryBlock);
+    SimulatedPedalSet::Faults faults;
+    faults.shortGetFeature = true;  // the device sends 8 bytes: the rest reads 0
+    set->setFaults(faults);
+    response = channel.readFeatureResponse();
+    ASSERT_TRUE(channel.failure());
+    EXPECT_TRUE(std::all_of(response.begin() + 8, response.end(), [](std::uint8_t b) { return b == 0; }));
+    device.reset();
+    EXPECT_TRUE(windows.handles.empty());
+}
+
+// The set unplugged after each transfer of a connection, a settings read and a return to the
+// factory calibration in turn: the session tells ENODEV with Windows' own words for it.
+TEST_F(WinHid, UnplugAtEachExchangeIsTheDeviceNotConnected) {
+    VirtualClock clock;
+    set->setBlock(feature::kAddrUserBlock, SimulatedPedalSet::factoryCalibration());
+    set->setCalibrationId(feature::kUserCalibration);
+    const std::uint8_t manufacturing = set->manufacturingByte();
+    int transfers = 0;
+    {
+        PedalSession s({*backend, clock, 0x00011209u, nullptr, nullptr, {}});
+        set->clearExchanges();
+        ASSERT_EQ(s.connect().result, PedalSession::Connected::Yes);
+        ASSERT_TRUE(s.readSettings());
+        ASSERT_TRUE(s.returnToFactory().switched);
+        transfers = static_cast<int>(set->exchanges().size());
+        s.close();
+    }
+    const std::string notConnected = win32::errorText(ERROR_DEVICE_NOT_CONNECTED);
+    for (int n = 0; n < transfers; ++n) {
+        set->setPlugged(true);
+        set->setCalibrationId(feature::kUserCalibration);
+        set->setManufacturingByte(manufacturing);  // as at the first run: the return gets marked
+        SimulatedPedalSet::Faults faults;
+        faults.unplugAfter = n;
+        set->setFaults(faults);
+        PedalSession s({*backend, clock, 0x00011209u, nullptr, nullptr, {}});
+        const auto c = s.connect();
+        HidResult first = c.transport;
+        if (c.result == PedalSession::Connected::Yes) {
+            if (first) first = s.readSettings();
+            if (first) first = s.returnToFactory().transport;
+        }
+        EXPECT_EQ(first.error(), ENODEV) << n;
+        EXPECT_EQ(first.reason(), notConnected) << n;
+    }
+}
+
+TEST_F(WinHid, OverlappedReadsStopsAndTimeouts) {
+    auto device = backend->open("\\\\?\\hid#vid_1209&pid_0001&mi_00#pedals");
+    ASSERT_NE(device, nullptr);
+    auto stream = device->openInputStream();
+    ASSERT_NE(stream, nullptr);
+    std::uint8_t buffer[128];
+    std::size_t n = 0;
+    auto readIn = [&](InputStream::Result& result) {
+        return std::thread([&] { result = stream->read(buffer, sizeof buffer, n); });
+    };
+    auto waitInFlight = [&] {
+        for (int i = 0; i < 2000 && !windows.readInFlight(); ++i) Sleep(1);
+        ASSERT_TRUE(windows.readInFlight());
+    };
+
+    // A report completes the read in flight.
+    InputStream::Result result = InputStream::Result::Failed;
+    std::thread t = readIn(result);
+    waitInFlight();
+    windows.deliver({0x01, 0x22, 0x33});
+    t.join();
+    EXPECT_EQ(result, InputStream::Result::Report);
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(buffer[1], 0x22);
+
+    // A stop ends the read in flight: cancelled, and waited for.
+    t = readIn(result);
+    waitInFlight();
+    const int cancels = windows.cancels;
+    stream->requestStop();
+    t.join();
+    EXPECT_EQ(result, InputStream::Result::Stopped);
+    EXPECT_EQ(windows.cancels, cancels + 1);
+    // Once stopped, a read does not start, even with a report ready.
+    EXPECT_EQ(stream->read(buffer, sizeof buffer, n), InputStream::Result::Stopped);
+    EXPECT_EQ(stream->waitForStop(), InputStream::Result::Stopped);
+
+    // A read cancelled by the system (the device went) without a stop fails.
+    auto other = device->openInputStream();
+    t = std::thread([&] { result = other->read(buffer, sizeof buffer, n); });
+    waitInFlight();
+    {
+        std::lock_guard lock(windows.mutex);
+        windows.readError = ERROR_OPERATION_ABORTED;
+        SetEvent(windows.pendingRead->hEvent);
+    }
+    t.join();
+    EXPECT_EQ(result, InputStream::Result::Failed);
+
+    // An output report the device does not take in time.
+    windows.outputPends = true;
+    const std::uint8_t report[31] = {};
+    const HidResult w = device->writeOutput(report, sizeof report, 30);
+    EXPECT_EQ(w.error(), ETIMEDOUT);
+}
+
+// Wine's own hid.dll and SetupAPI: its HID devices are a mouse and a keyboard, no controller.
+TEST(WinHidSystem, EnumeratesWithoutAGameControllerAndOpensNothingMadeUp) {
+    auto backend = makeWinHidBackend();
+    EXPECT_TRUE(backend->enumerate().empty());
+    EXPECT_EQ(backend->open("\\\\?\\hid#vid_1209&pid_0001#none"), nullptr);
+}
+
+}  // namespace
+}  // namespace zentrove
