@@ -1,5 +1,5 @@
-// The real font stack: fontconfig finds the faces the screen asks for, and FreeType gives them
-// the pixel sizes of the point sizes at 96 dpi.
+// The real font stack (fontconfig and FreeType on Linux, GDI on Windows): the faces the screen
+// asks for, at the pixel sizes of the point sizes at 96 dpi.
 #include <gtest/gtest.h>
 
 #include "platform/FontSource.h"
