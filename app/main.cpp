@@ -14,11 +14,11 @@
 #include "platform/DebugSink.h"
 #include "platform/FontSource.h"
 #include "platform/Hotplug.h"
-#include "platform/SdlWindow.h"
+#include "platform/AppWindow.h"
+#include "platform/Console.h"
 #include "pedalset/FeatureReport.h"
 #include "app/Demo.h"
 #include "app/FrameLatency.h"
-#include "platform/HidrawBackend.h"
 #include "platform/SetLock.h"
 #include "platform/UserFolders.h"
 #include "simulator/SimulatedBackend.h"
@@ -33,7 +33,7 @@ public:
         std::string error;
         int scale = options.scale;
         if (const char* env = std::getenv("ZENTROVE_SCALE"); scale == 0 && env != nullptr) scale = parseScale(env);
-        std::unique_ptr<SdlWindow> window = SdlWindow::create(764, 388, clock, error, scale);
+        std::unique_ptr<AppWindow> window = AppWindow::create(764, 388, clock, error, scale);
         if (window == nullptr) {
             std::fprintf(stderr, "zentrove: %s\n", error.c_str());
             return 1;
@@ -42,22 +42,22 @@ public:
         StderrDebugSink debug;
         StderrDebugSink traffic("ZENTROVE_TRACE");
         std::unique_ptr<FrameLatency> latency = FrameLatency::fromEnvironment(started);
-        std::unique_ptr<HidrawBackend> hidraw;
+        std::unique_ptr<HidBackend> system;
         std::unique_ptr<Demo> demo;
         HidBackend* backend = nullptr;
         if (options.demo) {
             demo = std::make_unique<Demo>(*window, clock, true, Demo::memoryFile(), identity);
             backend = &demo->backend();
         } else {
-            hidraw = makeHidrawBackend();
-            backend = hidraw.get();
+            system = makeSystemHidBackend();
+            backend = system.get();
         }
         bool paintSetUp = false;
         {
             CVORN_EndUser_CalibrationDlg dlg(
                 {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), userStateHome(), userLockFolder(),
                  identity});
-            SdlWindow* w = window.get();
+            AppWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();
             if (demo) {
@@ -78,7 +78,7 @@ public:
 // A command, against the real set or, with --demo, the demo set and its kept memory.
 int runCommandLine(const CommandLine& options, std::uint32_t identity) {
     SystemClock clock;
-    std::unique_ptr<HidrawBackend> hidraw;
+    std::unique_ptr<HidBackend> system;
     SimulatedBackend simulated;
     std::shared_ptr<SimulatedPedalSet> demoSet;
     const std::string demoMemory = Demo::memoryFile();
@@ -92,8 +92,8 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
         demoSet->setReportTiming(&clock, 8, true);
         backend = &simulated;
     } else {
-        hidraw = makeHidrawBackend();
-        backend = hidraw.get();
+        system = makeSystemHidBackend();
+        backend = system.get();
     }
     CommandContext context{*backend, clock, userStateHome(), userLockFolder(), std::cout, std::cerr, identity, nullptr};
     if (demoSet)
@@ -109,6 +109,8 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
 }  // namespace zentrove
 
 int main(int argc, char** argv) {
+    // A window program on Windows: what it prints goes to the console it was started from.
+    zentrove::attachParentConsole();
     using namespace zentrove;
     // Whatever a file, a device or the system throws ends in one line and status 1.
     try {

@@ -98,4 +98,7 @@ public:
     virtual bool lastOpenDenied() const { return false; }
 };
 
+// The system's own game controllers: hidraw on Linux, hid.dll on Windows.
+std::unique_ptr<HidBackend> makeSystemHidBackend();
+
 }  // namespace zentrove

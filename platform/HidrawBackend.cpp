@@ -216,4 +216,6 @@ private:
 
 std::unique_ptr<HidrawBackend> makeHidrawBackend() { return std::make_unique<Backend>(); }
 
+std::unique_ptr<HidBackend> makeSystemHidBackend() { return makeHidrawBackend(); }
+
 }  // namespace zentrove

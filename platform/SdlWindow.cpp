@@ -415,4 +415,9 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int clientWidth, int clientHeight, 
     return std::make_unique<SdlWindowImpl>(w, std::move(shm), renderer, deviceEvent, clock, scale);
 }
 
+std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, Clock& clock, std::string& error,
+                                             int scale) {
+    return SdlWindow::create(clientWidth, clientHeight, clock, error, scale);
+}
+
 }  // namespace zentrove

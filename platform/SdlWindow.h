@@ -1,25 +1,16 @@
 #pragma once
-// The dialog's window on SDL2 and its modal event loop.
+// The dialog's window on SDL2 and its modal event loop (the AppWindow of Linux).
 #include <memory>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/Window.h"
+#include "platform/AppWindow.h"
 
 namespace zentrove {
 
-class SdlWindow : public Window {
+class SdlWindow : public AppWindow {
 public:
-    // Opens the display and creates the window (hidden until the loop starts), or returns null
-    // and a one-line reason. Timers run on `clock`. The window shows the client area `scale`
-    // times larger (0: chosen from the desktop's scale or the display's density); everything
-    // the dialog sees of it (client rectangle, pointer) stays in client units.
     static std::unique_ptr<SdlWindow> create(int clientWidth, int clientHeight, Clock& clock, std::string& error,
                                              int scale = 0);
-    // Shows the window and runs the modal loop until endDialog, or until a frame cannot be
-    // shown: then failure() says why.
-    virtual void runModal(WindowHandler& handler) = 0;
-    virtual std::string failure() const = 0;
 };
 
 }  // namespace zentrove

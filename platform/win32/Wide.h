@@ -1,6 +1,9 @@
 #pragma once
 // UTF-8 paths and texts of the program as the wide strings Win32 takes, and Win32 errors as
 // text. Only for the Windows backend's .cpp files (it includes windows.h).
+#ifndef UNICODE
+#define UNICODE  // the wide forms of the macros (IDC_ARROW, ...)
+#endif
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif

@@ -255,4 +255,6 @@ WinHidApi systemHidApi() {
 
 std::unique_ptr<HidBackend> makeWinHidBackend(WinHidApi api) { return std::make_unique<WinHidBackend>(std::move(api)); }
 
+std::unique_ptr<HidBackend> makeSystemHidBackend() { return makeWinHidBackend(); }
+
 }  // namespace zentrove

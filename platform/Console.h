@@ -1,0 +1,9 @@
+#pragma once
+// Where the command line's output goes. On Linux the program's standard streams are the
+// terminal's already; the Windows program is a window program, which has no console of its own:
+// it writes to the console of the command prompt it was started from, when there is one.
+namespace zentrove {
+
+void attachParentConsole();
+
+}  // namespace zentrove

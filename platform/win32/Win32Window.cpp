@@ -1,0 +1,271 @@
+// The dialog's window on Win32 (the AppWindow of Windows): window messages straight to the
+// handler, timers from SetTimer, frames from a top-down 32-bit DIB scaled by a whole factor,
+// device changes from RegisterDeviceNotification (so Windows needs no hotplug monitor of its
+// own), MessageBoxW, the system's cursors.
+//
+// Our headers come before windows.h: its macros (DT_*, SM_CXICON, ...) would otherwise rewrite
+// names of ours.
+#include "platform/AppWindow.h"
+#include "platform/Hotplug.h"
+#include "platform/Raster.h"
+
+#include "platform/win32/Wide.h"
+
+#include <dbt.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace zentrove {
+namespace {
+
+constexpr UINT kDeviceChangeMessage = WM_APP + 1;
+constexpr UINT kWakeMessage = WM_APP + 2;
+constexpr const wchar_t* kClassName = L"ZentroveDialog";
+// GUID_DEVINTERFACE_HID: every HID interface that comes or goes.
+constexpr GUID kHidInterfaces = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+
+BITMAPINFO infoOf(const Raster& r) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = r.width;
+    bi.bmiHeader.biHeight = -r.height;  // top-down, as the raster's rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;  // 0x00RRGGBB is BGRX in memory
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
+class Win32Window final : public AppWindow {
+public:
+    // Timers are the window's own (SetTimer): no clock of the program's is needed.
+    Win32Window(int w, int h, int scale) : width_(w), height_(h), scale_(scale) {}
+    ~Win32Window() override {
+        if (notification_ != nullptr) UnregisterDeviceNotification(notification_);
+        if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+        if (icon_ != nullptr) DestroyIcon(icon_);
+    }
+
+    bool make(std::string& error) {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &Win32Window::proc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        RegisterClassExW(&wc);  // a second window finds the class made
+        const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        hwnd_ = CreateWindowExW(0, kClassName, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, width_, height_, nullptr,
+                                nullptr, instance, this);
+        if (hwnd_ == nullptr) {
+            error = "the window cannot be created: " + win32::errorText(GetLastError());
+            return false;
+        }
+        if (scale_ <= 0) {
+            HDC screen = GetDC(nullptr);
+            const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+            if (screen != nullptr) ReleaseDC(nullptr, screen);
+            scale_ = std::max(1, dpi / 96);
+        }
+        RECT r{0, 0, width_ * scale_, height_ * scale_};
+        AdjustWindowRectEx(&r, style, FALSE, 0);
+        SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+        filter.dbcc_size = sizeof filter;
+        filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        filter.dbcc_classguid = kHidInterfaces;
+        notification_ = RegisterDeviceNotificationW(hwnd_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+        return true;
+    }
+
+    // --- Window ---
+    void setTitle(std::string_view title) override {
+        title_ = std::string(title);
+        SetWindowTextW(hwnd_, win32::wide(title_).c_str());
+    }
+    std::string title() const override { return title_; }
+
+    void setIcon(const Raster& r) override {
+        if (r.empty()) return;
+        BITMAPINFO bi = infoOf(r);
+        void* bits = nullptr;
+        HDC screen = GetDC(nullptr);
+        HBITMAP colour = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ReleaseDC(nullptr, screen);
+        if (colour == nullptr) return;
+        // The raster has no alpha: every pixel opaque.
+        auto* out = static_cast<std::uint32_t*>(bits);
+        for (std::size_t i = 0; i < r.pixels.size(); ++i) out[i] = r.pixels[i] | 0xFF000000u;
+        HBITMAP mask = CreateBitmap(r.width, r.height, 1, 1, nullptr);
+        ICONINFO ii{};
+        ii.fIcon = TRUE;
+        ii.hbmColor = colour;
+        ii.hbmMask = mask;
+        HICON icon = CreateIconIndirect(&ii);
+        DeleteObject(colour);
+        DeleteObject(mask);
+        if (icon == nullptr) return;
+        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        if (icon_ != nullptr) DestroyIcon(icon_);
+        icon_ = icon;
+    }
+
+    void setTimer(int id, std::uint32_t periodMs) override { SetTimer(hwnd_, static_cast<UINT_PTR>(id), periodMs, nullptr); }
+    void killTimer(int id) override { KillTimer(hwnd_, static_cast<UINT_PTR>(id)); }
+
+    bool isMinimised() const override { return IsIconic(hwnd_) != 0; }
+    Rect clientRect() const override { return {0, 0, width_, height_}; }
+    Point cursorScreenPos() const override {
+        POINT p{};
+        GetCursorPos(&p);
+        return {p.x / scale_, p.y / scale_};
+    }
+    Rect windowRect() const override {
+        RECT r{};
+        GetWindowRect(hwnd_, &r);
+        return {r.left, r.top, r.right, r.bottom};
+    }
+    Point clientOrigin() const override {
+        POINT p{0, 0};
+        ClientToScreen(hwnd_, &p);
+        return {p.x / scale_, p.y / scale_};
+    }
+
+    void present(const Raster& frame) override {
+        shown_ = frame;
+        HDC dc = GetDC(hwnd_);
+        blit(dc);
+        ReleaseDC(hwnd_, dc);
+    }
+    void drawIcon(const Raster& icon, int x, int y) override {
+        HDC dc = GetDC(hwnd_);
+        const BITMAPINFO bi = infoOf(icon);
+        StretchDIBits(dc, x * scale_, y * scale_, icon.width * scale_, icon.height * scale_, 0, 0, icon.width,
+                      icon.height, icon.pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+        ReleaseDC(hwnd_, dc);
+    }
+    void invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+    void setCursor(CursorShape shape) override {
+        const wchar_t* id = IDC_ARROW;
+        switch (shape) {
+            case CursorShape::Arrow: id = IDC_ARROW; break;
+            case CursorShape::SizeNS: id = IDC_SIZENS; break;
+            case CursorShape::SizeWE: id = IDC_SIZEWE; break;
+            case CursorShape::Hand: id = IDC_HAND; break;
+        }
+        cursor_ = LoadCursorW(nullptr, id);
+        SetCursor(cursor_);
+    }
+
+    void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) override {
+        MessageBoxW(hwnd_, win32::wide(std::string(text)).c_str(), win32::wide(std::string(caption)).c_str(),
+                    MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : 0));
+    }
+    void postDeviceChange() override { PostMessageW(hwnd_, kDeviceChangeMessage, 0, 0); }
+    void postWake() override { PostMessageW(hwnd_, kWakeMessage, 0, 0); }
+    void endDialog() override { ended_ = true; }
+
+    // --- AppWindow ---
+    void runModal(WindowHandler& handler) override {
+        handler_ = &handler;
+        ShowWindow(hwnd_, SW_SHOWNORMAL);
+        UpdateWindow(hwnd_);
+        MSG msg{};
+        while (!ended_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        handler_ = nullptr;
+        ShowWindow(hwnd_, SW_HIDE);
+    }
+    std::string failure() const override { return ""; }
+
+private:
+    static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l);
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self != nullptr && self->handler_ != nullptr && self->handle(message, w, l)) return 0;
+        return DefWindowProcW(hwnd, message, w, l);
+    }
+
+    // Client pixels of a mouse message in client units.
+    int unitX(LPARAM l) const { return static_cast<short>(LOWORD(l)) / scale_; }
+    int unitY(LPARAM l) const { return static_cast<short>(HIWORD(l)) / scale_; }
+
+    bool handle(UINT message, WPARAM w, LPARAM l) {
+        WindowHandler& h = *handler_;
+        switch (message) {
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(hwnd_, &ps);
+                h.OnPaint();
+                if (!IsIconic(hwnd_)) blit(dc);
+                EndPaint(hwnd_, &ps);
+                return true;
+            }
+            case WM_TIMER: h.OnTimer(static_cast<int>(w)); return true;
+            case WM_MOUSEMOVE: h.OnMouseMove(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
+            case WM_LBUTTONDOWN:
+                SetCapture(hwnd_);
+                h.OnLButtonDown(static_cast<std::uint32_t>(w), unitX(l), unitY(l));
+                return true;
+            case WM_LBUTTONUP:
+                ReleaseCapture();
+                h.OnLButtonUp(static_cast<std::uint32_t>(w), unitX(l), unitY(l));
+                return true;
+            case WM_KEYDOWN: h.OnKeyDown(static_cast<int>(w)); return true;
+            case WM_SETCURSOR:
+                if (LOWORD(l) != HTCLIENT || cursor_ == nullptr) return false;
+                SetCursor(cursor_);
+                return true;
+            case WM_DEVICECHANGE:
+                if (w == DBT_DEVICEARRIVAL || w == DBT_DEVICEREMOVECOMPLETE || w == DBT_DEVNODES_CHANGED) h.OnDeviceChange();
+                return false;
+            case kDeviceChangeMessage: h.OnDeviceChange(); return true;
+            case kWakeMessage: h.OnWake(); return true;
+            case WM_CLOSE: h.OnClose(); return true;
+            case WM_ERASEBKGND: return true;  // every frame covers the whole client area
+            default: return false;
+        }
+    }
+
+    void blit(HDC dc) {
+        if (shown_.empty()) return;
+        const BITMAPINFO bi = infoOf(shown_);
+        StretchDIBits(dc, 0, 0, shown_.width * scale_, shown_.height * scale_, 0, 0, shown_.width, shown_.height,
+                      shown_.pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    }
+
+    int width_, height_;
+    int scale_;
+    HWND hwnd_ = nullptr;
+    HDEVNOTIFY notification_ = nullptr;
+    HICON icon_ = nullptr;
+    HCURSOR cursor_ = nullptr;
+    std::string title_;
+    Raster shown_;
+    WindowHandler* handler_ = nullptr;
+    bool ended_ = false;
+};
+
+class NoMonitor final : public HotplugMonitor {};
+
+}  // namespace
+
+std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, Clock&, std::string& error,
+                                             int scale) {
+    auto w = std::make_unique<Win32Window>(clientWidth, clientHeight, scale);
+    if (!w->make(error)) return nullptr;
+    return w;
+}
+
+// The window hears of device changes itself (RegisterDeviceNotification above).
+std::unique_ptr<HotplugMonitor> startHotplugMonitor(std::function<void()>) { return std::make_unique<NoMonitor>(); }
+
+}  // namespace zentrove
