@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/BoundedFile.h"
+#include "platform/SystemHelp.h"
 
 namespace zentrove {
 
@@ -175,7 +176,7 @@ std::string usageText() {
            "  --version  show the version and exit\n"
            "\n"
            "Without options the program looks for the real pedal set among the attached\n"
-           "game controllers (hidraw devices).\n";
+           "game controllers (" + std::string(controllersKind()) + ").\n";
 }
 
 }  // namespace zentrove

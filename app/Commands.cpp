@@ -18,14 +18,13 @@
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/SetLock.h"
+#include "platform/SystemHelp.h"
 
 namespace zentrove {
 namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr const char* kUdevHelp =
-    "install the udev rule 69-zentrove.rules (scripts/install, see README), then unplug and plug the set in again";
 constexpr const char* kUnplugToSave = "To save your settings, please UNPLUG the device.";
 
 std::string ids(std::uint32_t identity) {
@@ -75,7 +74,7 @@ public:
                 return false;
             case PedalSession::Connected::Refused: error = refusal; return false;
             case PedalSession::Connected::NotOpened:
-                error = o.permissionDenied ? "no permission to open " + printable(path) + ": " + kUdevHelp
+                error = o.permissionDenied ? "no permission to open " + printable(path) + ": " + permissionHelp()
                                            : "cannot open " + printable(path);
                 return false;
             case PedalSession::Connected::NoFactoryCalibration:
@@ -148,7 +147,7 @@ int list(CommandContext& c) {
     for (const HidDeviceInfo& d : found) {
         const bool supported = d.productIdentity == c.identity;
         std::string state = "can be opened";
-        if (d.accessError == EACCES || d.accessError == EPERM) state = std::string("no permission: ") + kUdevHelp;
+        if (d.accessError == EACCES || d.accessError == EPERM) state = std::string("no permission: ") + permissionHelp();
         else if (d.accessError == EBUSY) state = "held by another program";
         else if (d.accessError != 0) state = std::string("cannot be opened: ") + std::strerror(d.accessError);
         else if (supported) {

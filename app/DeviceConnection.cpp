@@ -1,10 +1,13 @@
 // Connection attempts of the main dialog: the session finds the supported pedal set among the
 // attached game controllers, opens it and checks its factory calibration; the dialog tells what
 // stands in the way and takes the set's lock.
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "app/CalibrationDlg.h"
 #include "platform/SetLock.h"
+#include "platform/SystemHelp.h"
 
 namespace zentrove {
 
@@ -19,10 +22,10 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
     // once instead of showing only "Please plug a device".
     if (c.permissionDenied && !permissionToldOnce_) {
         permissionToldOnce_ = true;
-        p_.window.messageBox(
-            "ERROR: The pedal set was found but cannot be opened (permission denied).\n"
-            "Install the udev rule 69-zentrove.rules (see README), then unplug and plug the set in again.",
-            kTitle, MessageIcon::Error);
+        std::string help = permissionHelp();
+        help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+        p_.window.messageBox("ERROR: The pedal set was found but cannot be opened (permission denied).\n" + help + ".",
+                             kTitle, MessageIcon::Error);
     }
     if (c.result == PedalSession::Connected::NoFactoryCalibration) {
         char text[128];

@@ -1,4 +1,5 @@
 #include "platform/Console.h"
+#include "platform/SystemHelp.h"
 
 #include <cstdio>
 
@@ -15,5 +16,9 @@ void attachParentConsole() {
     freopen_s(&f, "CONOUT$", "w", stderr);
     SetConsoleOutputCP(CP_UTF8);
 }
+
+// Windows opens a HID device for one program at a time when another holds it exclusively.
+const char* permissionHelp() { return "close the program that holds the set, then try again"; }
+const char* controllersKind() { return "HID devices"; }
 
 }  // namespace zentrove

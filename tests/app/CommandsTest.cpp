@@ -16,6 +16,7 @@
 #include "app/Commands.h"
 #include "app/Demo.h"
 #include "platform/SetLock.h"
+#include "platform/SystemHelp.h"
 #include "support/TestSupport.h"
 
 namespace zentrove {
@@ -272,8 +273,8 @@ TEST_F(Commands, ListTellsWhatIsAttachedAndWhy) {
     EXPECT_NE(text.find("sim:/joystick  046d:c283  \"Simulated game controller\"  not the supported set"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("sim:/pedals1  1209:0001  \"Simulated pedal set\"  the supported pedal set  no permission: "
-                        "install the udev rule 69-zentrove.rules"),
+    EXPECT_NE(text.find("sim:/pedals1  1209:0001  \"Simulated pedal set\"  the supported pedal set  no permission: " +
+                        std::string(permissionHelp())),
               std::string::npos)
         << text;
     EXPECT_TRUE(set->exchanges().empty());  // nothing opened

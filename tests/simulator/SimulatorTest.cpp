@@ -2,6 +2,7 @@
 // connection attempt's handling of what it reports.
 #include <gtest/gtest.h>
 
+#include "platform/SystemHelp.h"
 #include "support/TestSupport.h"
 #include "pedalset/InputDecoder.h"
 #include "pedalset/DeviceInfo.h"
@@ -209,7 +210,8 @@ TEST(ConnectAttempt, PermissionDeniedIsToldOnce) {
         f.window.runFor(1000);
     }
     ASSERT_EQ(f.window.boxes().size(), 1u);
-    EXPECT_NE(f.window.boxes()[0].text.find("69-zentrove.rules"), std::string::npos);
+    EXPECT_NE(f.window.boxes()[0].text.find("(permission denied).\n"), std::string::npos);
+    EXPECT_NE(f.window.boxes()[0].text.find(permissionHelp() + 1), std::string::npos);  // after its capital
     EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::Error);
     EXPECT_FALSE(f.connected());
     EXPECT_EQ(f.shown().productId, SUPPORTED_VIDPID);
