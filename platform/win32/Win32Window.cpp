@@ -47,6 +47,13 @@ public:
     }
 
     bool make(std::string& error) {
+        // Per-monitor aware: the window picks its whole factor from the monitor it is on, and
+        // again when it moves to another (WM_DPICHANGED). Asked for by name: older systems lack it.
+        using SetContext = BOOL(WINAPI*)(HANDLE);
+        if (auto set = reinterpret_cast<SetContext>(
+                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
+            set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+        fixedScale_ = scale_ > 0;
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -68,9 +75,7 @@ public:
             if (screen != nullptr) ReleaseDC(nullptr, screen);
             scale_ = std::max(1, dpi / 96);
         }
-        RECT r{0, 0, width_ * scale_, height_ * scale_};
-        AdjustWindowRectEx(&r, style, FALSE, 0);
-        SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        fitToScale();
         DEV_BROADCAST_DEVICEINTERFACE_W filter{};
         filter.dbcc_size = sizeof filter;
         filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
@@ -231,8 +236,22 @@ private:
             case kWakeMessage: h.OnWake(); return true;
             case WM_CLOSE: h.OnClose(); return true;
             case WM_ERASEBKGND: return true;  // every frame covers the whole client area
+            case WM_DPICHANGED:
+                if (fixedScale_) return false;
+                scale_ = std::max(1, static_cast<int>(HIWORD(w)) / 96);
+                fitToScale();
+                InvalidateRect(hwnd_, nullptr, FALSE);
+                return true;
             default: return false;
         }
+    }
+
+    // The client area `scale_` times the frame.
+    void fitToScale() {
+        const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+        RECT r{0, 0, width_ * scale_, height_ * scale_};
+        AdjustWindowRectEx(&r, style, FALSE, 0);
+        SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
     }
 
     void blit(HDC dc) {
@@ -244,6 +263,7 @@ private:
 
     int width_, height_;
     int scale_;
+    bool fixedScale_ = false;  // --scale: kept on every monitor
     HWND hwnd_ = nullptr;
     HDEVNOTIFY notification_ = nullptr;
     HICON icon_ = nullptr;
