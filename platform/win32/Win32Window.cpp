@@ -75,7 +75,7 @@ public:
             if (screen != nullptr) ReleaseDC(nullptr, screen);
             scale_ = std::max(1, dpi / 96);
         }
-        fitToScale();
+        fitToScale(true);
         DEV_BROADCAST_DEVICEINTERFACE_W filter{};
         filter.dbcc_size = sizeof filter;
         filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
@@ -216,14 +216,10 @@ private:
             }
             case WM_TIMER: h.OnTimer(static_cast<int>(w)); return true;
             case WM_MOUSEMOVE: h.OnMouseMove(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
-            case WM_LBUTTONDOWN:
-                SetCapture(hwnd_);
-                h.OnLButtonDown(static_cast<std::uint32_t>(w), unitX(l), unitY(l));
-                return true;
-            case WM_LBUTTONUP:
-                ReleaseCapture();
-                h.OnLButtonUp(static_cast<std::uint32_t>(w), unitX(l), unitY(l));
-                return true;
+            // No capture: moves outside the client area do not reach the dialog, as with the
+            // original program, so a drag goes on where the pointer comes back.
+            case WM_LBUTTONDOWN: h.OnLButtonDown(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
+            case WM_LBUTTONUP: h.OnLButtonUp(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
             case WM_KEYDOWN: h.OnKeyDown(static_cast<int>(w)); return true;
             case WM_SETCURSOR:
                 if (LOWORD(l) != HTCLIENT || cursor_ == nullptr) return false;
@@ -246,12 +242,21 @@ private:
         }
     }
 
-    // The client area `scale_` times the frame.
-    void fitToScale() {
+    // The client area `scale_` times the frame; centred on its monitor's work area when `centre`.
+    void fitToScale(bool centre = false) {
         const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
         RECT r{0, 0, width_ * scale_, height_ * scale_};
         AdjustWindowRectEx(&r, style, FALSE, 0);
-        SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        if (centre && GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi)) {
+            const RECT& a = mi.rcWork;
+            SetWindowPos(hwnd_, nullptr, a.left + std::max(0L, (a.right - a.left - w) / 2),
+                         a.top + std::max(0L, (a.bottom - a.top - h) / 2), w, h, SWP_NOZORDER);
+            return;
+        }
+        SetWindowPos(hwnd_, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
     }
 
     void blit(HDC dc) {

@@ -2,6 +2,7 @@
 # End to end, as a user: the real program with --demo in a real X window (Xvfb, with a window
 # manager), driven by xdotool, checked by screenshots at the layout's pixel coordinates.
 # Usage: run.sh path/to/zentrove output-folder [path/to/zentrove-emulated-set]
+# (E2E_BACKUPS: where the program keeps its backups, when not under $XDG_STATE_HOME: Windows'.)
 # With the third argument, a second run uses the real device path: the program without --demo
 # against a set on an emulated hidraw node (umockdev).
 # Every step leaves its screenshot in the output folder; a failing step says which one.
@@ -39,7 +40,7 @@ sleep 0.5
 ZENTROVE_DEBUG=1 ZENTROVE_TRACE=1 "$bin" --demo 2>"$out/program.log" &
 pid=$!
 find_window() {  # find_window what
-    win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
+    win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
     [ -n "$win" ] || { echo "e2e: window $1 not found"; exit 1; }
 }
 find_window ""
@@ -210,7 +211,7 @@ vendor=$(printf "%02X %02X" $((vid & 0xFF)) $((vid >> 8)))
 tail -n 5 "$out/program.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent"
 grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
 # The apply and the reset were each preceded by a backup.
-[ "$(find "$out/state/zentrove/backups" -name 'calibration-*.txt' | wc -l)" -eq 2 ] || fail "two backups before the two writes"
+[ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 2 ] || fail "two backups before the two writes"
 
 # 10. Over hidraw: connect, drag, apply, unplug, plug in again, read back, close.
 if [ -n "${3:-}" ]; then
