@@ -1,18 +1,22 @@
-// zentrove-frame STATE OUT.png: writes one frame of the screen in a given state, with the
-// system's fonts, so that a person can look at it without a display.
+// zentrove-frame [--inkless] STATE OUT.png: writes one frame of the screen in a given state, with
+// the system's fonts, so that a person can look at it without a display. --inkless: the text
+// laid out but not drawn, for comparing the rest with another system's frame.
 // STATE: nodevice | identified | connected | applied
 #include <cstdio>
+#include <string>
 
 #include "platform/PngWriter.h"
 #include "tools/SampleScreen.h"
 
 int main(int argc, char** argv) {
     using namespace zentrove;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zentrove-frame nodevice|identified|connected|applied OUT.png\n");
+    const bool inkless = argc == 4 && std::string(argv[1]) == "--inkless";
+    if (argc != 3 && !inkless) {
+        std::fprintf(stderr, "usage: zentrove-frame [--inkless] nodevice|identified|connected|applied OUT.png\n");
         return 2;
     }
-    SampleScreen screen;
+    if (inkless) ++argv;
+    SampleScreen screen(inkless);
     if (!screen.setState(argv[1])) {
         std::fprintf(stderr, "zentrove-frame: unknown state '%s'\n", argv[1]);
         return 2;

@@ -13,22 +13,52 @@
 
 namespace zentrove {
 
-struct SampleScreen {
-    VirtualClock clock;
-    HeadlessWindow window{clock};
-    std::unique_ptr<FontSource> fonts = makeSystemFontSource();
-    CalibrationView view{*fonts, clock};
-    std::array<std::int32_t, 4> buttons{0, 0, 1, 1};
-    std::array<std::int32_t, 3> positions{21000, 40000, 52000};
-    FrameInputs in;
+// The system's fonts with their metrics but without ink: the frame without its text, to compare
+// what is not text between systems whose fonts differ.
+class InklessFontSource final : public FontSource {
+public:
+    std::shared_ptr<const Font> create(const std::string& face, int pixelSize) override {
+        auto font = system_->create(face, pixelSize);
+        return font ? std::make_shared<Inkless>(std::move(font)) : nullptr;
+    }
 
-    SampleScreen() {
+private:
+    class Inkless final : public Font {
+    public:
+        explicit Inkless(std::shared_ptr<const Font> font) : font_(std::move(font)) {}
+        int ascent() const override { return font_->ascent(); }
+        int descent() const override { return font_->descent(); }
+        const GlyphImage& glyph(unsigned char c) const override {
+            glyphs_[c] = font_->glyph(c);
+            glyphs_[c].width = glyphs_[c].rows = 0;
+            glyphs_[c].coverage = nullptr;
+            return glyphs_[c];
+        }
+
+    private:
+        std::shared_ptr<const Font> font_;
+        mutable std::array<GlyphImage, 256> glyphs_{};
+    };
+    std::unique_ptr<FontSource> system_ = makeSystemFontSource();
+};
+
+struct SampleScreen {
+    explicit SampleScreen(bool inkless = false)
+        : fonts(inkless ? std::unique_ptr<FontSource>(std::make_unique<InklessFontSource>()) : makeSystemFontSource()) {
         view.setupPaint(window);
         in.buttonStates = buttons;
         in.axisPositions = positions;
         in.connectTime = static_cast<std::int32_t>(clock.now() - 5000);
         view.settings.brakeForce = 60;
     }
+
+    VirtualClock clock;
+    HeadlessWindow window{clock};
+    std::unique_ptr<FontSource> fonts;
+    CalibrationView view{*fonts, clock};
+    std::array<std::int32_t, 4> buttons{0, 0, 1, 1};
+    std::array<std::int32_t, 3> positions{21000, 40000, 52000};
+    FrameInputs in;
 
     // nodevice | identified | connected | applied; false for any other name.
     bool setState(const std::string& state) {

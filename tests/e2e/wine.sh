@@ -17,3 +17,65 @@ WRAP
 chmod +x "$out/zentrove"
 E2E_BACKUPS="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/zentrove/backups" \
     "$(dirname "$0")/run.sh" "$out/zentrove" "$out"
+
+# A message box: a second window on the demo set cannot take the set's lock from the first, so
+# its Apply says why in a box, which the Return key dismisses; both windows then close cleanly.
+display=""
+for n in $(seq 121 150); do
+    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+export DISPLAY=$display
+Xvfb "$display" -screen 0 1920x1200x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+first="" second=""
+finish() {
+    [ -n "$first" ] && kill "$first" 2>/dev/null
+    [ -n "$second" ] && kill "$second" 2>/dev/null
+    kill "$wm" "$xvfb" 2>/dev/null
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+}
+trap finish EXIT
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null
+openbox >/dev/null 2>&1 &
+wm=$!
+title="^Zentrove - September 25, 2019 \(version 2.15\)$"
+windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | sort; }
+fail() { echo "wine e2e FAILED: $1 (see $out/box-*.png)"; exit 1; }
+wait_windows() {  # wait_windows N what
+    for _ in $(seq 300); do [ "$(windows | wc -l)" -eq "$1" ] && return 0; sleep 0.1; done
+    fail "$2: $(windows | wc -l) windows titled as the program, not $1"
+}
+ZENTROVE_TRACE=1 "$out/zentrove" --demo 2>"$out/box-first.log" &
+first=$!
+wait_windows 1 "the first window"
+w1=$(windows)
+ZENTROVE_TRACE=1 "$out/zentrove" --demo 2>"$out/box-second.log" &
+second=$!
+wait_windows 2 "the second window"
+w2=$(windows | grep -vx "$w1")
+xdotool windowmove "$w2" 1000 600  # not over the first: the pointer's gestures go to this one
+sleep 4  # both demo sets plugged in and connected
+ox=$(xwininfo -id "$w2" | awk '/Absolute upper-left X/ { print $4 }')
+oy=$(xwininfo -id "$w2" | awk '/Absolute upper-left Y/ { print $4 }')
+xdotool windowactivate --sync "$w2" 2>/dev/null || true
+xdotool mousemove $((ox + 290)) $((oy + 42)); sleep 0.2  # the clutch's end handle (3 %): a drag makes Apply active
+xdotool mousedown 1; sleep 0.1
+for y in 70 85 100; do xdotool mousemove $((ox + 290)) $((oy + y)); sleep 0.1; done
+xdotool mouseup 1; sleep 0.3
+xdotool mousemove $((ox + 690)) $((oy + 345)); sleep 0.3
+xdotool click 1
+wait_windows 3 "the message box"
+import -window root "$out/box-shown.png" 2>/dev/null || true
+box=$(windows | grep -vx "$w1" | grep -vx "$w2")
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key --window "$box" Return
+wait_windows 2 "the message box dismissed"
+for w in "$w2" "$w1"; do
+    xdotool windowactivate --sync "$w" 2>/dev/null || true
+    xdotool key --window "$w" alt+F4
+done
+for p in "$second" "$first"; do
+    wait "$p" || fail "a window ended with status $?"
+done
+first="" second=""
+echo "wine e2e: a message box shown and dismissed; both windows closed"
