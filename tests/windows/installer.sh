@@ -28,6 +28,12 @@ for f in "$program/zentrove.exe" "$program/README.txt" "$program/uninstall.exe" 
 done
 says=$($wine "C:\\Program Files\\Zentrove\\zentrove.exe" --version 2>&1 | tr -d '\r')
 [ "$says" = "zentrove $version" ] || fail "the installed program says '$says'"
+# The command line: Wine's HID devices are no game controllers; the demo set answers `info`.
+says=$($wine "C:\\Program Files\\Zentrove\\zentrove.exe" list 2>&1 | tr -d '\r')
+[ "$says" = "no game controllers found" ] || fail "list says '$says'"
+says=$($wine "C:\\Program Files\\Zentrove\\zentrove.exe" --demo info 2>&1 | tr -d '\r')
+grep -q "^Pedal set 1209:0001 at sim:/pedals0$" <<<"$says" && grep -q "^S/N: 19-38-12345-678901-8$" <<<"$says" ||
+    fail "info says '$says'"
 
 $wine "C:\\Program Files\\Zentrove\\uninstall.exe" /S
 /usr/lib/wine/wineserver -w
