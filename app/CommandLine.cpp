@@ -21,7 +21,7 @@ std::uint32_t parseDevice(const std::string& text, std::string* why) {
     bool wellFormed = text.size() == 9 && text[4] == ':';
     for (std::size_t i = 0; wellFormed && i < text.size(); ++i) wellFormed = i == 4 || hex(text[i]);
     if (!wellFormed) {
-        if (why != nullptr) *why = "wants the set's USB ids as VID:PID, four hex digits each (as lsusb shows them), not '" + text + "'";
+        if (why != nullptr) *why = "wants the set's USB ids as VID:PID, four hex digits each (" + std::string(usbIdsSource()) + "), not '" + text + "'";
         return 0;
     }
     const auto vendor = static_cast<std::uint32_t>(std::stoul(text.substr(0, 4), nullptr, 16));

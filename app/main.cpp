@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     // Whatever a file, a device or the system throws ends in one line and status 1.
     try {
         const auto started = FrameLatency::Clock::now();
-        const CommandLine options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const CommandLine options = parseCommandLine(programArguments(argc, argv));
         switch (options.action) {
             case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
             case CommandLine::Action::Version: std::printf("zentrove %s\n", ZENTROVE_VERSION); return 0;

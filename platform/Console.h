@@ -2,8 +2,13 @@
 // Where the command line's output goes. On Linux the program's standard streams are the
 // terminal's already; the Windows program is a window program, which has no console of its own:
 // it writes to the console of the command prompt it was started from, when there is one.
+#include <string>
+#include <vector>
+
 namespace zentrove {
 
 void attachParentConsole();
+// The program's arguments after its name, in UTF-8.
+std::vector<std::string> programArguments(int argc, char** argv);
 
 }  // namespace zentrove

@@ -7,5 +7,6 @@ const char* permissionHelp() {
            "again";
 }
 const char* controllersKind() { return "hidraw devices"; }
+const char* usbIdsSource() { return "as lsusb shows them"; }
 
 }  // namespace zentrove

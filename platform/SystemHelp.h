@@ -8,5 +8,7 @@ namespace zentrove {
 const char* permissionHelp();
 // Where the game controllers are looked for ("hidraw devices").
 const char* controllersKind();
+// Where a user reads a set's USB ids ("as lsusb shows them").
+const char* usbIdsSource();
 
 }  // namespace zentrove

@@ -2,8 +2,12 @@
 #include "platform/SystemHelp.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/win32/Wide.h"
+
+#include <shellapi.h>
 
 namespace zentrove {
 
@@ -20,5 +24,16 @@ void attachParentConsole() {
 // Windows opens a HID device for one program at a time when another holds it exclusively.
 const char* permissionHelp() { return "close the program that holds the set, then try again"; }
 const char* controllersKind() { return "HID devices"; }
+const char* usbIdsSource() { return "as the Device Manager shows them under Hardware Ids"; }
+
+std::vector<std::string> programArguments(int, char**) {
+    // The C runtime's argv is in the ANSI code page; the wide command line has every name.
+    std::vector<std::string> args;
+    int n = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    for (int i = 1; wide != nullptr && i < n; ++i) args.push_back(win32::utf8(wide[i]));
+    if (wide != nullptr) LocalFree(wide);
+    return args;
+}
 
 }  // namespace zentrove

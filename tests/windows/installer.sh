@@ -34,6 +34,9 @@ says=$($wine "C:\\Program Files\\Zentrove\\zentrove.exe" list 2>&1 | tr -d '\r')
 says=$($wine "C:\\Program Files\\Zentrove\\zentrove.exe" --demo info 2>&1 | tr -d '\r')
 grep -q "^Pedal set 1209:0001 at sim:/pedals0$" <<<"$says" && grep -q "^S/N: 19-38-12345-678901-8$" <<<"$says" ||
     fail "info says '$says'"
+# Arguments reach the program whole, in UTF-8: a file name beyond the ANSI code page.
+LC_ALL=C.UTF-8 $wine "C:\\Program Files\\Zentrove\\zentrove.exe" --demo export 'C:\Jörg-Ωmega.json' >/dev/null 2>&1
+[ -f "$WINEPREFIX/drive_c/Jörg-Ωmega.json" ] || fail "export to a name in UTF-8"
 
 $wine "C:\\Program Files\\Zentrove\\uninstall.exe" /S
 /usr/lib/wine/wineserver -w
