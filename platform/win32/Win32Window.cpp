@@ -7,6 +7,7 @@
 // names of ours.
 #include "platform/AppWindow.h"
 #include "platform/Hotplug.h"
+#include "platform/Presenting.h"
 #include "platform/Raster.h"
 
 #include "platform/win32/Wide.h"
@@ -39,7 +40,7 @@ BITMAPINFO infoOf(const Raster& r) {
 class Win32Window final : public AppWindow {
 public:
     // Timers are the window's own (SetTimer): no clock of the program's is needed.
-    Win32Window(int w, int h, int scale) : width_(w), height_(h), scale_(scale) {}
+    Win32Window(int w, int h, int scale) : width_(w), height_(h), requestedScale_(scale) {}
     ~Win32Window() override {
         if (notification_ != nullptr) UnregisterDeviceNotification(notification_);
         if (hwnd_ != nullptr) DestroyWindow(hwnd_);
@@ -53,7 +54,6 @@ public:
         if (auto set = reinterpret_cast<SetContext>(
                 reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
             set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
-        fixedScale_ = scale_ > 0;
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -69,12 +69,10 @@ public:
             error = "the window cannot be created: " + win32::errorText(GetLastError());
             return false;
         }
-        if (scale_ <= 0) {
-            HDC screen = GetDC(nullptr);
-            const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-            if (screen != nullptr) ReleaseDC(nullptr, screen);
-            scale_ = std::max(1, dpi / 96);
-        }
+        HDC screen = GetDC(nullptr);
+        const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+        if (screen != nullptr) ReleaseDC(nullptr, screen);
+        chooseScaleFor(dpi);
         fitToScale(true);
         DEV_BROADCAST_DEVICEINTERFACE_W filter{};
         filter.dbcc_size = sizeof filter;
@@ -141,7 +139,17 @@ public:
     void present(const Raster& frame) override {
         shown_ = frame;
         HDC dc = GetDC(hwnd_);
-        blit(dc);
+        blit(dc, {0, 0, shown_.width, shown_.height});
+        ReleaseDC(hwnd_, dc);
+    }
+    // Only the rectangles that changed are copied into the kept frame and shown.
+    void presentChanged(const Raster& frame, const std::vector<Rect>& changed) override {
+        if (shown_.width != frame.width || shown_.height != frame.height) return present(frame);
+        HDC dc = GetDC(hwnd_);
+        for (const Rect& r : changed) {
+            copyArea(frame, r, shown_);
+            blit(dc, r);
+        }
         ReleaseDC(hwnd_, dc);
     }
     void drawIcon(const Raster& icon, int x, int y) override {
@@ -210,7 +218,7 @@ private:
                 PAINTSTRUCT ps;
                 HDC dc = BeginPaint(hwnd_, &ps);
                 h.OnPaint();
-                if (!IsIconic(hwnd_)) blit(dc);
+                if (!IsIconic(hwnd_)) blit(dc, {0, 0, shown_.width, shown_.height});
                 EndPaint(hwnd_, &ps);
                 return true;
             }
@@ -233,13 +241,22 @@ private:
             case WM_CLOSE: h.OnClose(); return true;
             case WM_ERASEBKGND: return true;  // every frame covers the whole client area
             case WM_DPICHANGED:
-                if (fixedScale_) return false;
-                scale_ = std::max(1, static_cast<int>(HIWORD(w)) / 96);
+                chooseScaleFor(HIWORD(w));
                 fitToScale();
                 InvalidateRect(hwnd_, nullptr, FALSE);
                 return true;
             default: return false;
         }
+    }
+
+    // The whole factor for a monitor of `dpi`, as on Linux: --scale when given, else the density,
+    // never larger than the monitor.
+    void chooseScaleFor(int dpi) {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
+        scale_ = chooseScale(requestedScale_, 0, static_cast<float>(dpi), mi.rcWork.right - mi.rcWork.left,
+                             mi.rcWork.bottom - mi.rcWork.top, width_, height_);
     }
 
     // The client area `scale_` times the frame; centred on its monitor's work area when `centre`.
@@ -259,16 +276,21 @@ private:
         SetWindowPos(hwnd_, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
     }
 
-    void blit(HDC dc) {
-        if (shown_.empty()) return;
+    // `area` of the kept frame, each pixel scale_ x scale_: the whole frame drawn through a clip,
+    // which keeps clear of how StretchDIBits counts source rows of a top-down bitmap.
+    void blit(HDC dc, const Rect& area) {
+        if (shown_.empty() || area.width() <= 0 || area.height() <= 0) return;
         const BITMAPINFO bi = infoOf(shown_);
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, area.left * scale_, area.top * scale_, area.right * scale_, area.bottom * scale_);
         StretchDIBits(dc, 0, 0, shown_.width * scale_, shown_.height * scale_, 0, 0, shown_.width, shown_.height,
                       shown_.pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+        RestoreDC(dc, saved);
     }
 
     int width_, height_;
-    int scale_;
-    bool fixedScale_ = false;  // --scale: kept on every monitor
+    int requestedScale_;  // --scale, kept on every monitor; 0: from the monitor's density
+    int scale_ = 1;
     HWND hwnd_ = nullptr;
     HDEVNOTIFY notification_ = nullptr;
     HICON icon_ = nullptr;
