@@ -47,8 +47,7 @@ FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() const {
     if (session_.found()) {
         in.productId = p_.supportedIdentity;
         in.onFactoryCalibration = session_.settings().onFactoryCalibration;
-        in.firmwareText = session_.facts().firmwareText();
-        in.serialText = session_.facts().serialText();
+        in.facts = session_.facts();
     }
     return in;
 }

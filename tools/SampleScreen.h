@@ -65,8 +65,9 @@ struct SampleScreen {
         if (state != "nodevice" && state != "identified" && state != "connected" && state != "applied") return false;
         if (state != "nodevice") {
             in.productId = SUPPORTED_VIDPID;
-            in.firmwareText = "Firmware: v1.05";
-            in.serialText = "S/N: 19-38-12345-678901-8";
+            in.facts.firmwareMajor = 1;
+            in.facts.firmwareMinor = 5;
+            in.facts.serial = std::array<char, 16>{'1', '9', '3', '8', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', '8'};
         }
         if (state == "connected" || state == "applied") {
             in.connected = true;

@@ -161,8 +161,8 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     if (supported(in)) {
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(in.firmwareText.c_str(), {20, 333, 220, 347}, DT_VCENTER | DT_SINGLELINE);
-        dc.drawText(in.serialText.c_str(), {20, 351, 220, 365}, DT_VCENTER | DT_SINGLELINE);
+        dc.drawText(in.facts.firmwareText().c_str(), {20, 333, 220, 347}, DT_VCENTER | DT_SINGLELINE);
+        dc.drawText(in.facts.serialText().c_str(), {20, 351, 220, 365}, DT_VCENTER | DT_SINGLELINE);
     }
 
     const std::array<std::int32_t, 6> deadZone = settings.deadZone;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "editor/CalibrationSettings.h"
+#include "pedalset/DeviceInfo.h"
 #include "pedalset/FeatureReport.h"
 #include "platform/Canvas.h"
 #include "platform/DebugSink.h"
@@ -38,10 +39,11 @@ struct FrameInputs {
     std::array<std::int32_t, 3> axisPositions{};
     std::int32_t connectTime = 0;
     std::int32_t pressedButton = -1;
-    // The set: its product identity (0 when none was found) and what its responses told.
+    // The set: its product identity (0 when none was found) and what its responses told, as
+    // values (the frame writes them as text only when it draws).
     std::uint32_t productId = 0;
     bool onFactoryCalibration = false;
-    std::string firmwareText, serialText;
+    SetFacts facts;
     bool operator==(const FrameInputs&) const = default;
 };
 

@@ -288,7 +288,7 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
     std::filesystem::remove_all(home);
     f.stateHome = home.string();
     connect();
-    const std::string folder = backupFolder(f.stateHome, f.shown().serialText);
+    const std::string folder = backupFolder(f.stateHome, f.shown().facts.serialText());
     const CalibrationBlock factory = pedals->block(feature::kAddrFactoryBlock);
     editClutchBeginning();
     f.window.leftDown(690, 345);  // a press without its release writes nothing

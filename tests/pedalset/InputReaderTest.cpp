@@ -275,7 +275,7 @@ TEST(DemoSet, AppearsAfterStartConnectsAndItsPedalsMove) {
         window.runFor(2000);                         // plugged at 1.5 s, attempt 800 ms later
         ASSERT_TRUE(Probe::connected(dlg));
         window.runFor(500);
-        EXPECT_EQ(Probe::shown(dlg).serialText, "S/N: 19-38-12345-678901-8");
+        EXPECT_EQ(Probe::shown(dlg).facts.serialText(), "S/N: 19-38-12345-678901-8");
         const std::array<std::int32_t, 3> a = Probe::shown(dlg).axisPositions;
         window.runFor(700);
         EXPECT_NE(Probe::shown(dlg).axisPositions, a);

@@ -100,8 +100,8 @@ TEST(ReadDeviceSettings, EndToEndFromTheSimulatedSet) {
     EXPECT_EQ(f.session().limits().axisMin, (std::array<std::int32_t, 3>{500, 3362, 500}));
     EXPECT_EQ(f.session().limits().axisMax, (std::array<std::int32_t, 3>{35767, 37767, 34767}));
     EXPECT_EQ(f.view().settings.deadZone, (std::array<std::int32_t, 6>{3716, 929, 0, 3276, 2294, 573}));
-    EXPECT_EQ(f.shown().firmwareText, "Firmware: v2.07");
-    EXPECT_EQ(f.shown().serialText, "S/N: 19-38-12345-678901-8");
+    EXPECT_EQ(f.shown().facts.firmwareText(), "Firmware: v2.07");
+    EXPECT_EQ(f.shown().facts.serialText(), "S/N: 19-38-12345-678901-8");
 }
 
 }  // namespace
