@@ -82,7 +82,7 @@ struct CommandForm {
 constexpr CommandForm kCommands[] = {
     {"list", 0, 0, false, false},    {"info", 0, 0, true, false},     {"export", 1, 1, false, false},
     {"import", 1, 1, false, true},   {"backups", 0, 1, false, false}, {"restore", 1, 1, false, true},
-    {"reset", 0, 0, false, false},
+    {"reset", 0, 0, false, false},   {"doctor", 0, 0, true, false},
 };
 
 CommandLine wrong(CommandLine c, std::string what) {
@@ -111,6 +111,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             c.json = true;
         } else if (a == "--force") {
             c.force = true;
+        } else if (a == "--fix-session") {
+            c.fixSession = true;
+        } else if (a == "--print-hwdb") {
+            c.printHwdb = true;
         } else if (a == "--device" || a.rfind("--device=", 0) == 0) {
             const std::string value = a == "--device" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(9);
             std::string why;
@@ -129,7 +133,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (c.command.empty()) {
-        if (c.json || c.force) return wrong(c, "--json and --force go with a command");
+        if (c.json || c.force || c.fixSession || c.printHwdb)
+            return wrong(c, "--json, --force, --fix-session and --print-hwdb go with a command");
         return c;
     }
     const CommandForm* form = nullptr;
@@ -138,7 +143,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (form == nullptr) return wrong(c, "unknown command '" + c.command + "'");
     if (c.operands.size() < form->fewest || c.operands.size() > form->most)
         return wrong(c, c.command + (form->most == 0 ? " takes no FILE" : form->fewest == 0 ? " takes at most one SERIAL" : " takes one FILE"));
-    if (c.json && !form->json) return wrong(c, "--json goes with info");
+    if (c.json && !form->json) return wrong(c, "--json goes with info and doctor");
+    if ((c.fixSession || c.printHwdb) && c.command != "doctor") return wrong(c, "--fix-session and --print-hwdb go with doctor");
+    if (c.fixSession + c.printHwdb + c.json > 1) return wrong(c, "doctor takes one of --json, --fix-session and --print-hwdb");
+    if (c.command == "doctor" && c.demo) return wrong(c, "doctor looks at the system's devices; the demo set is not one of them");
     if (c.force && !form->force) return wrong(c, "--force goes with import and restore");
     c.action = CommandLine::Action::Command;
     return c;
@@ -162,6 +170,12 @@ std::string usageText() {
            "                          that has backups, or the attached one\n"
            "  restore FILE [--force]  writes a backup back\n"
            "  reset                   the factory calibration, as the window's button\n"
+           "  doctor [--json]         whether games will see the set (Linux): its input nodes, the\n"
+           "                          kernel's axes, fuzz and flat, udev's verdict, access, joydev's\n"
+           "                          dead band, the hwdb fix; exit 1 when something needs fixing\n"
+           "  doctor --fix-session    fuzz and flat 0 on the pedal axes and joydev's dead band off,\n"
+           "                          until the set is unplugged\n"
+           "  doctor --print-hwdb     the udev hwdb entry that fixes the set for good\n"
            "Every write is preceded by a backup under $XDG_STATE_HOME/zentrove/backups/.\n"
            "Exit status: 0 done, 1 failed, 2 wrong usage.\n"
            "\n"

@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line: the window (no command) or one of the commands of Commands.h,
-// and the options --demo, --scale N, --json, --force, --help, --version.
+// and the options --demo, --scale N, --json, --force, --fix-session, --print-hwdb, --help, --version.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +17,8 @@ struct CommandLine {
     std::vector<std::string> operands;  // its FILE
     bool json = false;                  // info --json
     bool force = false;                 // import / restore --force
+    bool fixSession = false;            // doctor --fix-session
+    bool printHwdb = false;             // doctor --print-hwdb
     std::string error;  // what is wrong, for Action::Error
 };
 

@@ -9,10 +9,12 @@
 #include "app/Backups.h"
 #include "app/CalibrationDlg.h"
 #include "app/Commands.h"
+#include "app/Doctor.h"
 #include "app/CommandLine.h"
 #include "platform/Clock.h"
 #include "platform/DebugSink.h"
 #include "platform/FontSource.h"
+#include "platform/InputStack.h"
 #include "platform/Hotplug.h"
 #include "platform/AppWindow.h"
 #include "platform/Console.h"
@@ -130,6 +132,10 @@ int main(int argc, char** argv) {
         std::uint32_t identity = options.device != 0 ? options.device : configuredDevice(userConfigHome(), problems);
         for (const std::string& p : problems) std::fprintf(stderr, "zentrove: %s\n", p.c_str());
         if (identity == 0) identity = SUPPORTED_VIDPID;
+        if (options.action == CommandLine::Action::Command && options.command == "doctor") {
+            const std::unique_ptr<InputStack> stack = makeSystemInputStack();
+            return runDoctor(options, identity, stack.get(), std::cout, std::cerr);
+        }
         if (options.action == CommandLine::Action::Command) return runCommandLine(options, identity);
         CVORN_EndUser_CalibrationApp app;
         return app.InitInstance(options, identity, started);

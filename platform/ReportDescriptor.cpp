@@ -30,6 +30,35 @@ std::uint16_t lengthOf(const std::map<std::uint32_t, std::uint64_t>& reports) {
 
 }  // namespace
 
+std::int32_t HidItem::signedValue() const {
+    switch (size) {
+        case 1: return static_cast<std::int8_t>(value);
+        case 2: return static_cast<std::int16_t>(value);
+        default: return static_cast<std::int32_t>(value);
+    }
+}
+
+ItemStep nextHidItem(std::span<const std::uint8_t> d, std::size_t& i, HidItem& item) {
+    while (i < d.size()) {
+        const std::uint8_t prefix = d[i];
+        if (prefix == 0xFE) {  // long item: skipped
+            if (i + 2 >= d.size() || i + 3 + d[i + 1] > d.size()) return ItemStep::Malformed;
+            i += 3 + d[i + 1];
+            continue;
+        }
+        const std::size_t size = (prefix & 3) == 3 ? 4 : (prefix & 3);
+        if (i + 1 + size > d.size()) return ItemStep::Malformed;  // truncated item
+        item.value = 0;
+        for (std::size_t k = 0; k < size; ++k) item.value |= static_cast<std::uint32_t>(d[i + 1 + k]) << (8 * k);
+        item.size = size;
+        item.type = (prefix >> 2) & 3;
+        item.tag = prefix >> 4;
+        i += 1 + size;
+        return item.type == 3 ? ItemStep::Malformed : ItemStep::Item;
+    }
+    return ItemStep::End;
+}
+
 const TopLevelCollection* ParsedDescriptor::gameController() const {
     for (const TopLevelCollection& c : collections)
         if (c.isGameController()) return &c;
@@ -46,20 +75,14 @@ ParsedDescriptor parseReportDescriptor(std::span<const std::uint8_t> d) {
     bool inTlc = false;
 
     std::size_t i = 0;
-    while (i < d.size()) {
-        const std::uint8_t prefix = d[i];
-        if (prefix == 0xFE) {  // long item: skipped
-            if (i + 2 >= d.size() || i + 3 + d[i + 1] > d.size()) return out;
-            i += 3 + d[i + 1];
-            continue;
-        }
-        const std::size_t size = (prefix & 3) == 3 ? 4 : (prefix & 3);
-        if (i + 1 + size > d.size()) return out;  // truncated item
-        std::uint32_t v = 0;
-        for (std::size_t k = 0; k < size; ++k) v |= static_cast<std::uint32_t>(d[i + 1 + k]) << (8 * k);
-        const int type = (prefix >> 2) & 3;
-        const int tag = prefix >> 4;
-        i += 1 + size;
+    HidItem item;
+    while (true) {
+        const ItemStep step = nextHidItem(d, i, item);
+        if (step == ItemStep::Malformed) return out;
+        if (step == ItemStep::End) break;
+        const int type = item.type;
+        const int tag = item.tag;
+        const std::uint32_t v = item.value;
 
         if (type == 0) {  // main
             if (tag == 0x8 || tag == 0x9 || tag == 0xB) {
@@ -110,8 +133,6 @@ ParsedDescriptor parseReportDescriptor(std::span<const std::uint8_t> d) {
         } else if (type == 2) {  // local
             // A usage of 1 or 2 bytes lies on the current usage page; 4 bytes carry their page.
             if (tag == 0x0) usages.push_back(v);
-        } else {
-            return out;  // reserved item type
         }
     }
     if (depth != 0) return out;

@@ -34,4 +34,18 @@ struct ParsedDescriptor {
 
 ParsedDescriptor parseReportDescriptor(std::span<const std::uint8_t> descriptor);
 
+// One short item of a report descriptor: its type (0 main, 1 global, 2 local), tag and data.
+struct HidItem {
+    int type = 0;
+    int tag = 0;
+    std::size_t size = 0;  // data bytes: 0, 1, 2 or 4
+    std::uint32_t value = 0;
+    // The data as a signed number of its size, as a logical or physical minimum is read.
+    std::int32_t signedValue() const;
+};
+enum class ItemStep { Item, End, Malformed };
+// Reads the item at `pos` and moves past it; long items are skipped. Malformed: truncated, or
+// of the reserved type.
+ItemStep nextHidItem(std::span<const std::uint8_t> descriptor, std::size_t& pos, HidItem& item);
+
 }  // namespace zentrove

@@ -2,7 +2,7 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libudev-dev libwayland-dev nlohmann-json3-dev
                 fonts-dejavu-core fonts-liberation2)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev desktop-file-utils
-               xvfb x11-utils xdotool imagemagick openbox umockdev libumockdev-dev
+               xvfb x11-utils xdotool imagemagick openbox umockdev libumockdev-dev udev
                sway grim wayvnc)
 # The Windows build, cross-compiled, and Wine to run its tests.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64)

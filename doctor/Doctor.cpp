@@ -1,0 +1,444 @@
+#include "doctor/Doctor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "doctor/InputCaps.h"
+#include "doctor/KernelMapping.h"
+
+namespace zentrove {
+
+using namespace input;
+
+namespace {
+
+// The axis codes a pedal may have: X to Rz, throttle, rudder, wheel, gas and brake.
+constexpr int kLastPedalCode = ABS_BRAKE;
+
+std::string ids(std::uint32_t identity, bool upper = false) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, upper ? "%04X:%04X" : "%04x:%04x", identity & 0xFFFF, identity >> 16);
+    return buf;
+}
+
+std::string octal(std::uint32_t mode) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04o", mode);
+    return buf;
+}
+
+std::string percent(double v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string property(const std::map<std::string, std::string>& p, const std::string& name) {
+    const auto it = p.find(name);
+    return it == p.end() ? "" : it->second;
+}
+
+bool tagged(const InputNodeFacts& n, const char* tag) {
+    const std::string t = ":" + std::string(tag) + ":";
+    return property(n.properties, "TAGS").find(t) != std::string::npos ||
+           property(n.properties, "CURRENT_TAGS").find(t) != std::string::npos;
+}
+
+bool isNode(const InputNodeFacts& n, const char* kind) {
+    const auto slash = n.path.rfind('/');
+    return n.path.compare(slash == std::string::npos ? 0 : slash + 1, std::string(kind).size(), kind) == 0;
+}
+
+const InputNodeFacts* nodeOf(const InputDeviceFacts& in, const char* kind) {
+    for (const InputNodeFacts& n : in.nodes)
+        if (isNode(n, kind)) return &n;
+    return nullptr;
+}
+
+InputCaps capsOf(const InputDeviceFacts& in, bool& complete) {
+    InputCaps c;
+    complete = parseCapabilityBits(in.ev, c.ev) && parseCapabilityBits(in.abs, c.abs);
+    if (!parseCapabilityBits(in.key, c.key)) c.key.reset();
+    if (!parseCapabilityBits(in.rel, c.rel)) c.rel.reset();
+    std::bitset<0x20> props;
+    if (parseCapabilityBits(in.props, props)) c.props = props;
+    return c;
+}
+
+std::vector<int> pedalAxes(const InputCaps& caps) {
+    std::vector<int> out;
+    for (int code = 0; code <= kLastPedalCode; ++code)
+        if (caps.abs.test(static_cast<std::size_t>(code))) out.push_back(code);
+    return out;
+}
+
+const std::string kHwdbFix = std::string("install the hwdb entry: zentrove doctor --print-hwdb | sudo tee /etc/udev/hwdb.d/") +
+                             kHwdbFileName + ", then sudo systemd-hwdb update, and unplug and plug the set in again "
+                             "(scripts/install does the first two)";
+
+class Examination {
+public:
+    Examination(InputStack& stack, std::uint32_t identity, const DoctorPlaces& places)
+        : stack_(stack), identity_(identity), places_(places) {
+        report_.identity = identity;
+    }
+
+    DoctorReport run() {
+        const std::vector<HidFacts> hids = stack_.find(identity_);
+        if (hids.empty()) {
+            add("set", Finding::Status::Fix, "no pedal set with the USB ids " + ids(identity_) + " is attached", "",
+                "plug it in; a set with other ids: zentrove doctor --device VID:PID (lsusb shows them)");
+            return report_;
+        }
+        for (const HidFacts& hid : hids) examineHid(hid);
+        examineHwdb();
+        wineHint(hids);
+        return report_;
+    }
+
+private:
+    void add(std::string topic, Finding::Status status, std::string text, std::string consequence = "", std::string fix = "") {
+        report_.findings.push_back({std::move(topic), status, std::move(text), std::move(consequence), std::move(fix)});
+    }
+
+    void examineHid(const HidFacts& hid) {
+        const KernelMapping mapping = predictKernelMapping(hid.descriptor);
+        add("set", Finding::Status::Ok,
+            "pedal set " + ids(identity_) + ": " + hid.syspath + (hid.hidraw.empty() ? "" : ", " + hid.hidraw));
+        if (hid.descriptor.empty()) {
+            add("mapping", Finding::Status::Note, "its report descriptor cannot be read; the kernel's mapping is not predicted");
+        } else if (!mapping.inputDevice) {
+            add("mapping", Finding::Status::Note, "the kernel makes no input device of this interface: " + mapping.noDevice);
+        } else {
+            std::string text = "the kernel maps";
+            for (const MappedAxis& a : mapping.axes)
+                text += (&a == &mapping.axes.front() ? " " : "; ") + usageName(a.usage) + " to " + absName(a.code) + " " +
+                        std::to_string(a.minimum) + ".." + std::to_string(a.maximum) + " fuzz " + std::to_string(a.fuzz) +
+                        " flat " + std::to_string(a.flat);
+            if (mapping.axes.empty()) text += " no axis";
+            add("mapping", Finding::Status::Note, text);
+        }
+        for (const DroppedUsage& d : mapping.dropped)
+            add("dropped", Finding::Status::Fix, "the kernel drops " + usageName(d.usage) + ": " + d.why,
+                "games that read input devices (SDL, Wine, Proton, Steam) do not see this pedal",
+                "only games given the set itself see it: Wine/Proton hidraw pass-through (see wine)");
+
+        if (hid.inputs.empty()) {
+            if (mapping.inputDevice)
+                add("nodes", Finding::Status::Fix, "no input device of the set was found, though the kernel should make one",
+                    "games see no pedals", "unplug the set and plug it in again; check `dmesg` for the hid driver's messages");
+            return;
+        }
+        for (const InputDeviceFacts& in : hid.inputs) examineInput(in, mapping);
+    }
+
+    void examineInput(const InputDeviceFacts& in, const KernelMapping& mapping) {
+        const InputNodeFacts* event = nodeOf(in, "event");
+        const InputNodeFacts* js = nodeOf(in, "js");
+        add("nodes", event != nullptr ? Finding::Status::Ok : Finding::Status::Fix,
+            "input device \"" + in.name + "\" (" + in.syspath + "): " + (event != nullptr ? event->path : "no event node") +
+                (js != nullptr ? ", " + js->path : ", no js node"),
+            event != nullptr ? "" : "games that read event nodes (SDL, Wine, Proton, Steam) see nothing",
+            event != nullptr ? "" : "unplug the set and plug it in again");
+        bool complete = false;
+        InputCaps caps = capsOf(in, complete);
+        if (!complete) caps = mapping.caps;
+        examineClass(caps, event);
+        if (event != nullptr) examineAccess(*event, js);
+        examineDeadZones(caps, event, mapping);
+        examineJoydev(caps, js, event, mapping);
+    }
+
+    void examineClass(const InputCaps& caps, const InputNodeFacts* event) {
+        const UdevVerdict verdict = classifyLikeUdev(caps);
+        bool joystick = verdict.joystick, accelerometer = verdict.accelerometer;
+        bool byUdev = false;
+        if (event != nullptr && property(event->properties, "ID_INPUT") == "1") {  // what udev actually gave it
+            joystick = property(event->properties, "ID_INPUT_JOYSTICK") == "1";
+            accelerometer = property(event->properties, "ID_INPUT_ACCELEROMETER") == "1";
+            byUdev = true;
+        }
+        const std::string by = byUdev ? "udev" : "udev (as its rules would judge it)";
+        if (joystick && !accelerometer) {
+            add("class", Finding::Status::Ok,
+                by + " takes the set for a joystick" + (verdict.joystick ? ": " + verdict.why : ", by a hwdb entry (its capabilities alone would not: " + verdict.why + ")"));
+        } else if (accelerometer) {
+            add("class", Finding::Status::Fix, by + " takes the set for an accelerometer: " + verdict.why,
+                "no game sees it as a controller, its event node gets no uaccess tag, and the desktop may even turn the screen "
+                "when a pedal moves", kHwdbFix);
+        } else {
+            add("class", Finding::Status::Fix,
+                by + " does not take the set for a joystick" + (verdict.otherKind.empty() ? "" : " but for a " + verdict.otherKind) + ": " + verdict.why,
+                "without ID_INPUT_JOYSTICK the uaccess rule does not tag its event node, so SDL, Wine, Proton and Steam cannot "
+                "open it", kHwdbFix);
+        }
+    }
+
+    void examineAccess(const InputNodeFacts& event, const InputNodeFacts* js) {
+        const std::string who = event.statted ? " (owner " + std::to_string(event.uid) + ", group " + std::to_string(event.gid) +
+                                                    ", mode " + octal(event.mode) + (tagged(event, "uaccess") ? ", tagged uaccess" : ", no uaccess tag") + ")"
+                                              : "";
+        if (event.accessError == 0) {
+            if (stack_.userId() == 0)
+                add("access", Finding::Status::Note, "root can open " + event.path + who + "; run zentrove doctor as your own user to see whether you can");
+            else
+                add("access", Finding::Status::Ok, "you can open " + event.path + who);
+            return;
+        }
+        std::string consequence = "SDL, Wine, Proton and Steam cannot read the pedals";
+        if (js != nullptr && js->accessError == 0) consequence += ", while " + js->path + " can be read: jstest works, games don't";
+        const std::string fix = tagged(event, "uaccess")
+                                    ? "the uaccess tag gives access to the user at the seat's active session: log in at the "
+                                      "computer itself (a remote or su session gets none)"
+                                    : kHwdbFix + "; it makes udev tag the node for the user at the seat";
+        add("access", Finding::Status::Fix, "you cannot open " + event.path + who, consequence, fix);
+    }
+
+    void examineDeadZones(const InputCaps& caps, const InputNodeFacts* event, const KernelMapping& mapping) {
+        std::string found;
+        bool any = false;
+        std::string source = "predicted from the report descriptor";
+        for (int code : pedalAxes(caps)) {
+            AbsInfo info;
+            int error = 0;
+            if (event != nullptr && stack_.readAbs(event->path, code, info, error)) {
+                source = "read from " + event->path;
+            } else if (const MappedAxis* a = mapping.axis(code)) {
+                info = {0, a->minimum, a->maximum, a->fuzz, a->flat, 0};
+            } else {
+                continue;
+            }
+            ranges_[code] = {info.minimum, info.maximum};
+            if (info.fuzz == 0 && info.flat == 0) continue;
+            any = true;
+            const double width = static_cast<double>(info.maximum) - info.minimum;
+            found += (found.empty() ? "" : "; ") + absName(code) + " " + std::to_string(info.minimum) + ".." +
+                     std::to_string(info.maximum) + " fuzz " + std::to_string(info.fuzz) + " flat " + std::to_string(info.flat) +
+                     (width > 0 ? " (" + percent(200.0 * info.flat / width) + " % of the travel)" : "");
+        }
+        if (!any) {
+            add("deadzone", Finding::Status::Ok, "no fuzz and no flat on the pedal axes (" + source + ")");
+            return;
+        }
+        add("deadzone", Finding::Status::Fix, found + ", " + source,
+            "fuzz hides small pedal moves from every game; flat is a dead band around the middle of the travel for games "
+            "that honour it (SDL only with SDL_LINUX_JOYSTICK_DEADZONES=1) and for joydev",
+            "zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, " + kHwdbFix);
+    }
+
+    void examineJoydev(const InputCaps& caps, const InputNodeFacts* js, const InputNodeFacts* event, const KernelMapping&) {
+        if (js == nullptr) {
+            add("js", Finding::Status::Note,
+                std::string("no js node") + (joydevBinds(caps) ? "" : ": joydev binds only sets with an X, Z, wheel or throttle axis or joystick buttons") +
+                    "; games read the event node");
+            return;
+        }
+        JsState state;
+        int error = 0;
+        if (!stack_.readJs(js->path, state, error)) {
+            add("js", Finding::Status::Note, "the correction of " + js->path + " cannot be read (" + std::strerror(error) + ")");
+            return;
+        }
+        std::string found;
+        for (std::size_t i = 0; i < state.axisCodes.size() && i < state.corrections.size(); ++i) {
+            const int code = state.axisCodes[i];
+            const auto range = ranges_.find(code);
+            if (code > kLastPedalCode || range == ranges_.end()) continue;
+            const Band band = deadBand(state.corrections[i], range->second.first, range->second.second);
+            if (band.empty()) continue;
+            found += (found.empty() ? "" : "; ") + std::string("axis ") + std::to_string(i) + " (" + absName(code) + ") reads " +
+                     percent(band.from) + "-" + percent(band.to) + " % of the travel as the middle";
+        }
+        (void)event;
+        if (found.empty()) {
+            add("js", Finding::Status::Ok, js->path + ": no dead band on the pedal axes");
+            return;
+        }
+        add("js", Finding::Status::Fix, js->path + ": " + found,
+            "games that read js nodes see that stretch of a pedal's travel as standing still",
+            "zentrove doctor --fix-session after each plug (joydev takes its band when the set is plugged in, so the hwdb "
+            "entry does not remove it)");
+    }
+
+    void examineHwdb() {
+        const std::string name = std::string("/udev/hwdb.d/") + kHwdbFileName;
+        const std::string needle = "v" + ids(identity_, true).replace(4, 1, "p");
+        FileStamp entry;
+        std::string where;
+        for (const char* dir : {"/etc", "/usr/lib", "/lib"}) {
+            FileStamp f = stack_.file(places_.root + dir + name);
+            if (f.exists && f.text.find(needle) != std::string::npos) {
+                entry = f;
+                where = std::string(dir) + name;
+                break;
+            }
+        }
+        std::int64_t compiled = 0;
+        for (const char* bin : {"/etc/udev/hwdb.bin", "/usr/lib/udev/hwdb.bin", "/lib/udev/hwdb.bin"})
+            compiled = std::max(compiled, stack_.file(places_.root + bin).modified);
+        const bool needed = std::any_of(report_.findings.begin(), report_.findings.end(), [](const Finding& f) {
+            return f.status == Finding::Status::Fix && (f.topic == "class" || f.topic == "access" || f.topic == "deadzone");
+        });
+        if (!entry.exists) {
+            add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Note,
+                "the hwdb entry for " + ids(identity_) + " is not installed" + (needed ? "" : " (nothing above needs it)"), "",
+                needed ? kHwdbFix : "");
+        } else if (compiled < entry.modified) {
+            add("hwdb", Finding::Status::Fix, where + " is installed but not compiled into udev's hwdb",
+                "udev does not apply it", "sudo systemd-hwdb update, then unplug and plug the set in again");
+        } else {
+            add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Ok, where + " is installed and compiled",
+                needed ? "the set was plugged in before it was" : "",
+                needed ? "unplug the set and plug it in again" : "");
+        }
+    }
+
+    void wineHint(const std::vector<HidFacts>& hids) {
+        std::string node;
+        for (const HidFacts& h : hids)
+            if (!h.hidraw.empty()) node = h.hidraw;
+        char proton[40];
+        std::snprintf(proton, sizeof proton, "PROTON_ENABLE_HIDRAW=0x%04X/0x%04X", identity_ & 0xFFFF, identity_ >> 16);
+        add("wine", Finding::Status::Note,
+            "Wine and Proton read the set through SDL, with all of the above; to hand a game the set itself (every pedal, "
+            "none of the kernel's fuzz and flat): Proton: launch options " + std::string(proton) +
+                " %command%; Wine: DWORD EnableHidraw = 1 under HKLM\\System\\CurrentControlSet\\Services\\winebus" +
+                (node.empty() ? "" : "; it needs " + node + " open to you (the udev rule 69-zentrove.rules)"));
+    }
+
+    InputStack& stack_;
+    std::uint32_t identity_;
+    DoctorPlaces places_;
+    DoctorReport report_;
+    std::map<int, std::pair<std::int32_t, std::int32_t>> ranges_;  // pedal axis code -> minimum, maximum
+};
+
+}  // namespace
+
+bool DoctorReport::somethingToFix() const {
+    return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.status == Finding::Status::Fix; });
+}
+
+DoctorReport examine(InputStack& stack, std::uint32_t identity, const DoctorPlaces& places) {
+    return Examination(stack, identity, places).run();
+}
+
+JsCorrection bandlessCorrection(std::int32_t minimum, std::int32_t maximum) {
+    JsCorrection c;
+    c.type = 1;  // JS_CORR_BROKEN
+    c.precision = 0;
+    const std::int32_t middle = static_cast<std::int32_t>((static_cast<std::int64_t>(maximum) + minimum) / 2);
+    c.coef[0] = c.coef[1] = middle;
+    const std::int64_t half = (static_cast<std::int64_t>(maximum) - minimum) / 2;
+    if (half > 0) c.coef[2] = c.coef[3] = static_cast<std::int32_t>((std::int64_t{1} << 29) / half);
+    return c;
+}
+
+Band deadBand(const JsCorrection& c, std::int32_t minimum, std::int32_t maximum) {
+    const double width = static_cast<double>(maximum) - minimum;
+    if (c.type != 1 || width <= 0 || c.coef[1] <= c.coef[0]) return {};
+    return {100.0 * (c.coef[0] - minimum) / width, 100.0 * (c.coef[1] - minimum) / width};
+}
+
+bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::string>& lines) {
+    bool ok = true;
+    bool any = false;
+    for (const HidFacts& hid : stack.find(identity)) {
+        const KernelMapping mapping = predictKernelMapping(hid.descriptor);
+        for (const InputDeviceFacts& in : hid.inputs) {
+            bool complete = false;
+            InputCaps caps = capsOf(in, complete);
+            if (!complete) caps = mapping.caps;
+            std::map<int, std::pair<std::int32_t, std::int32_t>> ranges;
+            for (const InputNodeFacts& node : in.nodes) {
+                if (!isNode(node, "event")) continue;
+                for (int code : pedalAxes(caps)) {
+                    AbsInfo info;
+                    int error = 0;
+                    if (!stack.readAbs(node.path, code, info, error)) {
+                        lines.push_back(node.path + " " + absName(code) + ": cannot be read (" + std::strerror(error) + ")");
+                        ok = false;
+                        continue;
+                    }
+                    ranges[code] = {info.minimum, info.maximum};
+                    any = true;
+                    if (info.fuzz == 0 && info.flat == 0) continue;
+                    AbsInfo fixed = info;
+                    fixed.fuzz = fixed.flat = 0;
+                    if (stack.writeAbs(node.path, code, fixed, error)) {
+                        lines.push_back(node.path + " " + absName(code) + ": fuzz " + std::to_string(info.fuzz) + " and flat " +
+                                        std::to_string(info.flat) + " set to 0");
+                    } else {
+                        lines.push_back(node.path + " " + absName(code) + ": cannot be set (" + std::strerror(error) + ")");
+                        ok = false;
+                    }
+                }
+            }
+            for (const InputNodeFacts& node : in.nodes) {
+                if (!isNode(node, "js")) continue;
+                JsState state;
+                int error = 0;
+                if (!stack.readJs(node.path, state, error)) {
+                    lines.push_back(node.path + ": its correction cannot be read (" + std::strerror(error) + ")");
+                    ok = false;
+                    continue;
+                }
+                any = true;
+                bool changed = false;
+                for (std::size_t i = 0; i < state.axisCodes.size() && i < state.corrections.size(); ++i) {
+                    const int code = state.axisCodes[i];
+                    auto range = ranges.find(code);
+                    if (range == ranges.end() && code <= kLastPedalCode)
+                        if (const MappedAxis* a = mapping.axis(code)) range = ranges.emplace(code, std::pair{a->minimum, a->maximum}).first;
+                    if (code > kLastPedalCode || range == ranges.end()) continue;
+                    const JsCorrection bandless = bandlessCorrection(range->second.first, range->second.second);
+                    if (state.corrections[i] == bandless) continue;
+                    state.corrections[i] = bandless;
+                    changed = true;
+                }
+                if (!changed) continue;
+                if (stack.writeJs(node.path, state, error)) {
+                    lines.push_back(node.path + ": the pedal axes' correction has no dead band now");
+                } else {
+                    lines.push_back(node.path + ": its correction cannot be set (" + std::strerror(error) + ")");
+                    ok = false;
+                }
+            }
+        }
+    }
+    if (!any) {
+        lines.push_back("no input node of the pedal set " + ids(identity) + " was found");
+        return false;
+    }
+    return ok;
+}
+
+std::string hwdbEntry(std::uint32_t identity) {
+    char match[64];
+    // Only the set's ids, only with absolute axes: no buttons, no relative axes (e0,3: sync and
+    // absolute events; "kr" then "a": no key and no relative code).
+    std::snprintf(match, sizeof match, "input:b0003v%04Xp%04Xe*-e0,3,kra*", identity & 0xFFFF, identity >> 16);
+    std::string out =
+        "# The pedal set " + ids(identity) + " for games: a joystick, never an accelerometer (so that udev tags its\n"
+        "# event node for the user at the seat), and no fuzz or flat from the kernel on its pedal axes,\n"
+        "# which the set's own dead zones replace. Takes effect after `systemd-hwdb update` and a replug.\n"
+        "id-input:modalias:" + std::string(match) + "\n"
+        " ID_INPUT=1\n"
+        " ID_INPUT_JOYSTICK=1\n"
+        " ID_INPUT_ACCELEROMETER=\n"
+        "\n"
+        "evdev:" + std::string(match) + "\n";
+    for (int code = 0; code <= kLastPedalCode; ++code) {
+        char line[32];
+        std::snprintf(line, sizeof line, " EVDEV_ABS_%02X=:::0:0\n", code);
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace zentrove

@@ -1,0 +1,240 @@
+#include "platform/InputStack.h"
+
+#include <fcntl.h>
+#include <libudev.h>
+#include <linux/input.h>
+#include <linux/joystick.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/BoundedFile.h"
+
+namespace zentrove {
+namespace {
+
+constexpr std::size_t kMaxAttribute = 64 * 1024;
+
+std::string attribute(udev_device* d, const char* name) {
+    const char* v = udev_device_get_sysattr_value(d, name);
+    std::string s = v != nullptr ? v : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+std::map<std::string, std::string> properties(udev_device* d) {
+    std::map<std::string, std::string> out;
+    for (udev_list_entry* e = udev_device_get_properties_list_entry(d); e != nullptr; e = udev_list_entry_get_next(e)) {
+        const char* name = udev_list_entry_get_name(e);
+        const char* value = udev_list_entry_get_value(e);
+        if (name != nullptr) out[name] = value != nullptr ? value : "";
+    }
+    return out;
+}
+
+// HID_ID=0003:0000046D:0000C283
+bool sameIds(const char* hidId, std::uint32_t identity) {
+    unsigned bus = 0, vendor = 0, product = 0;
+    if (hidId == nullptr || std::sscanf(hidId, "%x:%x:%x", &bus, &vendor, &product) != 3) return false;
+    return (vendor & 0xFFFF) == (identity & 0xFFFF) && (product & 0xFFFF) == (identity >> 16);
+}
+
+// The devices of `subsystem` below `parent`.
+template <typename Each>
+void children(udev* u, udev_device* parent, const char* subsystem, Each each) {
+    udev_enumerate* en = udev_enumerate_new(u);
+    udev_enumerate_add_match_subsystem(en, subsystem);
+    udev_enumerate_add_match_parent(en, parent);
+    udev_enumerate_scan_devices(en);
+    for (udev_list_entry* e = udev_enumerate_get_list_entry(en); e != nullptr; e = udev_list_entry_get_next(e)) {
+        udev_device* d = udev_device_new_from_syspath(u, udev_list_entry_get_name(e));
+        if (d == nullptr) continue;
+        if (std::strcmp(udev_device_get_syspath(d), udev_device_get_syspath(parent)) != 0) each(d);
+        udev_device_unref(d);
+    }
+    udev_enumerate_unref(en);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Read-write where the user may, else read-only (enough for the ioctls that only read).
+int openNode(const std::string& node) {
+    int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    return fd;
+}
+
+class SystemInputStack final : public InputStack {
+public:
+    std::vector<HidFacts> find(std::uint32_t identity) override {
+        std::vector<HidFacts> out;
+        udev* u = udev_new();
+        if (u == nullptr) return out;
+        udev_enumerate* en = udev_enumerate_new(u);
+        udev_enumerate_add_match_subsystem(en, "hid");
+        udev_enumerate_scan_devices(en);
+        for (udev_list_entry* e = udev_enumerate_get_list_entry(en); e != nullptr; e = udev_list_entry_get_next(e)) {
+            udev_device* hid = udev_device_new_from_syspath(u, udev_list_entry_get_name(e));
+            if (hid == nullptr) continue;
+            if (sameIds(udev_device_get_property_value(hid, "HID_ID"), identity)) out.push_back(describe(u, hid));
+            udev_device_unref(hid);
+        }
+        udev_enumerate_unref(en);
+        udev_unref(u);
+        return out;
+    }
+
+    std::uint32_t userId() override { return geteuid(); }
+
+    std::vector<std::uint32_t> userGroups() override {
+        std::vector<std::uint32_t> out{getegid()};
+        const int n = getgroups(0, nullptr);
+        if (n > 0) {
+            std::vector<gid_t> groups(static_cast<std::size_t>(n));
+            const int got = getgroups(n, groups.data());
+            for (int i = 0; i < got; ++i) out.push_back(groups[static_cast<std::size_t>(i)]);
+        }
+        return out;
+    }
+
+    FileStamp file(const std::string& path) override {
+        FileStamp s;
+        struct stat st{};
+        if (stat(path.c_str(), &st) != 0) return s;
+        s.exists = true;
+        s.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        std::string error;
+        if (S_ISREG(st.st_mode)) readBoundedFile(path, kMaxAttribute, s.text, error);
+        return s;
+    }
+
+    bool readAbs(const std::string& node, int code, AbsInfo& info, int& error) override {
+        if (code < 0 || code > ABS_MAX) return fail(error, EINVAL);
+        Fd fd(openNode(node));
+        if (fd.get() < 0) return fail(error, errno);
+        input_absinfo a{};
+        if (ioctl(fd.get(), EVIOCGABS(code), &a) < 0) return fail(error, errno);
+        info = {a.value, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution};
+        return true;
+    }
+
+    bool writeAbs(const std::string& node, int code, const AbsInfo& info, int& error) override {
+        if (code < 0 || code > ABS_MAX) return fail(error, EINVAL);
+        Fd fd(openNode(node));
+        if (fd.get() < 0) return fail(error, errno);
+        const input_absinfo a{info.value, info.minimum, info.maximum, info.fuzz, info.flat, info.resolution};
+        if (ioctl(fd.get(), EVIOCSABS(code), &a) < 0) return fail(error, errno);
+        return true;
+    }
+
+    bool readJs(const std::string& node, JsState& state, int& error) override {
+        Fd fd(openNode(node));
+        if (fd.get() < 0) return fail(error, errno);
+        std::uint8_t axes = 0;
+        if (ioctl(fd.get(), JSIOCGAXES, &axes) < 0) return fail(error, errno);
+        std::uint8_t map[ABS_CNT] = {};
+        if (ioctl(fd.get(), JSIOCGAXMAP, map) < 0) return fail(error, errno);
+        // The driver copies one correction per axis, whatever size the request names.
+        js_corr corr[ABS_CNT] = {};
+        if (ioctl(fd.get(), JSIOCGCORR, corr) < 0) return fail(error, errno);
+        const std::size_t n = std::min<std::size_t>(axes, ABS_CNT);
+        state.axisCodes.assign(map, map + n);
+        state.corrections.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            JsCorrection c;
+            for (std::size_t k = 0; k < 8; ++k) c.coef[k] = corr[i].coef[k];
+            c.precision = corr[i].prec;
+            c.type = corr[i].type;
+            state.corrections.push_back(c);
+        }
+        return true;
+    }
+
+    bool writeJs(const std::string& node, const JsState& state, int& error) override {
+        Fd fd(openNode(node));
+        if (fd.get() < 0) return fail(error, errno);
+        std::uint8_t axes = 0;
+        if (ioctl(fd.get(), JSIOCGAXES, &axes) < 0) return fail(error, errno);
+        // The driver reads as many corrections as the node has axes: never fewer than that.
+        if (state.corrections.size() != axes) return fail(error, EINVAL);
+        js_corr corr[ABS_CNT] = {};
+        for (std::size_t i = 0; i < state.corrections.size() && i < ABS_CNT; ++i) {
+            for (std::size_t k = 0; k < 8; ++k) corr[i].coef[k] = state.corrections[i].coef[k];
+            corr[i].prec = state.corrections[i].precision;
+            corr[i].type = state.corrections[i].type;
+        }
+        if (ioctl(fd.get(), JSIOCSCORR, corr) < 0) return fail(error, errno);
+        return true;
+    }
+
+private:
+    static bool fail(int& error, int e) {
+        error = e;
+        return false;
+    }
+
+    HidFacts describe(udev* u, udev_device* hid) {
+        HidFacts h;
+        h.syspath = udev_device_get_syspath(hid);
+        std::string text, error;
+        if (readBoundedFile(h.syspath + "/report_descriptor", 4096, text, error)) h.descriptor.assign(text.begin(), text.end());
+        children(u, hid, "hidraw", [&](udev_device* d) {
+            if (const char* node = udev_device_get_devnode(d); node != nullptr && h.hidraw.empty()) h.hidraw = node;
+        });
+        std::vector<std::pair<std::string, InputNodeFacts>> nodes;  // parent syspath, node
+        children(u, hid, "input", [&](udev_device* d) {
+            if (const char* node = udev_device_get_devnode(d)) {
+                InputNodeFacts n;
+                n.path = node;
+                n.properties = properties(d);
+                struct stat st{};
+                if (stat(node, &st) == 0) {
+                    n.statted = true;
+                    n.mode = st.st_mode & 07777;
+                    n.uid = st.st_uid;
+                    n.gid = st.st_gid;
+                }
+                n.accessError = access(node, R_OK) == 0 ? 0 : errno;
+                udev_device* parent = udev_device_get_parent_with_subsystem_devtype(d, "input", nullptr);
+                nodes.emplace_back(parent != nullptr ? udev_device_get_syspath(parent) : "", std::move(n));
+            } else if (udev_device_get_sysattr_value(d, "capabilities/ev") != nullptr) {
+                InputDeviceFacts in;
+                in.syspath = udev_device_get_syspath(d);
+                in.name = attribute(d, "name");
+                in.modalias = attribute(d, "modalias");
+                in.ev = attribute(d, "capabilities/ev");
+                in.abs = attribute(d, "capabilities/abs");
+                in.key = attribute(d, "capabilities/key");
+                in.rel = attribute(d, "capabilities/rel");
+                in.props = attribute(d, "properties");
+                in.properties = properties(d);
+                h.inputs.push_back(std::move(in));
+            }
+        });
+        for (auto& [parent, node] : nodes)
+            for (InputDeviceFacts& in : h.inputs)
+                if (in.syspath == parent) in.nodes.push_back(std::move(node));
+        return h;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<InputStack> makeSystemInputStack() { return std::make_unique<SystemInputStack>(); }
+
+}  // namespace zentrove
