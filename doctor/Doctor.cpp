@@ -334,8 +334,10 @@ JsCorrection bandlessCorrection(std::int32_t minimum, std::int32_t maximum) {
     c.precision = 0;
     const std::int32_t middle = static_cast<std::int32_t>((static_cast<std::int64_t>(maximum) + minimum) / 2);
     c.coef[0] = c.coef[1] = middle;
-    const std::int64_t half = (static_cast<std::int64_t>(maximum) - minimum) / 2;
-    if (half > 0) c.coef[2] = c.coef[3] = static_cast<std::int32_t>((std::int64_t{1} << 29) / half);
+    // Each half of the travel on its own scale, so that both ends reach full deflection.
+    const std::int64_t below = static_cast<std::int64_t>(middle) - minimum, above = static_cast<std::int64_t>(maximum) - middle;
+    if (below > 0) c.coef[2] = static_cast<std::int32_t>((std::int64_t{1} << 29) / below);
+    if (above > 0) c.coef[3] = static_cast<std::int32_t>((std::int64_t{1} << 29) / above);
     return c;
 }
 

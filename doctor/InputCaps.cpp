@@ -127,7 +127,7 @@ UdevVerdict classifyLikeUdev(const InputCaps& c) {
     if (hasPadButtons && hasWheel && !hasRel) tablet = true;
     const bool mouse = !tablet && !touchpad && !joystick && hasMouseButton && (hasRel || !hasAbsCoordinates);
 
-    const std::string counted = std::to_string(axes) + " joystick axis" + (axes == 1 ? "" : "es") + " (Rx to the hat axes, gas and brake among them) and " +
+    const std::string counted = std::to_string(axes) + (axes == 1 ? " joystick axis" : " joystick axes") + " (Rx to the hat axes, gas and brake among them) and " +
                                 std::to_string(buttons) + " joystick button" + (buttons == 1 ? "" : "s");
     if (joystick) {
         static constexpr int kKeyboardKeys[] = {29, 58, 69, 110, 113, 140, 144, 155, 164, 224};

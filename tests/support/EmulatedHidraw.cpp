@@ -21,39 +21,6 @@
 
 namespace zentrove::test {
 
-std::vector<std::uint8_t> pedalSetDescriptor(bool numbered, std::uint8_t featureLength) {
-    std::vector<std::uint8_t> d = {0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,  // Generic Desktop, Joystick
-                                   0x06, 0x00, 0xFF, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08};
-    auto report = [&](std::uint8_t id, std::uint8_t usage, std::uint8_t main, std::uint8_t length) {
-        if (numbered) d.insert(d.end(), {0x85, id});
-        d.insert(d.end(), {0x95, static_cast<std::uint8_t>(length - 1), 0x09, usage, main, 0x02});
-    };
-    report(0x01, 0x01, 0x81, 64);             // input
-    report(0x02, 0x02, 0x91, 64);             // output
-    report(0xF2, 0x03, 0xB1, featureLength);  // feature
-    d.push_back(0xC0);
-    return d;
-}
-
-std::vector<std::uint8_t> vendorInterfaceDescriptor() {
-    return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00,
-            0x75, 0x08, 0x95, 0x3F, 0x09, 0x02, 0xB1, 0x02, 0xC0};
-}
-
-std::vector<std::uint8_t> recordedDescriptor(const std::string& name) {
-    std::ifstream in(std::string(ZENTROVE_TEST_DATA) + "/hid-descriptors/" + name + ".hid");
-    if (!in) throw std::runtime_error("no recorded descriptor " + name);
-    std::vector<std::uint8_t> bytes;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        unsigned v = 0;
-        while (words >> std::hex >> v) bytes.push_back(static_cast<std::uint8_t>(v));
-    }
-    return bytes;
-}
-
 class EmulatedHidraw::Node {
 public:
     EmulatedHidraw* bed = nullptr;
@@ -373,6 +340,8 @@ bool EmulatedHidraw::clientOpen(const Node& n) const {
 }
 
 std::string EmulatedHidraw::devnode(const Node& n) const { return n.devnode; }
+
+std::string EmulatedHidraw::hidSyspath(const Node& n) const { return n.hidPath; }
 
 // ---------------------------------------------------------------------------------------------
 // The handlers, on umockdev's worker thread.

@@ -28,21 +28,13 @@
 #include <vector>
 
 #include "simulator/SimulatedPedalSet.h"
+#include "support/Descriptors.h"
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
 typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
 typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 
 namespace zentrove::test {
-
-// The report descriptor of the emulated pedal set: a joystick with input report 1, output
-// report 2 (64 bytes with the id) and feature report 0xF2 of `featureLength`. Unnumbered: the
-// same without report ids.
-std::vector<std::uint8_t> pedalSetDescriptor(bool numbered, std::uint8_t featureLength = 64);
-// A vendor-defined interface (not a game controller), 64-byte feature report.
-std::vector<std::uint8_t> vendorInterfaceDescriptor();
-// The bytes of a recorded descriptor in tests/data/hid-descriptors.
-std::vector<std::uint8_t> recordedDescriptor(const std::string& name);
 
 class EmulatedHidraw {
 public:
@@ -108,6 +100,10 @@ public:
     int opens(const Node& node) const;
     bool clientOpen(const Node& node) const;
     std::string devnode(const Node& node) const;
+    // For devices added below these (EmulatedInput): the test bed, its folder, a node's hid device.
+    UMockdevTestbed* testbed() const { return bed_; }
+    const std::string& root() const { return root_; }
+    std::string hidSyspath(const Node& node) const;
 
     // For the handlers: the program closed its file of the node.
     void clientClosed(Node& node);

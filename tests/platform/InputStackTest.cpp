@@ -1,0 +1,258 @@
+// The doctor over the real Linux input stack code (libudev, stat, access, evdev and joydev
+// ioctls) against emulated devices, and its classifier against udev's own input_id builtin.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Doctor.h"
+#include "doctor/InputCaps.h"
+#include "support/EmulatedInput.h"
+
+namespace zentrove {
+namespace {
+
+using namespace input;
+using test::EmulatedHidraw;
+using test::EmulatedInput;
+
+constexpr std::uint32_t kSet = 0x0001'1209;
+
+class InputStackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!EmulatedHidraw::available()) GTEST_SKIP() << "needs umockdev's preload (ctest -L hidraw)";
+        bed = std::make_unique<EmulatedHidraw>();
+        root = std::filesystem::temp_directory_path() / ("zentrove-doctor-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+    }
+    void TearDown() override {
+        inputs.clear();
+        bed.reset();
+        if (!root.empty()) std::filesystem::remove_all(root);
+    }
+
+    // The set's hid device with `inputReport` (an input report's main items) in a joystick
+    // application, beside the vendor reports it is tuned through, and its input device.
+    EmulatedInput& addSet(std::initializer_list<std::uint8_t> inputReport, const EmulatedInput::Setup& setup) {
+        std::vector<std::uint8_t> descriptor = {0x05, 0x01, 0x09, 0x04, 0xA1, 0x01, 0x85, 0x01};
+        descriptor.insert(descriptor.end(), inputReport);
+        descriptor.insert(descriptor.end(), {0x06, 0x00, 0xFF, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x85, 0xF2, 0x95, 0x3F,
+                                             0x09, 0x03, 0xB1, 0x02, 0xC0});
+        EmulatedHidraw::NodeSetup node;
+        node.vendor = 0x1209;
+        node.product = 0x0001;
+        node.number = 3;
+        node.descriptor = descriptor;
+        auto& hid = bed->add(node);
+        inputs.push_back(std::make_unique<EmulatedInput>(*bed, &hid, setup, 7));
+        return *inputs.back();
+    }
+
+    struct Outcome {
+        int status;
+        std::string out;
+    };
+    Outcome doctor(std::vector<std::string> args) {
+        args.insert(args.begin(), "doctor");
+        std::ostringstream out;
+        const auto stack = makeSystemInputStack();
+        const int status = runDoctor(parseCommandLine(args), kSet, stack.get(), out, out, {root.string()});
+        return {status, out.str()};
+    }
+
+    std::unique_ptr<EmulatedHidraw> bed;
+    std::vector<std::unique_ptr<EmulatedInput>> inputs;
+    std::filesystem::path root;
+};
+
+// X, Y and Z of 16 bits: what cheap pedal sets often report.
+constexpr std::initializer_list<std::uint8_t> kXyz = {0x09, 0x30, 0x09, 0x31, 0x09, 0x32, 0x15, 0x00, 0x27, 0xFF, 0xFF, 0x00, 0x00,
+                                                      0x75, 0x10, 0x95, 0x03, 0x81, 0x02};
+
+EmulatedInput::Setup xyzSet(int fuzz, int flat) {
+    EmulatedInput::Setup s;
+    s.caps.ev.set(0).set(EV_ABS);
+    for (int code : {ABS_X, ABS_Y, ABS_Z}) {
+        s.caps.abs.set(static_cast<std::size_t>(code));
+        s.axes[code] = {100, 0, 65535, fuzz, flat, 0};
+    }
+    s.js = true;
+    return s;
+}
+
+std::string line(const std::string& out, const std::string& start) {
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(start, 0) == 0) return l;
+    return "";
+}
+
+// udev, without a hwdb entry, took the set for an accelerometer; its event node is root's alone,
+// its js node readable: the findings, as a user without privileges gets them.
+TEST_F(InputStackTest, AnAccelerometerTaggedSetTheUserCannotOpen) {
+    EmulatedInput::Setup s = xyzSet(255, 4095);
+    s.udev = {{"ID_INPUT", "1"}, {"ID_INPUT_ACCELEROMETER", "1"}};
+    addSet(kXyz, s);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        const Outcome r = doctor({});
+        const ssize_t n = write(pipeFds[1], r.out.data(), r.out.size());
+        _exit(n == static_cast<ssize_t>(r.out.size()) ? r.status : 91);
+    }
+    close(pipeFds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(line(out, "ok   set: pedal set 1209:0001: /sys/devices/").find(", /dev/hidraw3"), std::string::npos) << out;
+    EXPECT_NE(line(out, "note  mapping: ")
+                  .find("Generic Desktop X (0x01:0x30) to ABS_X 0..65535 fuzz 255 flat 4095; Generic Desktop Y"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(line(out, "ok   nodes: ").find("/dev/input/event7, /dev/input/js7"), std::string::npos) << out;
+    EXPECT_NE(line(out, "fix  class: udev takes the set for an accelerometer: it has X, Y and Z axes and no buttons").find("Fix: install the hwdb entry"),
+              std::string::npos)
+        << out;
+    const std::string access = line(out, "fix  access: you cannot open /dev/input/event7 (owner 0, group 0, mode 0660, no uaccess tag)");
+    EXPECT_NE(access.find("while /dev/input/js7 can be read: jstest works, games don't"), std::string::npos) << out;
+    EXPECT_NE(access.find("it makes udev tag the node for the user at the seat"), std::string::npos) << out;
+    // The event node cannot be opened: fuzz and flat are the prediction.
+    EXPECT_NE(line(out, "fix  deadzone: ABS_X 0..65535 fuzz 255 flat 4095 (12.5 % of the travel)").find("predicted from the report descriptor"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(line(out, "fix  js: /dev/input/js7: axis 0 (ABS_X) reads 43.75-56.25 % of the travel as the middle"), "") << out;
+    EXPECT_NE(line(out, "fix  hwdb: the hwdb entry for 1209:0001 is not installed"), "") << out;
+    EXPECT_NE(line(out, "note  wine: ").find("PROTON_ENABLE_HIDRAW=0x1209/0x0001"), std::string::npos) << out;
+}
+
+// The per-plug fix: fuzz and flat 0 on the pedal axes only (not on ABS_MISC), the rest of each
+// axis as it was, and joydev's correction without a band.
+TEST_F(InputStackTest, FixSessionReachesThePedalAxesOnly) {
+    EmulatedInput::Setup s = xyzSet(255, 4095);
+    s.caps.abs.set(ABS_MISC);
+    s.axes[ABS_MISC] = {0, 0, 255, 3, 15, 0};
+    s.axes[ABS_Y].resolution = 12;
+    s.udev = {{"ID_INPUT", "1"}, {"ID_INPUT_JOYSTICK", "1"}, {"TAGS", ":seat:uaccess:"}};
+    EmulatedInput& in = addSet(kXyz, s);
+    const Outcome fix = doctor({"--fix-session"});
+    EXPECT_EQ(fix.status, 0) << fix.out;
+    EXPECT_NE(fix.out.find("/dev/input/event7 ABS_Z: fuzz 255 and flat 4095 set to 0"), std::string::npos) << fix.out;
+    EXPECT_NE(fix.out.find("This lasts until the set is unplugged."), std::string::npos);
+    const auto writes = in.absWrites();
+    ASSERT_EQ(writes.size(), 3u);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const AbsInfo before = s.axes[static_cast<int>(i)];
+        EXPECT_EQ(writes[i].code, static_cast<int>(i));
+        EXPECT_EQ(writes[i].info, (AbsInfo{before.value, before.minimum, before.maximum, 0, 0, before.resolution}));
+    }
+    EXPECT_EQ(in.axis(ABS_MISC).fuzz, 3);
+    const auto js = in.jsWrites();
+    ASSERT_EQ(js.size(), 1u);
+    ASSERT_EQ(js[0].size(), 4u);  // X, Y, Z and ABS_MISC, in code order
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(js[0][i], bandlessCorrection(0, 65535));
+    EXPECT_EQ(js[0][3].coef[0], 127 - 15);  // joydev's own, band and all
+    EXPECT_EQ(js[0][3].coef[1], 127 + 15);
+    // Afterwards the doctor finds neither.
+    const Outcome after = doctor({});
+    EXPECT_NE(line(after.out, "ok   deadzone: no fuzz and no flat on the pedal axes (read from /dev/input/event7)"), "") << after.out;
+    EXPECT_NE(line(after.out, "ok   js: /dev/input/js7: no dead band on the pedal axes"), "") << after.out;
+    // Done again, there is nothing left to change.
+    EXPECT_EQ(doctor({"--fix-session"}).status, 0);
+    EXPECT_EQ(in.absWrites().size(), 3u);
+    EXPECT_EQ(in.jsWrites().size(), 1u);
+}
+
+// Gas and brake, a joystick for udev with its uaccess tag, fuzz and flat 0 by the installed and
+// compiled hwdb entry: nothing to fix.
+TEST_F(InputStackTest, AHealthySetHasNothingToFix) {
+    EmulatedInput::Setup s;
+    s.caps.ev.set(0).set(EV_ABS);
+    for (int code : {ABS_GAS, ABS_BRAKE}) {
+        s.caps.abs.set(static_cast<std::size_t>(code));
+        s.axes[code] = {0, 0, 1023, 0, 0, 0};
+    }
+    s.udev = {{"ID_INPUT", "1"}, {"ID_INPUT_JOYSTICK", "1"}, {"TAGS", ":seat:uaccess:"}};
+    addSet({0x05, 0x02, 0x09, 0xC4, 0x09, 0xC5, 0x15, 0x00, 0x26, 0xFF, 0x03, 0x75, 0x10, 0x95, 0x02, 0x81, 0x02}, s);
+    std::filesystem::create_directories(root / "etc/udev/hwdb.d");
+    std::ofstream(root / "etc/udev/hwdb.d/61-zentrove.hwdb") << hwdbEntry(kSet);
+    std::ofstream(root / "etc/udev/hwdb.bin") << "compiled after the entry";
+    const auto later = std::filesystem::last_write_time(root / "etc/udev/hwdb.d/61-zentrove.hwdb") + std::chrono::seconds(5);
+    std::filesystem::last_write_time(root / "etc/udev/hwdb.bin", later);
+    const Outcome r = doctor({});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(line(r.out, "ok   class: udev takes the set for a joystick: it has 2 joystick axes"), "") << r.out;
+    EXPECT_NE(line(r.out, "ok   hwdb: /etc/udev/hwdb.d/61-zentrove.hwdb is installed and compiled"), "") << r.out;
+    EXPECT_NE(line(r.out, "note  js: no js node: joydev binds only"), "") << r.out;
+    // The entry installed but newer than the compiled hwdb: to be compiled.
+    std::filesystem::last_write_time(root / "etc/udev/hwdb.bin", later - std::chrono::seconds(60));
+    EXPECT_EQ(doctor({}).status, 1);
+}
+
+// The classifier against udev's input_id builtin run on the same emulated input device.
+TEST_F(InputStackTest, TheClassifierAgreesWithUdevsBuiltin) {
+    if (std::system("command -v udevadm >/dev/null 2>&1") != 0) GTEST_SKIP() << "udevadm is not installed";
+    struct Case {
+        const char* name;
+        std::vector<int> abs, keys;
+        const char* expected;  // as measured with udev 252: joystick, accelerometer or nothing
+    };
+    const Case cases[] = {
+        {"X Y Z", {ABS_X, ABS_Y, ABS_Z}, {}, "accelerometer"},
+        {"X Y Z + 1 button", {ABS_X, ABS_Y, ABS_Z}, {BTN_JOYSTICK}, "nothing"},
+        {"X Y Z + 2 buttons", {ABS_X, ABS_Y, ABS_Z}, {BTN_JOYSTICK, BTN_JOYSTICK + 1}, "joystick"},
+        {"X Y", {ABS_X, ABS_Y}, {}, "nothing"},
+        {"Rx Ry Rz", {ABS_RX, ABS_RY, ABS_RZ}, {}, "joystick"},
+        {"gas brake", {ABS_GAS, ABS_BRAKE}, {}, "joystick"},
+        {"gas", {ABS_GAS}, {}, "nothing"},
+        {"X Y Z gas brake", {ABS_X, ABS_Y, ABS_Z, ABS_GAS, ABS_BRAKE}, {}, "accelerometer"},
+        {"X throttle rudder", {ABS_X, ABS_THROTTLE, ABS_RUDDER}, {}, "joystick"},
+        {"X Y + left button", {ABS_X, ABS_Y}, {0x110}, "nothing"},
+        {"one button", {}, {BTN_JOYSTICK}, "nothing"},
+        {"Rz + gamepad button", {ABS_RZ}, {BTN_GAMEPAD}, "joystick"},
+    };
+    int number = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedInput::Setup s;
+        s.caps.ev.set(0);
+        if (!c.abs.empty()) s.caps.ev.set(EV_ABS);
+        if (!c.keys.empty()) s.caps.ev.set(EV_KEY);
+        for (int a : c.abs) s.caps.abs.set(static_cast<std::size_t>(a));
+        for (int k : c.keys) s.caps.key.set(static_cast<std::size_t>(k));
+        EmulatedInput in(*bed, nullptr, s, number++);
+        std::string out;
+        if (FILE* p = popen(("udevadm test-builtin input_id " + in.eventSyspath() + " 2>/dev/null").c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+            pclose(p);
+        }
+        ASSERT_NE(out.find("ID_INPUT=1"), std::string::npos) << out;
+        const bool joystick = out.find("ID_INPUT_JOYSTICK=1") != std::string::npos;
+        const bool accelerometer = out.find("ID_INPUT_ACCELEROMETER=1") != std::string::npos;
+        const UdevVerdict v = classifyLikeUdev(s.caps);
+        EXPECT_EQ(v.joystick, joystick) << v.why;
+        EXPECT_EQ(v.accelerometer, accelerometer) << v.why;
+        EXPECT_EQ(v.otherKind == "mouse", out.find("ID_INPUT_MOUSE=1") != std::string::npos);
+        const std::string measured = joystick ? "joystick" : accelerometer ? "accelerometer" : "nothing";
+        EXPECT_EQ(measured, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace zentrove
