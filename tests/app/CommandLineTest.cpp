@@ -39,7 +39,14 @@ TEST(CommandLine, Options) {
                                  CommandCase{{"import", "f.json", "--force"}, A::Command, "import"},
                                  CommandCase{{"export"}, A::Error, "export"}, CommandCase{{"reset", "x"}, A::Error, "reset"},
                                  CommandCase{{"list", "--json"}, A::Error, "list"}, CommandCase{{"--force"}, A::Error, ""},
-                                 CommandCase{{"export", "a", "--force"}, A::Error, "export"}}) {
+                                 CommandCase{{"export", "a", "--force"}, A::Error, "export"},
+                                 CommandCase{{"doctor", "--json"}, A::Command, "doctor"},
+                                 CommandCase{{"doctor", "--fix-session", "--device", "1234:abcd"}, A::Command, "doctor"},
+                                 CommandCase{{"doctor", "--print-hwdb"}, A::Command, "doctor"},
+                                 CommandCase{{"doctor", "--json", "--fix-session"}, A::Error, "doctor"},
+                                 CommandCase{{"--demo", "doctor"}, A::Error, "doctor"},
+                                 CommandCase{{"info", "--fix-session"}, A::Error, "info"},
+                                 CommandCase{{"--print-hwdb"}, A::Error, ""}}) {
         const CommandLine cl = parseCommandLine(c.args);
         EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args) << " " << cl.error;
         EXPECT_EQ(cl.command, c.command) << testing::PrintToString(c.args);

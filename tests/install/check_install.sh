@@ -37,4 +37,16 @@ product=$(grep -o 'idProduct}=="[0-9a-f]*' "$rule" | cut -d'"' -f2)
 diff <("$source/scripts/udev-rule" "$vendor:$product") "$rule" >/dev/null || fail "scripts/udev-rule differs from the installed rule"
 "$source/scripts/udev-rule" 12AB:cd34 | grep -q 'ATTRS{idVendor}=="12ab", ATTRS{idProduct}=="cd34"' || fail "rule for other ids"
 if "$source/scripts/udev-rule" 12:34 >/dev/null 2>&1; then fail "bad ids accepted"; fi
+# Every rule sorts before 70-uaccess.rules, which applies the tag, and none sets a mode.
+for f in "$prefix"/lib/udev/rules.d/*.rules; do
+    n=$(basename "$f"); n=${n%%-*}
+    [[ $n =~ ^[0-9]+$ ]] && [ "$n" -lt 70 ] || fail "rule $(basename "$f") does not sort before 70-uaccess.rules"
+    ! grep -v '^#' "$f" | grep -q 'MODE' || fail "a MODE in $(basename "$f")"
+done
+# The hwdb entry: readable by all, written by none but root, the program's own text.
+hwdb=$prefix/lib/udev/hwdb.d/61-zentrove.hwdb
+[ -f "$hwdb" ] || fail "hwdb entry"
+[ "$(stat -c %a "$hwdb")" = 644 ] || fail "hwdb entry mode $(stat -c %a "$hwdb"), not 644"
+diff <("$prefix/bin/zentrove" doctor --print-hwdb --device "$vendor:$product") "$hwdb" >/dev/null || fail "hwdb entry differs from zentrove doctor --print-hwdb"
+grep -q "^id-input:modalias:input:b0003v${vendor^^}p${product^^}e\*-e0,3,kra\*$" "$hwdb" || fail "hwdb entry matches the set's ids only"
 echo "install: ok"
