@@ -151,7 +151,7 @@ private:
         examineClass(caps, event);
         if (event != nullptr) examineAccess(*event, js);
         examineDeadZones(caps, event, mapping);
-        examineJoydev(caps, js, event, mapping);
+        examineJoydev(caps, js);
     }
 
     void examineClass(const InputCaps& caps, const InputNodeFacts* event) {
@@ -231,7 +231,7 @@ private:
             "zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, " + kHwdbFix);
     }
 
-    void examineJoydev(const InputCaps& caps, const InputNodeFacts* js, const InputNodeFacts* event, const KernelMapping&) {
+    void examineJoydev(const InputCaps& caps, const InputNodeFacts* js) {
         if (js == nullptr) {
             add("js", Finding::Status::Note,
                 std::string("no js node") + (joydevBinds(caps) ? "" : ": joydev binds only sets with an X, Z, wheel or throttle axis or joystick buttons") +
@@ -254,7 +254,6 @@ private:
             found += (found.empty() ? "" : "; ") + std::string("axis ") + std::to_string(i) + " (" + absName(code) + ") reads " +
                      percent(band.from) + "-" + percent(band.to) + " % of the travel as the middle";
         }
-        (void)event;
         if (found.empty()) {
             add("js", Finding::Status::Ok, js->path + ": no dead band on the pedal axes");
             return;
