@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 // An application collection of `application` (Generic Desktop usage) around `body`.
 Bytes application(std::uint8_t usage, std::initializer_list<std::uint8_t> body) {
     Bytes d = {0x05, 0x01, 0x09, usage, 0xA1, 0x01};
-    d.insert(d.end(), body);
+    for (std::uint8_t b : body) d.push_back(b);
     d.push_back(0xC0);
     return d;
 }
