@@ -4,5 +4,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev lib
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev desktop-file-utils
                xvfb x11-utils xdotool imagemagick openbox umockdev libumockdev-dev udev
                sway grim wayvnc)
+# The Debian package (scripts/package) and its checks.
+PACKAGE_PACKAGES=(dpkg-dev lintian mandoc appstream zsh)
 # The Windows build, cross-compiled, and Wine to run its tests.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64)

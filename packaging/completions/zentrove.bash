@@ -1,0 +1,37 @@
+# bash completion for zentrove
+_zentrove() {
+    local cur prev command word i
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD-1]}
+    command=
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        case "$word" in
+            --device|--scale) ((i++)) ;;
+            -*) ;;
+            *) command=$word; break ;;
+        esac
+    done
+    case "$prev" in
+        --scale) COMPREPLY=($(compgen -W "1 2 3 4 5 6 7 8" -- "$cur")); return ;;
+        --device) return ;;
+    esac
+    local options="--demo --device"
+    case "$command" in
+        "") options+=" --scale --help --version"
+            if [[ $cur != -* ]]; then
+                COMPREPLY=($(compgen -W "list info export import backups restore reset doctor" -- "$cur"))
+                return
+            fi ;;
+        info) options+=" --json" ;;
+        import|restore) options+=" --force" ;;
+        doctor) options="--device --json --fix-session --print-hwdb" ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ $command == export || $command == import || $command == restore ]]; then
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
+}
+complete -F _zentrove zentrove
