@@ -1,5 +1,7 @@
 #include "app/Doctor.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 namespace zentrove {

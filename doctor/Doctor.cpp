@@ -168,10 +168,12 @@ private:
             add("class", Finding::Status::Ok,
                 by + " takes the set for a joystick" + (verdict.joystick ? ": " + verdict.why : ", by a hwdb entry (its capabilities alone would not: " + verdict.why + ")"));
         } else if (accelerometer) {
+            hwdbHelps_ = true;
             add("class", Finding::Status::Fix, by + " takes the set for an accelerometer: " + verdict.why,
                 "no game sees it as a controller, its event node gets no uaccess tag, and the desktop may even turn the screen "
                 "when a pedal moves", kHwdbFix);
         } else {
+            hwdbHelps_ = true;
             add("class", Finding::Status::Fix,
                 by + " does not take the set for a joystick" + (verdict.otherKind.empty() ? "" : " but for a " + verdict.otherKind) + ": " + verdict.why,
                 "without ID_INPUT_JOYSTICK the uaccess rule does not tag its event node, so SDL, Wine, Proton and Steam cannot "
@@ -191,6 +193,7 @@ private:
             return;
         }
         std::string consequence = "SDL, Wine, Proton and Steam cannot read the pedals";
+        if (!tagged(event, "uaccess")) hwdbHelps_ = true;
         if (js != nullptr && js->accessError == 0) consequence += ", while " + js->path + " can be read: jstest works, games don't";
         const std::string fix = tagged(event, "uaccess")
                                     ? "the uaccess tag gives access to the user at the seat's active session: log in at the "
@@ -221,6 +224,7 @@ private:
                      std::to_string(info.maximum) + " fuzz " + std::to_string(info.fuzz) + " flat " + std::to_string(info.flat) +
                      (width > 0 ? " (" + percent(200.0 * info.flat / width) + " % of the travel)" : "");
         }
+        if (any) hwdbHelps_ = true;
         if (!any) {
             add("deadzone", Finding::Status::Ok, "no fuzz and no flat on the pedal axes (" + source + ")");
             return;
@@ -280,9 +284,7 @@ private:
         std::int64_t compiled = 0;
         for (const char* bin : {"/etc/udev/hwdb.bin", "/usr/lib/udev/hwdb.bin", "/lib/udev/hwdb.bin"})
             compiled = std::max(compiled, stack_.file(places_.root + bin).modified);
-        const bool needed = std::any_of(report_.findings.begin(), report_.findings.end(), [](const Finding& f) {
-            return f.status == Finding::Status::Fix && (f.topic == "class" || f.topic == "access" || f.topic == "deadzone");
-        });
+        const bool needed = hwdbHelps_;
         if (!entry.exists) {
             add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Note,
                 "the hwdb entry for " + ids(identity_) + " is not installed" + (needed ? "" : " (nothing above needs it)"), "",
@@ -315,6 +317,7 @@ private:
     DoctorPlaces places_;
     DoctorReport report_;
     std::map<int, std::pair<std::int32_t, std::int32_t>> ranges_;  // pedal axis code -> minimum, maximum
+    bool hwdbHelps_ = false;  // a finding the hwdb entry fixes
 };
 
 }  // namespace

@@ -200,6 +200,8 @@ TEST(Doctor, ExitStatusTextAndJson) {
             access = true;
             EXPECT_EQ(f["status"], "fix");
             EXPECT_NE(f["fix"].get<std::string>().find("log in at the computer itself"), std::string::npos);
+        } else if (f["topic"] == "hwdb") {
+            EXPECT_EQ(f["status"], "note");  // the node has its tag: the entry would change nothing
         }
     EXPECT_TRUE(access);
 
