@@ -102,17 +102,6 @@ public:
 
     std::uint32_t userId() override { return geteuid(); }
 
-    std::vector<std::uint32_t> userGroups() override {
-        std::vector<std::uint32_t> out{getegid()};
-        const int n = getgroups(0, nullptr);
-        if (n > 0) {
-            std::vector<gid_t> groups(static_cast<std::size_t>(n));
-            const int got = getgroups(n, groups.data());
-            for (int i = 0; i < got; ++i) out.push_back(groups[static_cast<std::size_t>(i)]);
-        }
-        return out;
-    }
-
     FileStamp file(const std::string& path) override {
         FileStamp s;
         struct stat st{};

@@ -66,7 +66,6 @@ public:
     // Every hid device with these USB ids (vendor low, product high), with what hangs below it.
     virtual std::vector<HidFacts> find(std::uint32_t identity) = 0;
     virtual std::uint32_t userId() = 0;
-    virtual std::vector<std::uint32_t> userGroups() = 0;
     virtual FileStamp file(const std::string& path) = 0;
     // The ioctls; false and errno in `error` when they fail.
     virtual bool readAbs(const std::string& node, int code, AbsInfo& info, int& error) = 0;

@@ -83,7 +83,6 @@ public:
 
     std::vector<HidFacts> find(std::uint32_t identity) override { return identity == kSet ? sets : std::vector<HidFacts>{}; }
     std::uint32_t userId() override { return 1000; }
-    std::vector<std::uint32_t> userGroups() override { return {1000}; }
     FileStamp file(const std::string& path) override { return files.count(path) ? files[path] : FileStamp{}; }
     bool readAbs(const std::string&, int, AbsInfo& info, int&) override {
         info = abs;
