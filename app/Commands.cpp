@@ -42,14 +42,6 @@ std::string percent(std::int32_t v) {
 // Larger than any settings file a person or this program writes.
 constexpr std::size_t kMaxSettingsBytes = 16384;
 
-// What is printed of text from a file or a device: control characters (a terminal's escape
-// sequences among them) shown as '?'.
-std::string printable(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return text;
-}
-
 // A command's connection: the set's lock, then the same session the window drives, opened and
 // read as the window does at connect and in its settings read, and closed as the window closes.
 class CommandSession {
@@ -357,6 +349,12 @@ int reset(CommandContext& c) {
 }
 
 }  // namespace
+
+std::string printable(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
 
 int runCommand(const CommandLine& cl, CommandContext& c) {
     const std::string file = cl.operands.empty() ? "" : cl.operands[0];

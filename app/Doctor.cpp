@@ -1,5 +1,7 @@
 #include "app/Doctor.h"
 
+#include "app/Commands.h"
+
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -32,7 +34,7 @@ int runDoctor(const CommandLine& cl, std::uint32_t identity, InputStack* stack, 
     if (cl.fixSession) {
         std::vector<std::string> lines;
         const bool ok = fixSession(*stack, identity, lines);
-        for (const std::string& l : lines) (ok ? out : err) << (ok ? "" : "zentrove: ") << l << "\n";
+        for (const std::string& l : lines) (ok ? out : err) << (ok ? "" : "zentrove: ") << printable(l) << "\n";
         if (ok) out << "This lasts until the set is unplugged.\n";
         return ok ? 0 : 1;
     }
@@ -51,10 +53,11 @@ int runDoctor(const CommandLine& cl, std::uint32_t identity, InputStack* stack, 
         out << j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         return status;
     }
+    // Names and paths come from the device and sysfs: no control character reaches the terminal.
     for (const Finding& f : report.findings) {
-        out << statusName(f.status) << (f.status == Finding::Status::Ok ? "   " : "  ") << f.topic << ": " << f.text;
-        if (!f.consequence.empty()) out << "; " << f.consequence;
-        if (!f.fix.empty()) out << ". Fix: " << f.fix;
+        out << statusName(f.status) << (f.status == Finding::Status::Ok ? "   " : "  ") << f.topic << ": " << printable(f.text);
+        if (!f.consequence.empty()) out << "; " << printable(f.consequence);
+        if (!f.fix.empty()) out << ". Fix: " << printable(f.fix);
         out << "\n";
     }
     return status;

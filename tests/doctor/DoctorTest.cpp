@@ -109,7 +109,7 @@ public:
                         0x75, 0x10, 0x95, 0x02, 0x81, 0x02, 0xC0};
         InputDeviceFacts in;
         in.syspath = h.syspath + "/input/input7";
-        in.name = "Pedals";
+        in.name = "Pedals\x1b[2J";  // a device's name may carry a terminal's escape sequence
         in.ev = "9";
         in.abs = "600";
         in.key = in.rel = in.props = "0";
@@ -186,6 +186,8 @@ TEST(Doctor, ExitStatusTextAndJson) {
         << healthy.out;
     EXPECT_NE(healthy.out.find("PROTON_ENABLE_HIDRAW=0x1209/0x0001 %command%"), std::string::npos);
     EXPECT_NE(healthy.out.find("no js node: joydev binds only"), std::string::npos);
+    EXPECT_NE(healthy.out.find("input device \"Pedals?[2J\""), std::string::npos) << healthy.out;
+    EXPECT_EQ(healthy.out.find('\x1b'), std::string::npos);
 
     stack.sets[0].inputs[0].nodes[0].accessError = EACCES;
     Outcome json = doctor(stack, {"--json"});
