@@ -281,9 +281,14 @@ private:
                 break;
             }
         }
+        // udev reads the first compiled hwdb it finds, in this order.
         std::int64_t compiled = 0;
-        for (const char* bin : {"/etc/udev/hwdb.bin", "/usr/lib/udev/hwdb.bin", "/lib/udev/hwdb.bin"})
-            compiled = std::max(compiled, stack_.file(places_.root + bin).modified);
+        for (const char* bin : {"/etc/systemd/hwdb/hwdb.bin", "/etc/udev/hwdb.bin", "/usr/lib/systemd/hwdb/hwdb.bin",
+                                "/usr/lib/udev/hwdb.bin", "/lib/udev/hwdb.bin"})
+            if (const FileStamp f = stack_.file(places_.root + bin); f.exists) {
+                compiled = f.modified;
+                break;
+            }
         const bool needed = hwdbHelps_;
         if (!entry.exists) {
             add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Note,

@@ -167,6 +167,11 @@ TEST(Doctor, TheHwdbEntrysStates) {
     r = examine(stack, kSet);
     EXPECT_EQ(topic(r, "hwdb")->status, Finding::Status::Ok);
     EXPECT_FALSE(r.somethingToFix());
+    // udev reads the first compiled hwdb it finds: a stale one in /etc hides a newer one in /usr.
+    stack.files["/etc/udev/hwdb.bin"] = {true, 1500, ""};
+    stack.files["/usr/lib/udev/hwdb.bin"] = {true, 3000, ""};
+    EXPECT_NE(topic(examine(stack, kSet), "hwdb")->text.find("not compiled"), std::string::npos);
+    stack.files["/etc/udev/hwdb.bin"] = {true, 3000, ""};
     // An entry for other ids is not this set's.
     stack.files.erase("/etc/udev/hwdb.d/61-zentrove.hwdb");
     stack.files["/usr/lib/udev/hwdb.d/61-zentrove.hwdb"] = {true, 2000, hwdbEntry(0x0002'1209)};
