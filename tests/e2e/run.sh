@@ -40,7 +40,14 @@ sleep 0.5
 ZENTROVE_DEBUG=1 ZENTROVE_TRACE=1 "$bin" --demo 2>"$out/program.log" &
 pid=$!
 find_window() {  # find_window what
-    win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" | head -1)
+    # Searched again and again rather than with --sync: xdotool dies of an X error when a window
+    # it looks at goes away meanwhile (Wine makes and drops windows while it starts).
+    win=""
+    for _ in $(seq 150); do
+        win=$(xdotool search --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" 2>/dev/null | head -1 || true)
+        [ -n "$win" ] && break
+        sleep 0.2
+    done
     [ -n "$win" ] || { echo "e2e: window $1 not found"; exit 1; }
 }
 find_window ""
