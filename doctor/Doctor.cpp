@@ -17,9 +17,9 @@ namespace {
 // The axis codes a pedal may have: X to Rz, throttle, rudder, wheel, gas and brake.
 constexpr int kLastPedalCode = ABS_BRAKE;
 
-std::string ids(std::uint32_t identity, bool upper = false) {
+std::string ids(std::uint32_t identity) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, upper ? "%04X:%04X" : "%04x:%04x", identity & 0xFFFF, identity >> 16);
+    std::snprintf(buf, sizeof buf, "%04x:%04x", identity & 0xFFFF, identity >> 16);
     return buf;
 }
 
@@ -44,7 +44,9 @@ std::string property(const std::map<std::string, std::string>& p, const std::str
 }
 
 bool tagged(const InputNodeFacts& n, const char* tag) {
-    const std::string t = ":" + std::string(tag) + ":";
+    std::string t = ":";
+    t += tag;
+    t += ':';
     return property(n.properties, "TAGS").find(t) != std::string::npos ||
            property(n.properties, "CURRENT_TAGS").find(t) != std::string::npos;
 }
@@ -270,7 +272,8 @@ private:
 
     void examineHwdb() {
         const std::string name = std::string("/udev/hwdb.d/") + kHwdbFileName;
-        const std::string needle = "v" + ids(identity_, true).replace(4, 1, "p");
+        char needle[16];  // as the entry's match has them: v1209p0001
+        std::snprintf(needle, sizeof needle, "v%04Xp%04X", identity_ & 0xFFFF, identity_ >> 16);
         FileStamp entry;
         std::string where;
         for (const char* dir : {"/etc", "/usr/lib", "/lib"}) {

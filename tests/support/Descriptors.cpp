@@ -10,8 +10,12 @@ std::vector<std::uint8_t> pedalSetDescriptor(bool numbered, std::uint8_t feature
     std::vector<std::uint8_t> d = {0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,  // Generic Desktop, Joystick
                                    0x06, 0x00, 0xFF, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08};
     auto report = [&](std::uint8_t id, std::uint8_t usage, std::uint8_t main, std::uint8_t length) {
-        if (numbered) d.insert(d.end(), {0x85, id});
-        d.insert(d.end(), {0x95, static_cast<std::uint8_t>(length - 1), 0x09, usage, main, 0x02});
+        if (numbered) {
+            d.push_back(0x85);
+            d.push_back(id);
+        }
+        for (std::uint8_t b : {std::uint8_t{0x95}, static_cast<std::uint8_t>(length - 1), std::uint8_t{0x09}, usage, main, std::uint8_t{0x02}})
+            d.push_back(b);
     };
     report(0x01, 0x01, 0x81, 64);             // input
     report(0x02, 0x02, 0x91, 64);             // output
