@@ -27,12 +27,6 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* kUnplugToSave = "To save your settings, please UNPLUG the device.";
 
-std::string ids(std::uint32_t identity) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04x:%04x", identity & 0xFFFF, identity >> 16);
-    return text;
-}
-
 std::string percent(std::int32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", static_cast<std::uint16_t>(v) * 100.0 / 65535.0);
@@ -62,7 +56,7 @@ public:
         const std::string& path = s_.device().path;
         switch (o.result) {
             case PedalSession::Connected::NotFound:
-                error = "no pedal set " + ids(c_.identity) + " found; `zentrove list` shows what is attached";
+                error = "no pedal set " + usbIds(c_.identity) + " found; `zentrove list` shows what is attached";
                 return false;
             case PedalSession::Connected::Refused: error = refusal; return false;
             case PedalSession::Connected::NotOpened:
@@ -146,7 +140,7 @@ int list(CommandContext& c) {
             if (const std::string holder = SetLock::holderOf(c.lockDir, d.path); !holder.empty())
                 state = "in use (" + holder + ")";
         }
-        c.out << printable(d.path) << "  " << ids(d.productIdentity) << "  \"" << printable(d.name) << "\"  "
+        c.out << printable(d.path) << "  " << usbIds(d.productIdentity) << "  \"" << printable(d.name) << "\"  "
               << (supported ? "the supported pedal set" : "not the supported set") << "  " << state << "\n";
     }
     return 0;
@@ -163,7 +157,7 @@ int info(CommandContext& c, bool asJson) {
     if (asJson) {
         json j;
         j["path"] = s->device().path;
-        j["ids"] = ids(s->device().productIdentity);
+        j["ids"] = usbIds(s->device().productIdentity);
         j["firmware"] = facts.firmware();
         j["serial"] = facts.serialNumber();
         j["calibration"] = onFactory ? "factory" : "user";
@@ -177,7 +171,7 @@ int info(CommandContext& c, bool asJson) {
         c.out << j.dump(2) << "\n";
         return 0;
     }
-    c.out << "Pedal set " << ids(s->device().productIdentity) << " at " << printable(s->device().path) << "\n"
+    c.out << "Pedal set " << usbIds(s->device().productIdentity) << " at " << printable(s->device().path) << "\n"
           << facts.firmwareText() << "\n"
           << (facts.serial ? facts.serialText() : std::string("S/N: unknown")) << "\n"
           << "Calibration in use: " << (onFactory ? "factory settings" : "user setting") << "\n"

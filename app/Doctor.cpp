@@ -42,9 +42,7 @@ int runDoctor(const CommandLine& cl, std::uint32_t identity, InputStack* stack, 
     const int status = report.somethingToFix() ? 1 : 0;
     if (cl.json) {
         nlohmann::ordered_json j;
-        char ids[16];
-        std::snprintf(ids, sizeof ids, "%04x:%04x", identity & 0xFFFF, identity >> 16);
-        j["set"] = ids;
+        j["set"] = usbIds(identity);
         j["somethingToFix"] = status == 1;
         j["findings"] = nlohmann::ordered_json::array();
         for (const Finding& f : report.findings)

@@ -7,6 +7,7 @@
 
 #include "doctor/InputCaps.h"
 #include "doctor/KernelMapping.h"
+#include "platform/HidDevice.h"
 
 namespace zentrove {
 
@@ -16,12 +17,6 @@ namespace {
 
 // The axis codes a pedal may have: X to Rz, throttle, rudder, wheel, gas and brake.
 constexpr int kLastPedalCode = ABS_BRAKE;
-
-std::string ids(std::uint32_t identity) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04x:%04x", identity & 0xFFFF, identity >> 16);
-    return buf;
-}
 
 std::string octal(std::uint32_t mode) {
     char buf[8];
@@ -62,9 +57,11 @@ const InputNodeFacts* nodeOf(const InputDeviceFacts& in, const char* kind) {
     return nullptr;
 }
 
-InputCaps capsOf(const InputDeviceFacts& in, bool& complete) {
+// An input device's capabilities as sysfs lists them, or where they do not parse, as the
+// kernel's mapping predicts them.
+InputCaps capsOf(const InputDeviceFacts& in, const KernelMapping& mapping) {
     InputCaps c;
-    complete = parseCapabilityBits(in.ev, c.ev) && parseCapabilityBits(in.abs, c.abs);
+    if (!parseCapabilityBits(in.ev, c.ev) || !parseCapabilityBits(in.abs, c.abs)) return mapping.caps;
     if (!parseCapabilityBits(in.key, c.key)) c.key.reset();
     if (!parseCapabilityBits(in.rel, c.rel)) c.rel.reset();
     std::bitset<0x20> props;
@@ -72,11 +69,27 @@ InputCaps capsOf(const InputDeviceFacts& in, bool& complete) {
     return c;
 }
 
-std::vector<int> pedalAxes(const InputCaps& caps) {
-    std::vector<int> out;
+// The pedal axes of an input device as its event node reports them (EVIOCGABS), or where it
+// cannot be read, as the kernel's mapping predicts them.
+struct PedalAxes {
+    std::vector<int> codes;       // the device's pedal axis codes
+    std::map<int, AbsInfo> axes;  // what is known of them, by code
+    bool read = false;            // from the event node
+    int error = 0;                // why the node could not be read
+};
+
+PedalAxes pedalAxesOf(InputStack& stack, const InputNodeFacts* event, const InputCaps& caps, const KernelMapping& mapping) {
+    PedalAxes p;
     for (int code = 0; code <= kLastPedalCode; ++code)
-        if (caps.abs.test(static_cast<std::size_t>(code))) out.push_back(code);
-    return out;
+        if (caps.abs.test(static_cast<std::size_t>(code))) p.codes.push_back(code);
+    if (event != nullptr && !p.codes.empty() && stack.readAbs(event->path, p.codes, p.axes, p.error)) {
+        p.read = true;
+        return p;
+    }
+    p.axes.clear();
+    for (int code : p.codes)
+        if (const MappedAxis* a = mapping.axis(code)) p.axes[code] = {0, a->minimum, a->maximum, a->fuzz, a->flat, 0};
+    return p;
 }
 
 const std::string kHwdbFix = std::string("install the hwdb entry: zentrove doctor --print-hwdb | sudo tee /etc/udev/hwdb.d/") +
@@ -93,7 +106,7 @@ public:
     DoctorReport run() {
         const std::vector<HidFacts> hids = stack_.find(identity_);
         if (hids.empty()) {
-            add("set", Finding::Status::Fix, "no pedal set with the USB ids " + ids(identity_) + " is attached", "",
+            add("set", Finding::Status::Fix, "no pedal set with the USB ids " + usbIds(identity_) + " is attached", "",
                 "plug it in; a set with other ids: zentrove doctor --device VID:PID (lsusb shows them)");
             return report_;
         }
@@ -111,7 +124,7 @@ private:
     void examineHid(const HidFacts& hid) {
         const KernelMapping mapping = predictKernelMapping(hid.descriptor);
         add("set", Finding::Status::Ok,
-            "pedal set " + ids(identity_) + ": " + hid.syspath + (hid.hidraw.empty() ? "" : ", " + hid.hidraw));
+            "pedal set " + usbIds(identity_) + ": " + hid.syspath + (hid.hidraw.empty() ? "" : ", " + hid.hidraw));
         if (hid.descriptor.empty()) {
             add("mapping", Finding::Status::Note, "its report descriptor cannot be read; the kernel's mapping is not predicted");
         } else if (!mapping.inputDevice) {
@@ -147,13 +160,12 @@ private:
                 (js != nullptr ? ", " + js->path : ", no js node"),
             event != nullptr ? "" : "games that read event nodes (SDL, Wine, Proton, Steam) see nothing",
             event != nullptr ? "" : "unplug the set and plug it in again");
-        bool complete = false;
-        InputCaps caps = capsOf(in, complete);
-        if (!complete) caps = mapping.caps;
+        const InputCaps caps = capsOf(in, mapping);
         examineClass(caps, event);
         if (event != nullptr) examineAccess(*event, js);
-        examineDeadZones(caps, event, mapping);
-        examineJoydev(caps, js);
+        const PedalAxes pedals = pedalAxesOf(stack_, event, caps, mapping);
+        examineDeadZones(pedals, event);
+        examineJoydev(caps, js, pedals);
     }
 
     void examineClass(const InputCaps& caps, const InputNodeFacts* event) {
@@ -204,21 +216,11 @@ private:
         add("access", Finding::Status::Fix, "you cannot open " + event.path + who, consequence, fix);
     }
 
-    void examineDeadZones(const InputCaps& caps, const InputNodeFacts* event, const KernelMapping& mapping) {
+    void examineDeadZones(const PedalAxes& pedals, const InputNodeFacts* event) {
         std::string found;
         bool any = false;
-        std::string source = "predicted from the report descriptor";
-        for (int code : pedalAxes(caps)) {
-            AbsInfo info;
-            int error = 0;
-            if (event != nullptr && stack_.readAbs(event->path, code, info, error)) {
-                source = "read from " + event->path;
-            } else if (const MappedAxis* a = mapping.axis(code)) {
-                info = {0, a->minimum, a->maximum, a->fuzz, a->flat, 0};
-            } else {
-                continue;
-            }
-            ranges_[code] = {info.minimum, info.maximum};
+        const std::string source = pedals.read ? "read from " + event->path : "predicted from the report descriptor";
+        for (const auto& [code, info] : pedals.axes) {
             if (info.fuzz == 0 && info.flat == 0) continue;
             any = true;
             const double width = static_cast<double>(info.maximum) - info.minimum;
@@ -237,7 +239,7 @@ private:
             "zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, " + kHwdbFix);
     }
 
-    void examineJoydev(const InputCaps& caps, const InputNodeFacts* js) {
+    void examineJoydev(const InputCaps& caps, const InputNodeFacts* js, const PedalAxes& pedals) {
         if (js == nullptr) {
             add("js", Finding::Status::Note,
                 std::string("no js node") + (joydevBinds(caps) ? "" : ": joydev binds only sets with an X, Z, wheel or throttle axis or joystick buttons") +
@@ -252,10 +254,10 @@ private:
         }
         std::string found;
         for (std::size_t i = 0; i < state.axisCodes.size() && i < state.corrections.size(); ++i) {
-            const int code = state.axisCodes[i];
-            const auto range = ranges_.find(code);
-            if (code > kLastPedalCode || range == ranges_.end()) continue;
-            const Band band = deadBand(state.corrections[i], range->second.first, range->second.second);
+            const auto axis = pedals.axes.find(state.axisCodes[i]);
+            if (axis == pedals.axes.end()) continue;
+            const int code = axis->first;
+            const Band band = deadBand(state.corrections[i], axis->second.minimum, axis->second.maximum);
             if (band.empty()) continue;
             found += (found.empty() ? "" : "; ") + std::string("axis ") + std::to_string(i) + " (" + absName(code) + ") reads " +
                      percent(band.from) + "-" + percent(band.to) + " % of the travel as the middle";
@@ -295,7 +297,7 @@ private:
         const bool needed = hwdbHelps_;
         if (!entry.exists) {
             add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Note,
-                "the hwdb entry for " + ids(identity_) + " is not installed" + (needed ? "" : " (nothing above needs it)"), "",
+                "the hwdb entry for " + usbIds(identity_) + " is not installed" + (needed ? "" : " (nothing above needs it)"), "",
                 needed ? kHwdbFix : "");
         } else if (compiled < entry.modified) {
             add("hwdb", Finding::Status::Fix, where + " is installed but not compiled into udev's hwdb",
@@ -324,7 +326,6 @@ private:
     std::uint32_t identity_;
     DoctorPlaces places_;
     DoctorReport report_;
-    std::map<int, std::pair<std::int32_t, std::int32_t>> ranges_;  // pedal axis code -> minimum, maximum
     bool hwdbHelps_ = false;  // a finding the hwdb entry fixes
 };
 
@@ -363,30 +364,25 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
     for (const HidFacts& hid : stack.find(identity)) {
         const KernelMapping mapping = predictKernelMapping(hid.descriptor);
         for (const InputDeviceFacts& in : hid.inputs) {
-            bool complete = false;
-            InputCaps caps = capsOf(in, complete);
-            if (!complete) caps = mapping.caps;
-            std::map<int, std::pair<std::int32_t, std::int32_t>> ranges;
-            for (const InputNodeFacts& node : in.nodes) {
-                if (!isNode(node, "event")) continue;
-                for (int code : pedalAxes(caps)) {
-                    AbsInfo info;
-                    int error = 0;
-                    if (!stack.readAbs(node.path, code, info, error)) {
-                        lines.push_back(node.path + " " + absName(code) + ": cannot be read (" + std::strerror(error) + ")");
-                        ok = false;
-                        continue;
-                    }
-                    ranges[code] = {info.minimum, info.maximum};
-                    any = true;
+            const InputNodeFacts* event = nodeOf(in, "event");
+            const PedalAxes pedals = pedalAxesOf(stack, event, capsOf(in, mapping), mapping);
+            if (event != nullptr && !pedals.read)
+                for (int code : pedals.codes) {
+                    lines.push_back(event->path + " " + absName(code) + ": cannot be read (" + std::strerror(pedals.error) + ")");
+                    ok = false;
+                }
+            if (pedals.read) {
+                any = true;
+                for (const auto& [code, info] : pedals.axes) {
                     if (info.fuzz == 0 && info.flat == 0) continue;
                     AbsInfo fixed = info;
                     fixed.fuzz = fixed.flat = 0;
-                    if (stack.writeAbs(node.path, code, fixed, error)) {
-                        lines.push_back(node.path + " " + absName(code) + ": fuzz " + std::to_string(info.fuzz) + " and flat " +
+                    int error = 0;
+                    if (stack.writeAbs(event->path, code, fixed, error)) {
+                        lines.push_back(event->path + " " + absName(code) + ": fuzz " + std::to_string(info.fuzz) + " and flat " +
                                         std::to_string(info.flat) + " set to 0");
                     } else {
-                        lines.push_back(node.path + " " + absName(code) + ": cannot be set (" + std::strerror(error) + ")");
+                        lines.push_back(event->path + " " + absName(code) + ": cannot be set (" + std::strerror(error) + ")");
                         ok = false;
                     }
                 }
@@ -403,12 +399,9 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
                 any = true;
                 bool changed = false;
                 for (std::size_t i = 0; i < state.axisCodes.size() && i < state.corrections.size(); ++i) {
-                    const int code = state.axisCodes[i];
-                    auto range = ranges.find(code);
-                    if (range == ranges.end() && code <= kLastPedalCode)
-                        if (const MappedAxis* a = mapping.axis(code)) range = ranges.emplace(code, std::pair{a->minimum, a->maximum}).first;
-                    if (code > kLastPedalCode || range == ranges.end()) continue;
-                    const JsCorrection bandless = bandlessCorrection(range->second.first, range->second.second);
+                    const auto axis = pedals.axes.find(state.axisCodes[i]);
+                    if (axis == pedals.axes.end()) continue;
+                    const JsCorrection bandless = bandlessCorrection(axis->second.minimum, axis->second.maximum);
                     if (state.corrections[i] == bandless) continue;
                     state.corrections[i] = bandless;
                     changed = true;
@@ -424,7 +417,7 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
         }
     }
     if (!any) {
-        lines.push_back("no input node of the pedal set " + ids(identity) + " was found");
+        lines.push_back("no input node of the pedal set " + usbIds(identity) + " was found");
         return false;
     }
     return ok;
@@ -436,7 +429,7 @@ std::string hwdbEntry(std::uint32_t identity) {
     // absolute events; "kr" then "a": no key and no relative code).
     std::snprintf(match, sizeof match, "input:b0003v%04Xp%04Xe*-e0,3,kra*", identity & 0xFFFF, identity >> 16);
     std::string out =
-        "# The pedal set " + ids(identity) + " for games: a joystick, never an accelerometer (so that udev tags its\n"
+        "# The pedal set " + usbIds(identity) + " for games: a joystick, never an accelerometer (so that udev tags its\n"
         "# event node for the user at the seat), and no fuzz or flat from the kernel on its pedal axes,\n"
         "# which the set's own dead zones replace. Takes effect after `systemd-hwdb update` and a replug.\n"
         "id-input:modalias:" + std::string(match) + "\n"

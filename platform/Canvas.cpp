@@ -12,6 +12,16 @@ int Font::textWidth(std::string_view text) const {
     return w;
 }
 
+const GlyphImage& RenderedFont::glyph(unsigned char c) const {
+    Slot& slot = slots_[c];
+    if (!slot.rendered) {
+        slot.rendered = true;
+        render(c, slot.image, slot.pixels);
+        slot.image.coverage = slot.pixels.empty() ? nullptr : slot.pixels.data();
+    }
+    return slot.image;
+}
+
 int pointTenthsToPixels(int tenths, int dpi) {
     // MulDiv rounds half away from zero.
     const long long num = static_cast<long long>(dpi) * tenths;

@@ -1,10 +1,12 @@
 #pragma once
 // A font as the canvas needs it: metrics, advance widths and glyph coverage. The FreeType
 // implementation lives in FontSource.cpp; tests may use any other.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zentrove {
 
@@ -26,6 +28,25 @@ public:
     // The glyph of one byte of text (Latin-1); always valid while the font lives.
     virtual const GlyphImage& glyph(unsigned char c) const = 0;
     int textWidth(std::string_view text) const;
+};
+
+// A font whose glyphs are rendered once, at first use, and kept while it lives.
+class RenderedFont : public Font {
+public:
+    const GlyphImage& glyph(unsigned char c) const final;
+
+protected:
+    // Renders `c`: its advance, offsets and size into `image` (left as it is where the face has
+    // no such glyph), its coverage into `pixels`, width * rows bytes.
+    virtual void render(unsigned char c, GlyphImage& image, std::vector<std::uint8_t>& pixels) const = 0;
+
+private:
+    struct Slot {
+        bool rendered = false;
+        GlyphImage image;
+        std::vector<std::uint8_t> pixels;
+    };
+    mutable std::array<Slot, 256> slots_{};
 };
 
 class FontSource {

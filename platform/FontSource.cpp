@@ -5,7 +5,6 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -43,7 +42,7 @@ std::string resolveFace(const std::string& family) {
     return path;
 }
 
-class FreeTypeFont final : public Font {
+class FreeTypeFont final : public RenderedFont {
 public:
     FreeTypeFont(std::shared_ptr<FtLibrary> lib, FT_Face face, int pixelSize)
         : lib_(std::move(lib)), face_(face) {
@@ -64,42 +63,26 @@ public:
     int ascent() const override { return ascent_; }
     int descent() const override { return descent_; }
 
-    const GlyphImage& glyph(unsigned char c) const override {
-        Slot& slot = slots_[c];
-        if (!slot.loaded) {
-            slot.loaded = true;
-            if (FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
-                const FT_GlyphSlot g = face_->glyph;
-                slot.image.advance = static_cast<int>((g->advance.x + 32) >> 6);
-                slot.image.left = g->bitmap_left;
-                slot.image.top = g->bitmap_top;
-                const auto w = static_cast<int>(g->bitmap.width), rows = static_cast<int>(g->bitmap.rows);
-                if (g->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && w > 0 && rows > 0) {
-                    slot.pixels.resize(static_cast<std::size_t>(w * rows));
-                    for (int y = 0; y < rows; ++y)
-                        for (int x = 0; x < w; ++x)
-                            slot.pixels[static_cast<std::size_t>(y * w + x)] =
-                                g->bitmap.buffer[y * g->bitmap.pitch + x];
-                    slot.image.width = w;
-                    slot.image.rows = rows;
-                    slot.image.coverage = slot.pixels.data();
-                }
-            }
-        }
-        return slot.image;
+private:
+    void render(unsigned char c, GlyphImage& image, std::vector<std::uint8_t>& pixels) const override {
+        if (FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return;
+        const FT_GlyphSlot g = face_->glyph;
+        image.advance = static_cast<int>((g->advance.x + 32) >> 6);
+        image.left = g->bitmap_left;
+        image.top = g->bitmap_top;
+        const auto w = static_cast<int>(g->bitmap.width), rows = static_cast<int>(g->bitmap.rows);
+        if (g->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || w <= 0 || rows <= 0) return;
+        pixels.resize(static_cast<std::size_t>(w * rows));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y * w + x)] = g->bitmap.buffer[y * g->bitmap.pitch + x];
+        image.width = w;
+        image.rows = rows;
     }
 
-private:
-    struct Slot {
-        bool loaded = false;
-        GlyphImage image;
-        std::vector<std::uint8_t> pixels;
-    };
     std::shared_ptr<FtLibrary> lib_;
     FT_Face face_;
     int ascent_ = 0;
     int descent_ = 0;
-    mutable std::array<Slot, 256> slots_{};
 };
 
 class SystemFontSource final : public FontSource {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -86,6 +87,13 @@ struct HidDeviceInfo {
     // permission, ENOENT when gone); 0 when nothing stands in the way.
     int accessError = 0;
 };
+
+// A product identity as USB ids are written: "1209:0001" (vendor:product, lower-case hex).
+inline std::string usbIds(std::uint32_t productIdentity) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x:%04x", productIdentity & 0xFFFF, productIdentity >> 16);
+    return text;
+}
 
 class HidBackend {
 public:

@@ -113,13 +113,16 @@ public:
         return s;
     }
 
-    bool readAbs(const std::string& node, int code, AbsInfo& info, int& error) override {
-        if (code < 0 || code > ABS_MAX) return fail(error, EINVAL);
+    bool readAbs(const std::string& node, const std::vector<int>& codes, std::map<int, AbsInfo>& infos, int& error) override {
+        for (int code : codes)
+            if (code < 0 || code > ABS_MAX) return fail(error, EINVAL);
         Fd fd(openNode(node));
         if (fd.get() < 0) return fail(error, errno);
-        input_absinfo a{};
-        if (ioctl(fd.get(), EVIOCGABS(code), &a) < 0) return fail(error, errno);
-        info = {a.value, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution};
+        for (int code : codes) {
+            input_absinfo a{};
+            if (ioctl(fd.get(), EVIOCGABS(code), &a) < 0) return fail(error, errno);
+            infos[code] = {a.value, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution};
+        }
         return true;
     }
 

@@ -68,7 +68,8 @@ public:
     virtual std::uint32_t userId() = 0;
     virtual FileStamp file(const std::string& path) = 0;
     // The ioctls; false and errno in `error` when they fail.
-    virtual bool readAbs(const std::string& node, int code, AbsInfo& info, int& error) = 0;
+    // The axes `codes` of an event node, read through one open of it.
+    virtual bool readAbs(const std::string& node, const std::vector<int>& codes, std::map<int, AbsInfo>& infos, int& error) = 0;
     virtual bool writeAbs(const std::string& node, int code, const AbsInfo& info, int& error) = 0;
     virtual bool readJs(const std::string& node, JsState& state, int& error) = 0;
     virtual bool writeJs(const std::string& node, const JsState& state, int& error) = 0;

@@ -1,6 +1,6 @@
 // Fonts on Windows: GDI makes the face the screen asks for (or the nearest it has) at the em
 // size in pixels, and renders each glyph's coverage with GetGlyphOutlineW in 65 gray levels.
-#include <array>
+#include <algorithm>
 #include <vector>
 
 #include "platform/FontSource.h"
@@ -9,7 +9,7 @@
 namespace zentrove {
 namespace {
 
-class GdiFont final : public Font {
+class GdiFont final : public RenderedFont {
 public:
     GdiFont(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {
         TEXTMETRICW tm{};
@@ -28,51 +28,39 @@ public:
     int ascent() const override { return ascent_; }
     int descent() const override { return descent_; }
 
-    // Rendered at first use; the text is Latin-1, which is Unicode's first 256 code points.
-    const GlyphImage& glyph(unsigned char c) const override {
-        Slot& slot = slots_[c];
-        if (slot.done) return slot.image;
-        slot.done = true;
+private:
+    // The text is Latin-1, which is Unicode's first 256 code points.
+    void render(unsigned char c, GlyphImage& image, std::vector<std::uint8_t>& pixels) const override {
         const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
         GLYPHMETRICS gm{};
         const DWORD size = GetGlyphOutlineW(dc_, c, GGO_GRAY8_BITMAP, &gm, 0, nullptr, &identity);
         if (size == GDI_ERROR) {
-            if (GetGlyphOutlineW(dc_, c, GGO_METRICS, &gm, 0, nullptr, &identity) != GDI_ERROR)
-                slot.image.advance = gm.gmCellIncX;
-            return slot.image;
+            if (GetGlyphOutlineW(dc_, c, GGO_METRICS, &gm, 0, nullptr, &identity) != GDI_ERROR) image.advance = gm.gmCellIncX;
+            return;
         }
-        slot.image.advance = gm.gmCellIncX;
-        if (size == 0) return slot.image;  // a blank glyph: only its advance
+        image.advance = gm.gmCellIncX;
+        if (size == 0) return;  // a blank glyph: only its advance
         std::vector<std::uint8_t> gray(size);
         GetGlyphOutlineW(dc_, c, GGO_GRAY8_BITMAP, &gm, size, gray.data(), &identity);
         const int w = static_cast<int>(gm.gmBlackBoxX), rows = static_cast<int>(gm.gmBlackBoxY);
         const int stride = (w + 3) & ~3;  // rows are DWORD-aligned
-        if (static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows) > gray.size()) return slot.image;
-        slot.pixels.resize(static_cast<std::size_t>(w * rows));
+        if (static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows) > gray.size()) return;
+        pixels.resize(static_cast<std::size_t>(w * rows));
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < w; ++x) {
                 const int level = gray[static_cast<std::size_t>(y * stride + x)];  // 0..64
-                slot.pixels[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(std::min(level, 64) * 255 / 64);
+                pixels[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(std::min(level, 64) * 255 / 64);
             }
-        slot.image.left = gm.gmptGlyphOrigin.x;
-        slot.image.top = gm.gmptGlyphOrigin.y;
-        slot.image.width = w;
-        slot.image.rows = rows;
-        slot.image.coverage = slot.pixels.data();
-        return slot.image;
+        image.left = gm.gmptGlyphOrigin.x;
+        image.top = gm.gmptGlyphOrigin.y;
+        image.width = w;
+        image.rows = rows;
     }
 
-private:
-    struct Slot {
-        bool done = false;
-        GlyphImage image;
-        std::vector<std::uint8_t> pixels;
-    };
     HDC dc_;
     HFONT font_;
     HGDIOBJ old_;
     int ascent_ = 0, descent_ = 0;
-    mutable std::array<Slot, 256> slots_{};
 };
 
 class GdiFontSource final : public FontSource {

@@ -11,37 +11,21 @@
 
 #include "app/Doctor.h"
 #include "doctor/InputCaps.h"
+#include "support/Joydev.h"
 
 namespace zentrove {
 namespace {
 
 constexpr std::uint32_t kSet = 0x0001'1209;
 
-// joydev's joydev_correct() for a broken-line correction.
-int joydevCorrect(int value, const JsCorrection& c) {
-    value = value > c.coef[0] ? (value < c.coef[1] ? 0 : ((c.coef[3] * (value - c.coef[1])) >> 14))
-                              : ((c.coef[2] * (value - c.coef[0])) >> 14);
-    return std::clamp(value, -32767, 32767);
-}
-
-// joydev's correction at connect (joydev_connect) for an axis with this range and flat.
-JsCorrection joydevDefault(int minimum, int maximum, int fuzz, int flat) {
-    JsCorrection c;
-    c.type = 1;
-    c.precision = static_cast<std::int16_t>(fuzz);
-    int t = (maximum + minimum) / 2;
-    c.coef[0] = t - flat;
-    c.coef[1] = t + flat;
-    t = (maximum - minimum) / 2 - 2 * flat;
-    c.coef[2] = c.coef[3] = (1 << 29) / t;
-    return c;
-}
+using test::joydevConnectCorrection;
+using test::joydevCorrect;
 
 TEST(Joydev, TheKernelsBandAndTheBandlessCorrection) {
-    const Band band = deadBand(joydevDefault(0, 65535, 255, 4095), 0, 65535);
+    const Band band = deadBand(joydevConnectCorrection(0, 65535, 255, 4095), 0, 65535);
     EXPECT_NEAR(band.from, 43.75, 0.01);
     EXPECT_NEAR(band.to, 56.25, 0.01);
-    EXPECT_EQ(joydevCorrect(31000, joydevDefault(0, 65535, 255, 4095)), 0);  // inside the band: the middle
+    EXPECT_EQ(joydevCorrect(31000, joydevConnectCorrection(0, 65535, 255, 4095)), 0);  // inside the band: the middle
     for (auto [minimum, maximum] : {std::pair{0, 1023}, std::pair{0, 65535}, std::pair{-32768, 32767}, std::pair{-127, 127}}) {
         SCOPED_TRACE(std::to_string(minimum) + ".." + std::to_string(maximum));
         const JsCorrection c = bandlessCorrection(minimum, maximum);
@@ -84,8 +68,8 @@ public:
     std::vector<HidFacts> find(std::uint32_t identity) override { return identity == kSet ? sets : std::vector<HidFacts>{}; }
     std::uint32_t userId() override { return 1000; }
     FileStamp file(const std::string& path) override { return files.count(path) ? files[path] : FileStamp{}; }
-    bool readAbs(const std::string&, int, AbsInfo& info, int&) override {
-        info = abs;
+    bool readAbs(const std::string&, const std::vector<int>& codes, std::map<int, AbsInfo>& infos, int&) override {
+        for (int code : codes) infos[code] = abs;
         return true;
     }
     bool writeAbs(const std::string&, int, const AbsInfo&, int& error) override {

@@ -1,4 +1,5 @@
 #include "support/EmulatedInput.h"
+#include "support/Joydev.h"
 
 #include <fcntl.h>
 #include <linux/input.h>
@@ -106,15 +107,7 @@ EmulatedInput::EmulatedInput(EmulatedHidraw& bed, const EmulatedHidraw::Node* hi
         // joydev's correction at connect, from the axes' ranges, fuzz and flat.
         for (const auto& [code, a] : setup.axes) {
             jsAxes_.push_back(static_cast<std::uint8_t>(code));
-            JsCorrection c;
-            c.type = 1;
-            c.precision = static_cast<std::int16_t>(a.fuzz);
-            int t = (a.maximum + a.minimum) / 2;
-            c.coef[0] = t - a.flat;
-            c.coef[1] = t + a.flat;
-            t = (a.maximum - a.minimum) / 2 - 2 * a.flat;
-            if (t != 0) c.coef[2] = c.coef[3] = (1 << 29) / t;
-            corrections_.push_back(c);
+            corrections_.push_back(joydevConnectCorrection(a.minimum, a.maximum, a.fuzz, a.flat));
         }
         js_ = addNode(true, "js" + std::to_string(number), setup.jsMode, setup.eventGroup, {});
     }
