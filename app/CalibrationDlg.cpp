@@ -96,10 +96,7 @@ void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
     if (id != kFrameTimer) wakeFrames();
     switch (id) {
         case kFrameTimer: {
-            // A set whose lock another process held at the connection is locked once it is free.
-            const bool lockWanted = m_connected && setLock_ == nullptr && !p_.lockDir.empty();
-            if (lockWanted && p_.clock.now() - lockTriedAt_ >= 1000) takeSetLock();
-            if (drawFrame() || m_view.changesWithTime() || lockWanted) break;
+            if (drawFrame() || m_view.changesWithTime()) break;
             // Nothing moves: sleep until an event or a changed report. A report decoded before the
             // flag was up posted no wake, so the inputs are looked at once more after it.
             framesAsleep_ = true;
@@ -216,6 +213,7 @@ void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
 }
 
 void CVORN_EndUser_CalibrationDlg::takeSettings() {
+    shownFrom_ = session_.inUse();
     m_view.settings.deadZone = session_.settings().derived.deadZone;
     // Drag and keys stay within what this set can hold.
     const CalibrationBlock block = session_.block();

@@ -3,7 +3,8 @@
 // (pedalset/PedalSession.h: the connection, its reader thread and its lock) and the view (the
 // screen, the editor's values, the pointer). It keeps the button and time state of the screen:
 //   timer 1 (20 ms, periodic)  a frame;
-//   timer 2 (800 ms, one-shot) a connection attempt, re-armed by every device change;
+//   timer 2 (800 ms, one-shot) a connection attempt, re-armed by every device change (and
+//                              after 1 s while another process holds the set);
 //   timer 3 (20 ms, one-shot)  the settings read after a successful connection.
 //
 // The implementation: CalibrationDlg.cpp (construction, handlers, frames, settings read, close),
@@ -73,7 +74,7 @@ public:
     void OnWake() override;
 
     static constexpr int kFrameTimer = 1, kConnectTimer = 2, kSettingsTimer = 3;
-    static constexpr std::uint32_t kFrameMs = 20, kConnectMs = 800, kSettingsMs = 20;
+    static constexpr std::uint32_t kFrameMs = 20, kConnectMs = 800, kSettingsMs = 20, kInUseRetryMs = 1000;
 
 private:
     friend struct test::DialogProbe;  // what the tests look at inside (tests/support)
@@ -102,11 +103,13 @@ private:
     // that cannot be written is told on stderr and the write goes on.
     void backUpBeforeWriting();
 
-    // The set's lock, held while connected. Another process may hold it at the connection: then
-    // the frame timer tries again once a second, and nothing is written until it is taken.
-    bool takeSetLock();
-    // Before a write: the lock, or a message box saying why nothing is written.
+    // The set's locks are taken at the connection, before any exchange, and held while
+    // connected; a set another process holds is tried again every kInUseRetryMs. Before a write:
+    // whether the lock folder could be used, or a message box saying why nothing is written.
     bool maySetBeWritten();
+    // Before a write: the settings read again; when another program wrote to the set since the
+    // screen was built, the screen takes the set's values, a message box says so, and false.
+    bool setUnchangedSinceShown();
 
     DialogPlatform p_;
     Raster m_hIcon;
@@ -122,8 +125,9 @@ private:
     std::int32_t m_pointerY = 0;
     bool permissionToldOnce_ = false;
     std::unique_ptr<class SetLock> setLock_;
-    std::uint32_t lockTriedAt_ = 0;
-    std::string lockRefusal_;  // why the last attempt failed
+    std::string lockProblem_;     // why the lock folder could not be used; empty when it could
+    std::string lastHolderTold_;  // who held the set at the last refused connection
+    PedalSession::InUse shownFrom_;  // what the set ran on when the screen took its values
 };
 
 }  // namespace zentrove

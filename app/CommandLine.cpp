@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/BoundedFile.h"
+#include "platform/Printable.h"
 #include "platform/SystemHelp.h"
 
 namespace zentrove {
@@ -60,8 +61,7 @@ std::uint32_t configuredDevice(const std::string& home, std::vector<std::string>
         std::string lower = key;
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         if (key != "device") {
-            for (char& ch : lower) if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
-            problems.push_back(at + "unknown setting '" + lower + "'" + (lower == "device" ? " (names are lower case: 'device')" : "") + "; ignored");
+            problems.push_back(at + "unknown setting '" + printable(lower) + "'" + (lower == "device" ? " (names are lower case: 'device')" : "") + "; ignored");
             continue;
         }
         std::string why;

@@ -17,6 +17,7 @@
 #include "pedalset/SettingsRead.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/Printable.h"
 #include "platform/SetLock.h"
 #include "platform/SystemHelp.h"
 
@@ -36,6 +37,12 @@ std::string percent(std::int32_t v) {
 // Larger than any settings file a person or this program writes.
 constexpr std::size_t kMaxSettingsBytes = 16384;
 
+// The set's own lock, refused: who holds it, or why it cannot be taken.
+std::string lockRefusal(const HidResult& lock) {
+    if (lock.error() == EWOULDBLOCK) return "the set is in use (" + lock.reason() + ")";
+    return "the set's lock cannot be taken (" + lock.reason() + ")";
+}
+
 // A command's connection: the set's lock, then the same session the window drives, opened and
 // read as the window does at connect and in its settings read, and closed as the window closes.
 class CommandSession {
@@ -52,13 +59,15 @@ public:
             lock_ = std::move(locked.lock);
             if (lock_ == nullptr) refusal = locked.inUse ? "the set is in use (" + locked.why + ")" : locked.why;
             return lock_ != nullptr;
-        });
+        }, access == SetLock::Access::Write);
         const std::string& path = s_.device().path;
         switch (o.result) {
             case PedalSession::Connected::NotFound:
                 error = "no pedal set " + usbIds(c_.identity) + " found; `zentrove list` shows what is attached";
                 return false;
-            case PedalSession::Connected::Refused: error = refusal; return false;
+            case PedalSession::Connected::Refused:
+                error = !refusal.empty() ? refusal : lockRefusal(o.lock);
+                return false;
             case PedalSession::Connected::NotOpened:
                 error = o.permissionDenied ? "no permission to open " + printable(path) + ": " + permissionHelp()
                                            : "cannot open " + printable(path);
@@ -202,11 +211,15 @@ int exportSettings(CommandContext& c, const std::string& path) {
     return 0;
 }
 
-// A command's write, after its checks: a backup of what the set runs on (none, none written),
+// A command's write, after its checks: the set read again and found unchanged, a backup of what the set runs on (none, none written),
 // the write, what else must keep it (the demo set's memory), the close. Empty when done, else
 // the line that says what failed; what the set did not confirm is never told as done.
 std::string writeToSet(CommandContext& c, CommandSession& s, const std::function<std::string()>& write) {
     std::string error;
+    // The checks were made on the set as the command found it: read again, it must be the same.
+    const PedalSession::InUse checked = s->inUse();
+    if (const HidResult read = s->readSettings(); !read) return transportProblem(read) + "; nothing written";
+    if (s->inUse() != checked) return "another program changed the set's settings meanwhile; nothing written";
     if (!saveBackup(backupFolder(c.stateHome, s->facts().serialNumber()), backupOf(*s), error))
         return "no backup could be saved (" + error + "); nothing written";
     if (std::string failure = write(); !failure.empty()) return failure;
@@ -343,12 +356,6 @@ int reset(CommandContext& c) {
 }
 
 }  // namespace
-
-std::string printable(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return text;
-}
 
 int runCommand(const CommandLine& cl, CommandContext& c) {
     const std::string file = cl.operands.empty() ? "" : cl.operands[0];

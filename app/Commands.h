@@ -54,10 +54,6 @@ struct CommandContext {
 
 int runCommand(const CommandLine& command, CommandContext& context);
 
-// What is printed of text from a file or a device: control characters (a terminal's escape
-// sequences among them) shown as '?'.
-std::string printable(std::string text);
-
 struct SettingsFile {
     std::string serial;
     std::array<std::int32_t, 6> deadZone{};  // the editor's order: clutch end, beginning, brake end (0), ...

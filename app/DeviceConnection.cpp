@@ -1,6 +1,6 @@
 // Connection attempts of the main dialog: the session finds the supported pedal set among the
-// attached game controllers, opens it and checks its factory calibration; the dialog tells what
-// stands in the way and takes the set's lock.
+// attached game controllers, takes its locks, opens it and checks its factory calibration; the
+// dialog tells what stands in the way.
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -15,9 +15,31 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
     m_connected = false;
     p_.window.killTimer(kSettingsTimer);
     setLock_.reset();
+    lockProblem_.clear();
     m_view.settings.brakeForceEdited = false;
     m_view.settings.setLimit = nullptr;  // until this set's settings are read
-    const PedalSession::ConnectOutcome c = session_.connect();
+    // Both locks before any exchange: the one under the user's lock folder names the window to
+    // the user's commands, the set's own keeps out every other process whatever its user.
+    std::string heldBy;
+    const PedalSession::ConnectOutcome c = session_.connect([this, &heldBy](const HidDeviceInfo& d) {
+        if (p_.lockDir.empty()) return true;
+        SetLock::Result r = SetLock::acquire(p_.lockDir, d.path, "the window");
+        setLock_ = std::move(r.lock);
+        if (r.inUse) heldBy = r.why;
+        // A lock folder that cannot be used keeps only the writes back, with its reason.
+        else if (setLock_ == nullptr) lockProblem_ = "Nothing was written: " + r.why + ".";
+        return !r.inUse;
+    });
+    if (c.result == PedalSession::Connected::Refused) {
+        if (heldBy.empty()) heldBy = c.lock.reason();
+        if (heldBy != lastHolderTold_)
+            std::fprintf(stderr, "zentrove: the pedal set is in use (%s); the window connects once it is free\n",
+                         heldBy.c_str());
+        lastHolderTold_ = heldBy;
+        setLock_.reset();
+    } else {
+        lastHolderTold_.clear();
+    }
     // On Linux a set nobody gave this user access to is the usual first experience; say so
     // once instead of showing only "Please plug a device".
     if (c.permissionDenied && !permissionToldOnce_) {
@@ -35,7 +57,6 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
         p_.window.messageBox(text, kTitle, MessageIcon::Error);
     } else if (c.result == PedalSession::Connected::Yes) {
         m_connected = true;
-        takeSetLock();
         m_view.settings.settingsApplied = false;
     }
 
@@ -47,22 +68,27 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
     p_.window.invalidate();
     m_connectTime = static_cast<std::int32_t>(p_.clock.now());
     if (m_connected) p_.window.setTimer(kSettingsTimer, kSettingsMs);
-}
-
-bool CVORN_EndUser_CalibrationDlg::takeSetLock() {
-    if (p_.lockDir.empty() || setLock_ != nullptr) return true;
-    lockTriedAt_ = p_.clock.now();
-    SetLock::Result r = SetLock::acquire(p_.lockDir, session_.device().path, "the window");
-    setLock_ = std::move(r.lock);
-    lockRefusal_ = r.inUse ? "The pedal set is in use by another program (" + r.why +
-                                 ").\nNothing was written; try again when it has finished."
-                           : "Nothing was written: " + r.why + ".";
-    return setLock_ != nullptr;
+    // A set another process holds is tried again until it is free.
+    if (c.result == PedalSession::Connected::Refused) p_.window.setTimer(kConnectTimer, kInUseRetryMs);
 }
 
 bool CVORN_EndUser_CalibrationDlg::maySetBeWritten() {
-    if (takeSetLock()) return true;
-    p_.window.messageBox(lockRefusal_, kTitle, MessageIcon::Error);
+    if (lockProblem_.empty()) return true;
+    p_.window.messageBox(lockProblem_, kTitle, MessageIcon::Error);
+    return false;
+}
+
+bool CVORN_EndUser_CalibrationDlg::setUnchangedSinceShown() {
+    const HidResult read = session_.readSettings();
+    if (read && session_.inUse() == shownFrom_) return true;
+    // The edits go: the handles and the slider show what the set runs on now.
+    takeSettings();
+    m_view.settings.brakeForceEdited = false;
+    m_view.settings.settingsChanged = false;
+    p_.window.messageBox(read ? "The pedal set's settings were changed by another program.\n"
+                                "Nothing was written; the window now shows the set's values."
+                              : "ERROR: The pedal set's settings could not be read.\nNothing was written.",
+                         kTitle, MessageIcon::Error);
     return false;
 }
 

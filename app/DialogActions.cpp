@@ -17,7 +17,7 @@ void CVORN_EndUser_CalibrationDlg::backUpBeforeWriting() {
 }
 
 void CVORN_EndUser_CalibrationDlg::resetToFactory() {
-    if (!maySetBeWritten()) return;
+    if (!maySetBeWritten() || !setUnchangedSinceShown()) return;
     backUpBeforeWriting();
     const PedalSession::FactoryOutcome reset = session_.returnToFactory();
     takeSettings();
@@ -27,7 +27,7 @@ void CVORN_EndUser_CalibrationDlg::resetToFactory() {
 }
 
 void CVORN_EndUser_CalibrationDlg::writeCalibration() {
-    if (!maySetBeWritten()) return;
+    if (!maySetBeWritten() || !setUnchangedSinceShown()) return;
     const CalibrationBlock asRead = session_.block();
     const SetLimits limits = session_.limits();
     // Nothing is written that would read back as other values than those on the screen.

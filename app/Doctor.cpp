@@ -1,6 +1,7 @@
 #include "app/Doctor.h"
 
 #include "app/Commands.h"
+#include "platform/Printable.h"
 
 #include <cstdio>
 

@@ -23,7 +23,8 @@ FeatureChannel PedalSession::channel() {
     return FeatureChannel(device_.get(), caps_.FeatureReportByteLength, s_.clock, s_.traffic, vendorOf(s_.identity));
 }
 
-PedalSession::ConnectOutcome PedalSession::connect(const std::function<bool(const HidDeviceInfo&)>& mayOpen) {
+PedalSession::ConnectOutcome PedalSession::connect(const std::function<bool(const HidDeviceInfo&)>& mayOpen,
+                                                   bool exclusive) {
     ConnectOutcome out;
     disconnect();
     found_ = false;
@@ -45,6 +46,12 @@ PedalSession::ConnectOutcome PedalSession::connect(const std::function<bool(cons
     if (!found_) return out;
     if (device_ == nullptr) {
         out.result = Connected::NotOpened;
+        return out;
+    }
+    // Nothing is sent to a set another process holds: not even the closing command.
+    if (out.lock = device_->lock(exclusive); !out.lock) {
+        device_.reset();
+        out.result = Connected::Refused;
         return out;
     }
     caps_ = device_->caps();
@@ -118,7 +125,7 @@ void PedalSession::disconnect() {
 
 HidResult PedalSession::close() {
     HidResult result = HidResult::ok();
-    if (found_) {
+    if (found_ && device_ != nullptr) {
         FeatureChannel ch = channel();
         closeSession(ch);
         result = ch.failure();

@@ -68,16 +68,19 @@ public:
         bool permissionDenied = false;  // a supported set could not be opened for want of permission
         std::uint8_t manufacturing = 0; // of the probe
         HidResult transport = HidResult::ok();
+        // Refused for the set's own lock: EWOULDBLOCK and who holds it, or why it cannot be had.
+        HidResult lock = HidResult::ok();
     };
     // Drops any connection, then opens the first supported set that opens; `mayOpen`, when
-    // given, is asked first and false ends the attempt (Refused). A set with its factory
-    // calibration written has its stage advanced and its reader started; one without stays
-    // open for the closing command.
-    ConnectOutcome connect(const std::function<bool(const HidDeviceInfo&)>& mayOpen = {});
+    // given, is asked first and false ends the attempt (Refused). The set's lock (HidDevice::lock,
+    // `exclusive` for a writer) is taken before any exchange; a set whose lock another process
+    // holds is closed untouched (Refused). A set with its factory calibration written has its
+    // stage advanced and its reader started; one without stays open for the closing command.
+    ConnectOutcome connect(const std::function<bool(const HidDeviceInfo&)>& mayOpen = {}, bool exclusive = true);
     // Stops the reader (a reader that does not confirm its stop within a second is joined when
     // the session goes) and closes the device, after the pause a set needs between connections.
     void disconnect();
-    // The closing command when a supported set was found, then disconnect.
+    // The closing command when a supported set is open, then disconnect.
     HidResult close();
 
     // A supported set was found at the last attempt (opened or not).
@@ -96,6 +99,14 @@ public:
         DerivedSettings derived;
     };
     const Settings& settings() const { return settings_; }
+    // What the set ran on at the last settings read, to tell whether another program wrote to it
+    // since: the block in use and which calibration it is.
+    struct InUse {
+        CalibrationBlock block{};
+        bool onFactoryCalibration = false;
+        bool operator==(const InUse&) const = default;
+    };
+    InUse inUse() const { return {block_, settings_.onFactoryCalibration}; }
     const SetFacts& facts() const { return facts_; }
     // The block in use as the reads left it, and the limits of the last settings read.
     const CalibrationBlock& block() const { return block_; }

@@ -75,6 +75,11 @@ public:
     virtual HidResult writeOutput(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs) = 0;
     // Null when the device cannot deliver input reports.
     virtual std::unique_ptr<InputStream> openInputStream() = 0;
+    // The set's lock across processes, on the device itself, so that every process that opens
+    // it meets it whatever its user or environment: held alone (`exclusive`, a writer) or shared
+    // with other readers, until the device is closed. EWOULDBLOCK when another process holds
+    // it, with who does as the reason where the system tells ("pid 4242, zentrove").
+    virtual HidResult lock(bool exclusive) = 0;
 };
 
 // An attached game controller.

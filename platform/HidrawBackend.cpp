@@ -5,6 +5,7 @@
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileLockHolder.h"
 #include "platform/ReportDescriptor.h"
 
 namespace zentrove {
@@ -124,6 +126,15 @@ public:
 
     std::unique_ptr<InputStream> openInputStream() override {
         return std::make_unique<HidrawInputStream>(fd_, numbered_);
+    }
+
+    // flock on the open node: its inode is the one every process opens as /dev/hidrawN.
+    HidResult lock(bool exclusive) override {
+        if (flock(fd_->fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return HidResult::ok();
+        const int error = errno;
+        if (error != EWOULDBLOCK) return HidResult::failed(error);
+        const std::string holder = flockHolderOf(fd_->fd);
+        return HidResult::failed(EWOULDBLOCK, holder.empty() ? "another program" : holder);
     }
 
 private:

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/BoundedFile.h"
+#include "platform/FileLockHolder.h"
+#include "platform/Printable.h"
 
 namespace zentrove {
 namespace {
@@ -61,9 +63,7 @@ std::string holderText(int fd) {
         says = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : "";
         says = says.substr(0, says.find('\n'));
     }
-    for (char& c : says)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return says.empty() ? "another program" : says;
+    return says.empty() ? "another program" : printable(says);
 }
 
 }  // namespace
@@ -107,17 +107,34 @@ std::string SetLock::holderOf(const std::string& folder, const std::string& devi
     if (fd < 0) return "";
     struct stat st{};
     std::string holder;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        // /proc/locks names every lock by device and inode: "1: FLOCK ADVISORY WRITE 42 08:01:1234 0 EOF".
-        char id[64];
-        std::snprintf(id, sizeof id, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
-                      static_cast<unsigned long long>(st.st_ino));
-        std::string locks, error;
-        if (readBoundedFile("/proc/locks", 1 << 20, locks, error) && locks.find(id) != std::string::npos)
-            holder = holderText(fd);
-    }
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !flockHolderOf(fd).empty()) holder = holderText(fd);
     close(fd);
     return holder;
+}
+
+std::string flockHolderOf(int fd) {
+    struct stat st{};
+    std::string locks, error;
+    if (fstat(fd, &st) != 0 || !readBoundedFile("/proc/locks", 1 << 20, locks, error)) return "";
+    // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"; waiters' lines begin "1: -> FLOCK".
+    char id[64];
+    std::snprintf(id, sizeof id, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::size_t at = 0;
+    while ((at = locks.find(id, at)) != std::string::npos) {
+        const std::size_t begin = locks.rfind('\n', at) + 1;  // npos + 1 is 0: the first line
+        const std::string line = locks.substr(begin, at - begin);
+        at += std::strlen(id);
+        if (line.find("->") != std::string::npos || line.find("FLOCK") == std::string::npos) continue;
+        const std::size_t pidAt = line.find_last_of(' ');
+        const long pid = std::strtol(line.c_str() + pidAt + 1, nullptr, 10);
+        if (pid <= 0) continue;
+        std::string comm;
+        readBoundedFile("/proc/" + std::to_string(pid) + "/comm", 64, comm, error);
+        comm = printable(comm.substr(0, comm.find('\n')));
+        return "pid " + std::to_string(pid) + (comm.empty() ? "" : ", " + comm);
+    }
+    return "";
 }
 
 SetLock::~SetLock() {

@@ -10,5 +10,9 @@ std::string userConfigHome();  // $XDG_CONFIG_HOME, or ~/.config (the config fil
 // The folder of the sets' lock files: $XDG_RUNTIME_DIR/zentrove, or /tmp/zentrove-<uid> without
 // a runtime folder.
 std::string userLockFolder();
+#ifdef _WIN32
+// Windows: the folder of the devices' own locks, shared by every user of the machine.
+std::string machineLockFolder();
+#endif
 
 }  // namespace zentrove

@@ -11,7 +11,17 @@ public:
         : set_(std::move(set)), live_(std::move(live)) {
         ++*live_;
     }
-    ~SimulatedHandle() override { --*live_; }
+    ~SimulatedHandle() override {
+        if (locked_) set_->unlock(exclusive_);
+        --*live_;
+    }
+    HidResult lock(bool exclusive) override {
+        if (locked_) return HidResult::ok();
+        if (!set_->tryLock(exclusive)) return HidResult::failed(EWOULDBLOCK, "another handle of the set");
+        locked_ = true;
+        exclusive_ = exclusive;
+        return HidResult::ok();
+    }
     HidCaps caps() const override { return set_->caps(); }
     HidResult setFeature(const std::uint8_t* d, std::size_t n) override { return set_->setFeature(d, n); }
     HidResult getFeature(std::uint8_t* d, std::size_t n) override { return set_->getFeature(d, n); }
@@ -23,6 +33,8 @@ public:
 private:
     std::shared_ptr<SimulatedPedalSet> set_;
     std::shared_ptr<std::atomic<int>> live_;
+    bool locked_ = false;
+    bool exclusive_ = false;
 };
 
 }  // namespace

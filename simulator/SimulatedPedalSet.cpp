@@ -315,6 +315,18 @@ bool SimulatedPedalSet::plugged() const {
     std::lock_guard lock(mutex_);
     return plugged_;
 }
+bool SimulatedPedalSet::tryLock(bool exclusive) {
+    std::lock_guard lock(mutex_);
+    if (lockWriter_ || (exclusive && lockReaders_ > 0)) return false;
+    if (exclusive) lockWriter_ = true;
+    else ++lockReaders_;
+    return true;
+}
+void SimulatedPedalSet::unlock(bool exclusive) {
+    std::lock_guard lock(mutex_);
+    if (exclusive) lockWriter_ = false;
+    else --lockReaders_;
+}
 void SimulatedPedalSet::setFaults(const Faults& f) {
     std::lock_guard lock(mutex_);
     faults_ = f;

@@ -74,6 +74,9 @@ public:
 
     void setPlugged(bool plugged);
     bool plugged() const;
+    // The lock the set's handles take, as flock on a device node: one writer alone, or readers.
+    bool tryLock(bool exclusive);
+    void unlock(bool exclusive);
     void setFaults(const Faults& f);
     Faults faults() const;
 
@@ -127,6 +130,8 @@ private:
     std::array<double, 3> pedals_{};
     Motion motion_;
     bool plugged_ = true;
+    int lockReaders_ = 0;
+    bool lockWriter_ = false;
     Faults faults_{};
     HidCaps caps_{64, 64, 64};
     std::vector<std::uint8_t> lastOutput_;

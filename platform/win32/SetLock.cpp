@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Printable.h"
 #include "platform/win32/Wide.h"
 
 namespace zentrove {
@@ -43,9 +44,7 @@ std::string readLine(HANDLE h) {
         if (ReadFile(h, text, sizeof text - 1, &n, &ov) && n > 0) says.assign(text, n);
         says = says.substr(0, says.find('\n'));
     }
-    for (char& c : says)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return says.empty() ? "another program" : says;
+    return says.empty() ? "another program" : printable(says);
 }
 
 // A folder of ours: created when missing; refused when it is a link (a reparse point).
@@ -61,8 +60,8 @@ bool usableFolder(const std::string& folder, std::string& why) {
     return true;
 }
 
-HANDLE openLockFile(const std::string& path, DWORD creation) {
-    return CreateFileW(win32::wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+HANDLE openLockFile(const std::string& path, DWORD creation, DWORD access = GENERIC_READ | GENERIC_WRITE) {
+    return CreateFileW(win32::wide(path).c_str(), access,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, creation,
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
@@ -75,6 +74,13 @@ SetLock::Result SetLock::acquire(const std::string& folder, const std::string& d
     if (!usableFolder(folder, r.why)) return r;
     const std::string path = lockPath(folder, devicePath);
     HANDLE h = openLockFile(path, OPEN_ALWAYS);
+    // Another user's lock file in a shared folder can be locked (a read handle takes a lock too),
+    // but not written: its holder line stays the other's.
+    bool writable = true;
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        h = openLockFile(path, OPEN_EXISTING, GENERIC_READ);
+        writable = false;
+    }
     if (h == INVALID_HANDLE_VALUE) {
         r.why = "the lock file " + path + " cannot be used: " + win32::errorText(GetLastError());
         return r;
@@ -99,7 +105,7 @@ SetLock::Result SetLock::acquire(const std::string& folder, const std::string& d
     DWORD n = 0;
     OVERLAPPED at0{};
     const bool named = ReadFile(h, &first, 1, &n, &at0) && n == 1;
-    if (exclusive || !named) {
+    if (writable && (exclusive || !named)) {
         OVERLAPPED ov{};
         DWORD written = 0;
         if (WriteFile(h, says.data(), static_cast<DWORD>(says.size()), &written, &ov)) {

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/SetLock.h"
+#include "platform/UserFolders.h"
+
 namespace zentrove {
 namespace {
 
@@ -76,8 +79,8 @@ private:
 
 class WinHidDevice final : public HidDevice {
 public:
-    WinHidDevice(std::shared_ptr<const WinHidApi> api, HANDLE h, HidCaps caps)
-        : api_(std::move(api)), h_(h), caps_(caps) {}
+    WinHidDevice(std::shared_ptr<const WinHidApi> api, HANDLE h, HidCaps caps, std::string path)
+        : api_(std::move(api)), h_(h), caps_(caps), path_(std::move(path)) {}
     ~WinHidDevice() override { api_->close(h_); }
 
     HidCaps caps() const override { return caps_; }
@@ -117,10 +120,23 @@ public:
         return std::make_unique<WinInputStream>(api_, h_, caps_.InputReportByteLength);
     }
 
+    // A HID handle takes no lock of its own: a lock file per device path in the machine's
+    // folder, which every user's processes share, held as long as the device is open.
+    HidResult lock(bool exclusive) override {
+        if (lock_ != nullptr) return HidResult::ok();
+        SetLock::Result r = SetLock::acquire(machineLockFolder(), path_, "zentrove",
+                                             exclusive ? SetLock::Access::Write : SetLock::Access::Read);
+        lock_ = std::move(r.lock);
+        if (lock_ != nullptr) return HidResult::ok();
+        return HidResult::failed(r.inUse ? EWOULDBLOCK : EACCES, r.why);
+    }
+
 private:
     std::shared_ptr<const WinHidApi> api_;
     HANDLE h_;
     HidCaps caps_;
+    std::string path_;
+    std::unique_ptr<SetLock> lock_;
 };
 
 class WinHidBackend final : public HidBackend {
@@ -163,7 +179,7 @@ public:
             api_->close(h);
             return nullptr;
         }
-        return std::make_shared<WinHidDevice>(api_, h, capsOf(caps));
+        return std::make_shared<WinHidDevice>(api_, h, capsOf(caps), path);
     }
 
     bool lastOpenDenied() const override { return lastOpenDenied_; }

@@ -176,7 +176,9 @@ TEST_F(Commands, FailuresAreNamedAndTheBackupStaysIntact) {
     ASSERT_EQ(run({"export", file}), 0);
     // Unplugged in the middle of the write.
     SimulatedPedalSet::Faults faults;
-    faults.unplugAfter = 11;  // the connection's 9 transfers, the write and the select: the read-back fails
+    // The connection's 9 transfers, the read before the write (5), the write and the select: the
+    // read-back fails.
+    faults.unplugAfter = 16;
     set->setFaults(faults);
     EXPECT_EQ(run({"import", file}), 1);
     EXPECT_EQ(err.str(), "zentrove: the set was unplugged (No such device); the write is not confirmed\n");

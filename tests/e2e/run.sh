@@ -220,13 +220,31 @@ grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
 # The apply and the reset were each preceded by a backup.
 [ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 2 ] || fail "two backups before the two writes"
 
-# 10. Over hidraw: connect, drag, apply, unplug, plug in again, read back, close.
+# 10. Over hidraw, beside other programs on the same set: the window started together with an
+# import (the window waits for the set's lock, the import is verified); an import under another
+# runtime folder while the window is connected (refused: the set's own lock); then connect, drag,
+# apply, unplug, plug in again, read back, close; and an export after it, which must hold the
+# first import's values wherever the window did not change them.
 if [ -n "${3:-}" ]; then
     emulated=$(readlink -f "$3")
-    ZENTROVE_DEBUG=1 ZENTROVE_TRACE=1 "$emulated" "$bin" 2>"$out/hidraw.log" &
+    rm -f "$out"/together.* "$out"/second.* "$out"/after.* "$out/go-second"
+    rm -rf "$out/other-run"
+    settings() {  # settings CLUTCH_END CLUTCH_BEGINNING BRAKE_BEGINNING GAS_END GAS_BEGINNING FORCE
+        printf '{"format": "zentrove-settings", "version": 1, "deadZones": {"clutch": {"beginning": %d, "end": %d}, "brake": {"beginning": %d}, "gas": {"beginning": %d, "end": %d}}, "brakeForce": %d}\n' \
+            "$2" "$1" "$3" "$5" "$4" "$6"
+    }
+    settings 3000 4000 5000 2500 3500 40 >"$out/first.json"
+    settings 1000 1000 1000 1000 1000 90 >"$out/second.json"
+    "$emulated" "$(dirname "$0")/two-programs.sh" "$bin" "$out" "$out/first.json" "$out/second.json" &
     pid=$!
     find_window "over hidraw"
     wait_for 635 65 128,80,0 hidraw-connected 10
+    for _ in $(seq 50); do [ -e "$out/together.status" ] && break; sleep 0.2; done
+    [ "$(cat "$out/together.status" 2>/dev/null)" = 0 ] || fail "the import started with the window: $(cat "$out/together.out")"
+    touch "$out/go-second"
+    for _ in $(seq 100); do [ -e "$out/second.status" ] && break; sleep 0.2; done
+    [ "$(cat "$out/second.status" 2>/dev/null)" = 1 ] || fail "an import under another runtime folder was not refused"
+    grep -q "the set is in use (pid " "$out/second.out" || fail "the refused import does not say who holds the set: $(cat "$out/second.out")"
     sleep 1
     move -40 -40; sleep 0.2
     move 100 100; sleep 0.2
@@ -248,6 +266,16 @@ if [ -n "${3:-}" ]; then
     close_window " over hidraw"
     grep -q "feature set: F2 $vendor 05 40 31" "$out/hidraw.log" || fail "no block write over hidraw"
     tail -n 5 "$out/hidraw.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent over hidraw"
+    # What the window did not change is the first import's: within a step of the set (a raw
+    # unit; the brake's per mille).
+    python3 - "$out/after.json" <<'PY' || fail "the set lost the first import's values: $(cat "$out/after.json" "$out/after.out")"
+import json, sys
+s = json.load(open(sys.argv[1]))
+d = s["deadZones"]
+ok = (abs(d["clutch"]["beginning"] - 4000) <= 2 and abs(d["brake"]["beginning"] - 5000) <= 66
+      and abs(d["gas"]["end"] - 2500) <= 2 and abs(d["gas"]["beginning"] - 3500) <= 2 and s["brakeForce"] == 40)
+sys.exit(0 if ok else 1)
+PY
 fi
 # 11. At scale 2: every frame pixel a 2 x 2 block, the same frame, and a drag as at scale 1.
 ZENTROVE_SCALE=3 "$bin" --demo --scale 2 2>"$out/scale2.log" &

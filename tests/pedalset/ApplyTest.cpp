@@ -11,6 +11,7 @@
 #include <random>
 
 #include "support/TestSupport.h"
+#include "view/Layout.h"
 #include "app/Backups.h"
 #include "pedalset/Apply.h"
 #include "pedalset/Exchanges.h"
@@ -366,36 +367,76 @@ TEST_F(Applying, ValuesTheSetCannotHoldAreNotWritten) {
     expectNothingClaimsSuccess();
 }
 
-// A command held the set's lock when the window connected: nothing is written until the window
-// has the lock, which it takes once the command is done.
-TEST_F(Applying, TheWindowWaitsForTheLockACommandHolds) {
+// Another program holds the set when the window starts: a command of this user (its lock file),
+// or any process by the set's own lock, whatever its lock folder. The window sends the set
+// nothing until it is free, then connects and shows what the other one wrote meanwhile.
+TEST(WindowLock, TheWindowTalksToTheSetOnlyOnceItHoldsItsLocks) {
     const auto runDir = std::filesystem::temp_directory_path() / ("zentrove-apply-lock-" + std::to_string(getpid()));
+    for (const bool byLockFile : {true, false}) {
+        SCOPED_TRACE(byLockFile ? "the lock file" : "the set's own lock");
+        std::filesystem::remove_all(runDir);
+        std::filesystem::create_directories(runDir);
+        std::filesystem::permissions(runDir, std::filesystem::perms::owner_all);
+        test::DialogFixture f;
+        auto pedals = f.plugPedals();
+        f.lockDir = runDir.string();
+        std::optional<SetLock::Result> fileLock;
+        std::shared_ptr<HidDevice> other;
+        if (byLockFile) {
+            fileLock = SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import");
+            ASSERT_NE(fileLock->lock, nullptr) << fileLock->why;
+        } else {
+            other = f.backend.open("sim:/pedals0");
+            ASSERT_TRUE(other->lock(true));
+        }
+        pedals->clearExchanges();
+        EXPECT_FALSE(f.connect());
+        f.window.runFor(3000);
+        EXPECT_FALSE(f.connected());
+        EXPECT_TRUE(pedals->exchanges().empty());
+
+        // The other one writes and lets go: the window connects within a second and reads it.
+        CalibrationBlock written = SimulatedPedalSet::factoryCalibration();
+        written.setU16(CalibrationBlock::kClutchBeginning, 300);
+        pedals->setBlock(feature::kAddrUserBlock, written);
+        pedals->setCalibrationId(1);
+        fileLock.reset();
+        other.reset();
+        f.window.runFor(1500);  // the next attempt within a second, then the settings read
+        ASSERT_TRUE(f.connected());
+        EXPECT_EQ(f.view().settings.deadZone, deriveSettings(written, f.session().probe().factoryBrakeScale).deadZone);
+        EXPECT_TRUE(SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import").inUse);  // the window has both
+        EXPECT_FALSE(f.backend.open("sim:/pedals0")->lock(false));
+        EXPECT_TRUE(f.window.boxes().empty());
+        f.dlg.reset();
+    }
     std::filesystem::remove_all(runDir);
-    std::filesystem::create_directories(runDir);
-    std::filesystem::permissions(runDir, std::filesystem::perms::owner_all);
-    f.lockDir = runDir.string();
-    auto command = SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import");
-    ASSERT_NE(command.lock, nullptr) << command.why;
+}
+
+// Another program wrote to the set while the window was connected (one that takes no lock): an
+// Apply that changed only the brake force writes nothing, and the screen takes the set's values.
+TEST_F(Applying, AnotherWritersChangeIsShownNotUndone) {
     connect();
-    editClutchBeginning();
+    const CalibrationBlock shown = f.session().block();
+    const Rect thumb = layout::sliderThumb(view->settings.brakeForce);  // the brake-force slider only
+    f.drag((thumb.left + thumb.right) / 2, 356, (thumb.left + thumb.right) / 2 - 60, 356);
+    f.window.mouseMove(100, 100, false);
+    f.window.runFor(20);
+    ASSERT_TRUE(view->settings.settingsChanged);
+    CalibrationBlock theirs = shown;
+    theirs.setU16(CalibrationBlock::kClutchBeginning, 300);
+    pedals->setBlock(feature::kAddrUserBlock, theirs);
+    pedals->setCalibrationId(1);
     pedals->clearExchanges();
     clickApply();
-    ASSERT_EQ(f.window.boxes().size(), 1u);
-    EXPECT_NE(f.window.boxes()[0].text.find("in use by another program (pid " + std::to_string(getpid()) +
-                                            ", zentrove import)"),
-              std::string::npos)
-        << f.window.boxes()[0].text;
+    EXPECT_EQ(texts(), (std::vector<std::string>{"The pedal set's settings were changed by another program.\n"
+                                                 "Nothing was written; the window now shows the set's values."}));
     EXPECT_EQ(count('S', feature::kCmdWriteBlock) + count('S', feature::kCmdSetCalibration), 0);
-
-    command.lock.reset();  // the command is done
-    f.window.runFor(1100);
-    EXPECT_TRUE(SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import").inUse);  // the window has it
-    clickApply();
-    EXPECT_EQ(f.window.boxes().size(), 1u);
-    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 1);
-    EXPECT_EQ(pedals->calibrationId(), 1);
-    f.dlg.reset();
-    std::filesystem::remove_all(runDir);
+    EXPECT_EQ(pedals->block(feature::kAddrUserBlock), theirs);
+    EXPECT_EQ(view->settings.deadZone, deriveSettings(theirs, f.session().probe().factoryBrakeScale).deadZone);
+    EXPECT_FALSE(view->settings.settingsChanged);
+    f.window.runFor(100);
+    EXPECT_EQ(view->settings.brakeForce, f.live().brakeForce);  // the slider follows the set again
 }
 
 TEST_F(Applying, VerificationFailureInTheFirstChunk) {
@@ -493,7 +534,8 @@ TEST_F(Applying, DeviceThatNeverEchoes) {
     pedals->clearExchanges();
     clickApply();
     EXPECT_EQ(count('O'), 6);
-    EXPECT_EQ(count('S', feature::kCmdSession, feature::kSessionOpen), 6);  // six settings reads
+    // The read before the write, and one between each two of the six tries.
+    EXPECT_EQ(count('S', feature::kCmdSession, feature::kSessionOpen), 7);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Failed to write calibration!"}));
     EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::None);
     EXPECT_TRUE(view->settings.settingsApplied);  // "Applied!": the set holds and runs the block

@@ -358,15 +358,18 @@ TEST_F(Hidraw, TheWindowAndTheCommandsExchangeTheSame) {
 }
 
 // One emulated set, two processes: an export started while an import writes is told who writes
-// and exports nothing, instead of a file of values that were never in the set.
+// and exports nothing, instead of a file of values that were never in the set. So is one with
+// another lock folder (another user's, or root's under sudo): the set's own lock keeps it out.
 TEST_F(Hidraw, AReaderInAnotherProcessWaitsForNoWriter) {
     auto set = std::make_shared<SimulatedPedalSet>();
     auto& node = bed->addPedalSet(set, 3);
     bed->produceInput(node, 10);
     const auto dir = std::filesystem::temp_directory_path() / ("zentrove-hidraw-lock-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "run");
-    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    for (const char* run : {"run", "other-run"}) {
+        std::filesystem::create_directories(dir / run);
+        std::filesystem::permissions(dir / run, std::filesystem::perms::owner_all);
+    }
     SettingsFile file;
     file.deadZone = {2000, 9000, 0, 3000, 1000, 4000};
     file.brakeForce = 35;
@@ -376,39 +379,56 @@ TEST_F(Hidraw, AReaderInAnotherProcessWaitsForNoWriter) {
     clock.setAdvanceHook([this](std::uint32_t now) { bed->deliverDue(now); });
     std::ostringstream out, err;
     CommandContext c{*hidraw, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, nullptr};
-    int exportStatus = -1;
-    std::string exportSaid;
-    // The moment the import has written and verified, still holding the set: another process exports.
-    c.keepWritten = [&](std::string&) {
+    // An export in another process, with `lockDir`: its exit status and what it said.
+    const auto exportElsewhere = [&](const std::string& lockDir) {
         const int toParent[2] = {-1, -1};
-        if (pipe(const_cast<int*>(toParent)) != 0) return false;
+        if (pipe(const_cast<int*>(toParent)) != 0) return std::pair{-1, std::string()};
         const pid_t child = fork();
         if (child == 0) {
             close(toParent[0]);
             auto backend = makeHidrawBackend();
             SystemClock real;
             std::ostringstream childOut, childErr;
-            CommandContext e{*backend, real, (dir / "state").string(), (dir / "run").string(), childOut, childErr,
-                             SUPPORTED_VIDPID, nullptr};
+            CommandContext e{*backend, real, (dir / "state").string(), lockDir, childOut, childErr, SUPPORTED_VIDPID, nullptr};
             const int status = runCommand(parseCommandLine({"export", (dir / "during.json").string()}), e);
             const std::string said = childErr.str();
             [[maybe_unused]] const ssize_t n = write(toParent[1], said.data(), said.size());
             _exit(status);
         }
         close(toParent[1]);
+        std::string said;
         char buffer[512];
         ssize_t n;
-        while ((n = read(toParent[0], buffer, sizeof buffer)) > 0) exportSaid.append(buffer, static_cast<std::size_t>(n));
+        while ((n = read(toParent[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<std::size_t>(n));
         close(toParent[0]);
-        int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status)) exportStatus = WEXITSTATUS(status);
+        int status = 0, exitStatus = -1;
+        if (waitpid(child, &status, 0) == child && WIFEXITED(status)) exitStatus = WEXITSTATUS(status);
+        return std::pair{exitStatus, said};
+    };
+    std::pair<int, std::string> sameFolder, otherFolder;
+    std::size_t featureCallsByOthers = 0;
+    // The moment the import has written and verified, still holding the set: another process exports.
+    c.keepWritten = [&](std::string&) {
+        const std::size_t before = bed->calls(node).size();
+        sameFolder = exportElsewhere((dir / "run").string());
+        otherFolder = exportElsewhere((dir / "other-run").string());
+        for (std::size_t i = before; i < bed->calls(node).size(); ++i)
+            featureCallsByOthers += bed->calls(node)[i].kind == 'I' && bed->calls(node)[i].request != HIDIOCGRDESCSIZE &&
+                                    bed->calls(node)[i].request != HIDIOCGRDESC;
         return true;
     };
     ASSERT_EQ(runCommand(parseCommandLine({"import", (dir / "in.json").string()}), c), 0) << err.str();
-    EXPECT_EQ(exportStatus, 1);
-    EXPECT_NE(exportSaid.find("the set is in use (pid " + std::to_string(getpid()) + ", zentrove import)"),
+    EXPECT_EQ(sameFolder.first, 1);
+    EXPECT_NE(sameFolder.second.find("the set is in use (pid " + std::to_string(getpid()) + ", zentrove import)"),
               std::string::npos)
-        << exportSaid;
+        << sameFolder.second;
+    std::string comm;
+    std::getline(std::ifstream("/proc/self/comm"), comm);
+    EXPECT_EQ(otherFolder.first, 1);
+    EXPECT_NE(otherFolder.second.find("the set is in use (pid " + std::to_string(getpid()) + ", " + comm + ")"),
+              std::string::npos)
+        << otherFolder.second;
+    EXPECT_EQ(featureCallsByOthers, 0u);
     EXPECT_FALSE(std::filesystem::exists(dir / "during.json"));
 
     // Once the import is done, an export gives what it wrote.
@@ -447,7 +467,7 @@ TEST_F(Hidraw, UnplugWhileReadingAndInTheMiddleOfAnApply) {
     f.drag(290, 287, 290, 200);
     f.window.mouseMove(690, 345, false);
     f.window.runFor(20);
-    bed->setUnplugAfter(node, 1);
+    bed->setUnplugAfter(node, 6);  // the read before the write (5 transfers), then the write
     f.window.leftDown(690, 345);
     f.window.leftUp(690, 345);
     ASSERT_FALSE(f.window.boxes().empty());

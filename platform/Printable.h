@@ -1,0 +1,12 @@
+#pragma once
+// Text from outside (device names, file names, fields of a file, another process's name) as it
+// may be printed to a terminal: every control character (C0, DEL, and C1, among them the CSI
+// that starts an escape sequence) and every byte that is not part of valid UTF-8 becomes '?'.
+#include <string>
+#include <string_view>
+
+namespace zentrove {
+
+std::string printable(std::string_view text);
+
+}  // namespace zentrove
