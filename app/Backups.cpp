@@ -179,8 +179,14 @@ std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string&
             return std::nullopt;
         }
         ++at;
-    } else if (warning != nullptr) {
-        *warning = "a backup of format version 1, without a checksum: it cannot be checked for changes";
+    } else {
+        // Version 1 came before the checksum: a file that has one was changed to look older.
+        if (at < lines.size() && lines[at].starts_with("checksum ")) {
+            error = "a backup that says version 1 but has a checksum line: it was changed since it was written";
+            return std::nullopt;
+        }
+        if (warning != nullptr)
+            *warning = "a backup of format version 1, without a checksum: it cannot be checked for changes";
     }
     for (; at < lines.size(); ++at)
         if (!lines[at].empty()) {

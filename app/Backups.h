@@ -12,7 +12,8 @@
 //   manufacturing 0x22
 //   block 5A0107...             the 49 bytes of the calibration block in use, in hex
 //   checksum 1A2B3C4D           CRC-32 of the lines above, each ended by a line feed
-// Version 1 files (no checksum line) are still read, with a warning that they cannot be checked.
+// Version 1 files (no checksum line) are still read, with a warning that they cannot be checked
+// (restore writes one only with --force); one that has a checksum line is refused.
 // Lines may end in CR LF.
 #include <cstdint>
 #include <optional>

@@ -22,7 +22,7 @@ std::uint32_t parseDevice(const std::string& text, std::string* why) {
     bool wellFormed = text.size() == 9 && text[4] == ':';
     for (std::size_t i = 0; wellFormed && i < text.size(); ++i) wellFormed = i == 4 || hex(text[i]);
     if (!wellFormed) {
-        if (why != nullptr) *why = "wants the set's USB ids as VID:PID, four hex digits each (" + std::string(usbIdsSource()) + "), not '" + text + "'";
+        if (why != nullptr) *why = "wants the set's USB ids as VID:PID, four hex digits each (" + std::string(usbIdsSource()) + "), not '" + printable(text) + "'";
         return 0;
     }
     const auto vendor = static_cast<std::uint32_t>(std::stoul(text.substr(0, 4), nullptr, 16));
@@ -35,6 +35,46 @@ std::uint32_t parseDevice(const std::string& text, std::string* why) {
 }
 
 
+namespace {
+
+// UTF-16 after its byte-order mark, as UTF-8; what is not UTF-16 (a lone surrogate, an odd last
+// byte) becomes '?'.
+std::string utf8FromUtf16(std::string_view bytes) {
+    const bool big = bytes[0] == '\xFE';
+    std::vector<char32_t> units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto hi = static_cast<unsigned char>(bytes[big ? i : i + 1]);
+        const auto lo = static_cast<unsigned char>(bytes[big ? i + 1 : i]);
+        units.push_back(static_cast<char32_t>(hi << 8 | lo));
+    }
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t cp = units[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
+        else if (cp >= 0xD800 && cp <= 0xDFFF) cp = '?';
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | cp >> 6);
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | cp >> 12);
+            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | cp >> 18);
+            out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    if (bytes.size() % 2 != 0) out += '?';
+    return out;
+}
+
+}  // namespace
+
 std::uint32_t configuredDevice(const std::string& home, std::vector<std::string>& problems) {
     const std::string path = home + "/zentrove/config";
     std::string text, error;
@@ -44,6 +84,8 @@ std::uint32_t configuredDevice(const std::string& home, std::vector<std::string>
         return 0;
     }
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark some editors write
+    // Notepad's "Unicode" is UTF-16 with its byte-order mark.
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) text = utf8FromUtf16(text);
     std::uint32_t device = 0;
     std::istringstream in(text);
     std::string line;

@@ -47,7 +47,7 @@ std::string lockRefusal(const HidResult& lock) {
 // read as the window does at connect and in its settings read, and closed as the window closes.
 class CommandSession {
 public:
-    explicit CommandSession(CommandContext& c) : c_(c), s_({c.hid, c.clock, c.identity, nullptr, nullptr, {}}) {}
+    explicit CommandSession(CommandContext& c) : c_(c), s_({c.hid, c.clock, c.identity, c.traffic, nullptr, {}}) {}
     // A command that failed closes without telling a failure of the close too.
     ~CommandSession() { close(false); }
 
@@ -177,7 +177,8 @@ int info(CommandContext& c, bool asJson) {
             j["brakeForce"] = live->brakeForce;
             j["positions"] = {{"clutch", live->positions[0]}, {"brake", live->positions[1]}, {"gas", live->positions[2]}};
         }
-        c.out << j.dump(2) << "\n";
+        // Escaped to ASCII: no control of the C1 range reaches the terminal in a name.
+        c.out << j.dump(2, ' ', true, json::error_handler_t::replace) << "\n";
         return 0;
     }
     c.out << "Pedal set " << usbIds(s->device().productIdentity) << " at " << printable(s->device().path) << "\n"
@@ -265,9 +266,13 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
     const SetLimits l = s->limits();
     if (const auto bad = firstNotHeld(block, file->deadZone, file->brakeForce, l)) {
         const std::string field = settingsField(bad->index);
+        // A value the set would report back as it is was refused for its pair.
+        const std::string why = bad->readsBackAs != bad->asked
+                                    ? "it would read back as " + std::to_string(bad->readsBackAs)
+                                    : "a pedal's two dead zones together stay at or below " + std::to_string(kPairLimit);
         return failed(c, printable(path) + ": '" + field + "' " + std::to_string(bad->asked) +
-                             " cannot be stored in this set (it would read back as " + std::to_string(bad->readsBackAs) +
-                             "); the nearest value it can hold is " + std::to_string(bad->nearest) + "; nothing written");
+                             " cannot be stored in this set (" + why + "); the nearest value it can hold is " +
+                             std::to_string(bad->nearest) + "; nothing written");
     }
     const auto held = heldAs(block, file->deadZone, l);
     rebuildCalibrationBlock(block, file->deadZone, file->brakeForce, l.axisMin, l.axisMax, l.factoryBrakeScale);
@@ -325,7 +330,10 @@ int restore(CommandContext& c, const std::string& path, bool force) {
     std::string error, warning;
     const auto backup = readBackup(path, error, &warning);
     if (!backup) return failed(c, printable(error) + "; nothing written");
-    if (!warning.empty()) c.err << "zentrove: " << printable(path) << ": " << warning << "\n";
+    // A backup without a checksum may have been changed by anyone: only when the user says so.
+    if (!warning.empty() && !force)
+        return failed(c, printable(path) + ": " + warning + "; nothing written (--force writes it anyway)");
+    if (!warning.empty()) c.err << "zentrove: " << printable(path) << ": " << warning << "; written as --force asks\n";
     CommandSession s(c);
     if (!s.open("zentrove restore", SetLock::Access::Write, error)) return failed(c, error);
     const std::string serial = serialName(s->facts().serialNumber());
@@ -474,13 +482,19 @@ std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string
         error = "not a settings file (a NUL byte at offset " + std::to_string(nul) + ")";
         return std::nullopt;
     }
+    // The parser's words without its "[json.exception...] " tag; they quote the file.
+    const auto said = [](const std::exception& e) {
+        const std::string what = e.what();
+        return printable(what.substr(what.find("] ") == std::string::npos ? 0 : what.find("] ") + 2));
+    };
     try {
-        const json j = json::parse(text, nullptr, false);
-        if (j.is_discarded()) {
-            error = "not JSON";
-            return std::nullopt;
-        }
-        return parseSettingsJson(j, error, warnings);
+        return parseSettingsJson(json::parse(text), error, warnings);
+    } catch (const json::parse_error& e) {
+        error = "not JSON (" + said(e) + ")";
+        return std::nullopt;
+    } catch (const json::out_of_range& e) {
+        error = "a number beyond what JSON numbers hold (" + said(e) + ")";
+        return std::nullopt;
     } catch (const std::exception& e) {
         error = std::string("not a settings file (") + e.what() + ")";
         return std::nullopt;

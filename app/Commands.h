@@ -35,6 +35,7 @@
 #include "app/CommandLine.h"
 #include "pedalset/FeatureReport.h"
 #include "platform/Clock.h"
+#include "platform/DebugSink.h"
 #include "platform/HidDevice.h"
 
 namespace zentrove {
@@ -50,6 +51,8 @@ struct CommandContext {
     // After a write the set verified, before it is reported done: what else must keep it (the
     // demo set's memory file); false and a reason fail the command.
     std::function<bool(std::string& error)> keepWritten;
+    // Every feature transfer, as hex (ZENTROVE_TRACE); none when null.
+    DebugSink* traffic = nullptr;
 };
 
 int runCommand(const CommandLine& command, CommandContext& context);

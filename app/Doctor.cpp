@@ -49,7 +49,7 @@ int runDoctor(const CommandLine& cl, std::uint32_t identity, InputStack* stack, 
         for (const Finding& f : report.findings)
             j["findings"].push_back({{"topic", f.topic}, {"status", statusName(f.status)}, {"text", f.text},
                                      {"consequence", f.consequence}, {"fix", f.fix}});
-        out << j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        out << j.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         return status;
     }
     // Names and paths come from the device and sysfs: no control character reaches the terminal.

@@ -97,7 +97,9 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
         system = makeSystemHidBackend();
         backend = system.get();
     }
-    CommandContext context{*backend, clock, userStateHome(), userLockFolder(), std::cout, std::cerr, identity, nullptr};
+    StderrDebugSink traffic("ZENTROVE_TRACE");
+    CommandContext context{*backend, clock, userStateHome(), userLockFolder(), std::cout, std::cerr, identity, nullptr,
+                           &traffic};
     if (demoSet)
         context.keepWritten = [&](std::string& error) {
             if (Demo::saveMemory(*demoSet, demoMemory, savedImage, error)) return true;
@@ -112,7 +114,7 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
 
 int main(int argc, char** argv) {
     // A window program on Windows: what it prints goes to the console it was started from.
-    zentrove::attachParentConsole();
+    zentrove::setUpProcess();
     using namespace zentrove;
     // Whatever a file, a device or the system throws ends in one line and status 1.
     try {

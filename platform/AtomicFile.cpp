@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,18 +17,23 @@ bool fail(std::string& error, const std::string& what) {
     return false;
 }
 
+// Temporary files are named by this mark and six random characters, not after the name they
+// replace: a name near the system's limit still gets one, and one left by a killed write to any
+// name is found by the next write into the folder. A writer holds a lock on its temporary file
+// until the rename, so only files of writes that died are taken away.
 constexpr std::string_view kTempMark = ".zentrove-tmp-";
 
-// Temporary files of earlier writes to the same name that never reached their rename.
-void removeLeftovers(const std::filesystem::path& folder, const std::string& name) {
-    const std::string prefix = "." + name + std::string(kTempMark);
+void removeLeftovers(const std::filesystem::path& folder) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         const std::string entry = e.path().filename().string();
-        if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) continue;
+        if (entry.size() != kTempMark.size() + 6 || !entry.starts_with(kTempMark)) continue;
+        const int fd = open(e.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
         struct stat st{};
-        if (lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid())
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlink(e.path().c_str());
+        close(fd);
     }
 }
 
@@ -58,11 +64,11 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
         }
         mode = st.st_mode & 07777;
     }
-    const std::string name = target.filename().string();
-    removeLeftovers(folder, name);
-    std::string temp = (folder / ("." + name + std::string(kTempMark) + "XXXXXX")).string();
+    removeLeftovers(folder);
+    std::string temp = (folder / (std::string(kTempMark) + "XXXXXX")).string();
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(error, path);
+    flock(fd, LOCK_EX);  // new and ours alone: it cannot be held by another
     std::size_t done = 0;
     while (done < content.size()) {
         const ssize_t n = write(fd, content.data() + done, content.size() - done);

@@ -1,8 +1,10 @@
 #include "platform/Console.h"
 
+#include <csignal>
+
 namespace zentrove {
 
-void attachParentConsole() {}  // the standard streams are the terminal's
+void setUpProcess() { std::signal(SIGXFSZ, SIG_IGN); }  // the standard streams are the terminal's
 
 std::vector<std::string> programArguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 

@@ -7,7 +7,10 @@
 
 namespace zentrove {
 
-void attachParentConsole();
+// Before anything else. Windows: the console of the command prompt, when there is one. Linux:
+// a write past the file-size limit (ulimit -f) fails with EFBIG and is told like any failed
+// write, instead of SIGXFSZ ending the program without a word.
+void setUpProcess();
 // The program's arguments after its name, in UTF-8.
 std::vector<std::string> programArguments(int argc, char** argv);
 

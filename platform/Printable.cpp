@@ -42,13 +42,10 @@ std::string printable(std::string_view text) {
         char32_t cp = 0;
         const std::size_t n = sequenceAt(text, cp);
         const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-        if (n == 0 || control) {
-            out += '?';
-            text.remove_prefix(1);
-        } else {
-            out.append(text.substr(0, n));
-            text.remove_prefix(n);
-        }
+        // A control is one '?'; a byte that begins no valid sequence is one too.
+        if (n == 0 || control) out += '?';
+        else out.append(text.substr(0, n));
+        text.remove_prefix(n == 0 ? 1 : n);
     }
     return out;
 }

@@ -11,7 +11,7 @@
 
 namespace zentrove {
 
-void attachParentConsole() {
+void setUpProcess() {
     // Streams the caller redirected (to a file, a pipe) stay where they are.
     if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN) return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;

@@ -12,15 +12,17 @@
 namespace zentrove {
 namespace {
 
+// Temporary files are named by this mark and six digits, not after the name they replace: a
+// name near the system's limit still gets one, and one left by a killed write to any name is
+// found by the next write into the folder. A writer's own is open without sharing until the
+// rename, so it cannot be deleted meanwhile: only files of writes that died are taken away.
 constexpr std::wstring_view kTempMark = L".zentrove-tmp-";
 
-// Temporary files of earlier writes to the same name that never reached their rename.
-void removeLeftovers(const std::filesystem::path& folder, const std::wstring& name) {
-    const std::wstring prefix = L"." + name + std::wstring(kTempMark);
+void removeLeftovers(const std::filesystem::path& folder) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         const std::wstring entry = e.path().filename().wstring();
-        if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
+        if (entry.size() != kTempMark.size() + 6 || entry.compare(0, kTempMark.size(), kTempMark) != 0) continue;
         const DWORD a = GetFileAttributesW(e.path().c_str());
         if (a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
             DeleteFileW(e.path().c_str());
@@ -98,14 +100,13 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
             return false;
         }
     }
-    const std::wstring name = target.filename().wstring();
-    removeLeftovers(folder, name);
+    removeLeftovers(folder);
     std::filesystem::path temp;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
         wchar_t suffix[8];
         swprintf(suffix, 8, L"%06u", (GetTickCount() + attempt * 7919u + GetCurrentProcessId()) % 1000000u);
-        temp = folder / (L"." + name + std::wstring(kTempMark) + suffix);
+        temp = folder / (std::wstring(kTempMark) + suffix);
         h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }

@@ -89,6 +89,14 @@ TEST(CommandLine, TheSetsIdsFromTheConfigFile) {
     std::ofstream(file) << "\xEF\xBB\xBF" "device = 1234:5678\r\n";  // a byte-order mark, CR LF
     EXPECT_EQ(configuredDevice(home.string(), problems), 0x56781234u);
     EXPECT_TRUE(problems.empty()) << problems[0];
+    // Notepad's "Unicode": UTF-16 with its byte-order mark, either byte order.
+    for (const bool big : {false, true}) {
+        std::string utf16 = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char ch : std::string("device = 1234:5678\r\n")) utf16 += big ? std::string{'\0', ch} : std::string{ch, '\0'};
+        std::ofstream(file, std::ios::binary) << utf16;
+        EXPECT_EQ(configuredDevice(home.string(), problems), 0x56781234u) << big;
+        EXPECT_TRUE(problems.empty()) << problems[0];
+    }
     struct Case {
         std::string text, says;
     };

@@ -118,6 +118,8 @@ TEST_F(Commands, BadSettingsFilesAreRefusedNamingTheFieldAndNothingIsWritten) {
         {replaced("\"beginning\": 5000", "\"beginning\": \"5000\""), "'deadZones.gas.beginning' must be a whole number"},
         {replaced("\"beginning\": 5000", "\"start\": 5000"), "'deadZones.gas.beginning' is missing"},
         {replaced("\"serial\": \"\"", "\"serial\": 12"), "'serial' must be a string"},
+        {replaced("\"beginning\": 3000", "\"beginning\": 1e400"), "a number beyond what JSON numbers hold"},
+        {"{\"format\": \x1b[2J}", "not JSON (parse error at line 1, column 12: syntax error"},  // where it stopped
     };
     const std::string file = (dir / "bad.json").string();
     for (const Case& c : cases) {
@@ -344,6 +346,13 @@ TEST_F(Commands, ValuesTheSetCannotHoldAreRefusedNamingTheNearest) {
         EXPECT_NE(err.str().find("nothing written"), std::string::npos) << err.str();
         EXPECT_EQ(writes(), 0);
     }
+    // The brake's beginning reads back as itself up to 65535, but not with the pair's limit.
+    writeSettings(file, {0, 0, 0, 65535, 0, 0});
+    EXPECT_EQ(run({"import", file.string()}), 1);
+    EXPECT_NE(err.str().find("'deadZones.brake.beginning' 65535 cannot be stored in this set (a pedal's two dead zones "
+                             "together stay at or below 65371)"),
+              std::string::npos)
+        << err.str();
     EXPECT_EQ(backups().size(), before);  // refused before anything
     EXPECT_EQ(set->calibrationId(), 0);
 
@@ -400,12 +409,18 @@ TEST_F(Commands, TamperedOrSenselessBackupsAreRefused) {
     escape.replace(escape.find("serial ") + 7, 20, "\x1b[2J\x1b[31mred");
     restoreRefused(escape, "serial must be digits, letters and dashes");
 
-    // Version 1 (no checksum) is read with a warning; CR LF line ends are read as they are.
+    // A version 2 backup relabelled as version 1, its checksum kept: refused as changed.
+    std::string relabelled = text;
+    relabelled.replace(0, 17, "zentrove-backup 1");
+    restoreRefused(relabelled, "says version 1 but has a checksum line");
+    // Version 1 (no checksum, as a changed backup relabelled so would be too) is written only
+    // with --force; CR LF line ends are read as they are.
     std::string v1 = text.substr(0, text.find("checksum"));
     v1.replace(0, 17, "zentrove-backup 1");
+    restoreRefused(v1, "cannot be checked for changes; nothing written (--force writes it anyway)");
     std::ofstream(file, std::ios::trunc) << v1;
-    EXPECT_EQ(run({"restore", file.string()}), 0) << err.str();
-    EXPECT_NE(err.str().find("cannot be checked"), std::string::npos) << err.str();
+    EXPECT_EQ(run({"restore", file.string(), "--force"}), 0) << err.str();
+    EXPECT_NE(err.str().find("cannot be checked for changes; written as --force asks"), std::string::npos) << err.str();
     std::string crlf;
     for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     std::ofstream(file, std::ios::trunc | std::ios::binary) << crlf;

@@ -2,6 +2,8 @@
 // file, the holder's line under races, temporary files left by a kill, bounded reads.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,12 +104,24 @@ TEST_F(Files, TheHolderIsNamedEvenWhileLocksComeAndGo) {
 TEST_F(Files, AtomicWritesArePrivateKeepAModeAndCleanUpAfterAKill) {
     const fs::path file = dir / "settings.json";
     std::string error;
-    // A kill between write and rename left a temporary file: the next write removes it.
-    std::ofstream(dir / ".settings.json.zentrove-tmp-AbC123") << "half";
-    std::ofstream(dir / ".other.json.zentrove-tmp-AbC123") << "another name's";
+    // Kills between write and rename left temporary files, of writes to any name (a backup's
+    // name changes every second): the next write into the folder removes them, but not the one
+    // of a write still going on (it holds its file's lock), nor a file of another kind.
+    std::ofstream(dir / ".zentrove-tmp-AbC123") << "half";
+    std::ofstream(dir / ".zentrove-tmp-dEf456") << "another write's, going on";
+    std::ofstream(dir / ".zentrove-tmp-keep") << "not ours";
+    const int going = open((dir / ".zentrove-tmp-dEf456").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(going, LOCK_EX), 0);
     ASSERT_TRUE(writeFileAtomically(file.string(), "one", error)) << error;
-    EXPECT_FALSE(fs::exists(dir / ".settings.json.zentrove-tmp-AbC123"));
-    EXPECT_TRUE(fs::exists(dir / ".other.json.zentrove-tmp-AbC123"));
+    EXPECT_FALSE(fs::exists(dir / ".zentrove-tmp-AbC123"));
+    EXPECT_TRUE(fs::exists(dir / ".zentrove-tmp-dEf456"));
+    EXPECT_TRUE(fs::exists(dir / ".zentrove-tmp-keep"));
+    close(going);
+    // A name at the system's limit (255 bytes) still has room for its temporary file.
+    const fs::path longest = dir / std::string(255, 'n');
+    ASSERT_TRUE(writeFileAtomically(longest.string(), "long", error)) << error;
+    EXPECT_EQ(slurp(longest), "long");
+    EXPECT_FALSE(fs::exists(dir / ".zentrove-tmp-dEf456"));
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     ASSERT_TRUE(writeFileAtomically(file.string(), "two", error)) << error;
