@@ -74,7 +74,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
         const ssize_t n = write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            fail(error, temp);
+            fail(error, path);
             close(fd);
             unlink(temp.c_str());
             return false;
@@ -82,7 +82,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
         done += static_cast<std::size_t>(n);
     }
     if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
-        fail(error, temp);
+        fail(error, path);
         close(fd);
         unlink(temp.c_str());
         return false;

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The program's command line as a shell meets it, against the demo set: what only a process
+# shows (signals, limits, the environment's switches).
+#   command_line.sh path/to/zentrove
+set -uo pipefail
+bin=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export XDG_STATE_HOME=$dir/state XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config
+mkdir -p -m 0700 "$dir/run"
+fail() { echo "FAIL: $*"; exit 1; }
+
+# ZENTROVE_TRACE traces a command's transfers as it does the window's.
+ZENTROVE_TRACE=1 "$bin" --demo info >/dev/null 2>"$dir/trace" || fail "info: $(cat "$dir/trace")"
+grep -q "^feature set: F2 " "$dir/trace" || fail "ZENTROVE_TRACE=1 traced nothing for a command"
+
+# A file-size limit fails the write, with a word, instead of killing the program (SIGXFSZ).
+# (stderr through a pipe: the limit holds for every file the program writes)
+(ulimit -f 0; exec "$bin" --demo export "$dir/limited.json" 2>&1 >/dev/null) | cat >"$dir/limited"
+status=${PIPESTATUS[0]}
+[ "$status" -eq 1 ] || fail "export under ulimit -f 0 ended with $status: $(cat "$dir/limited")"
+grep -q "limited.json: File too large" "$dir/limited" || fail "the failed write is not told: $(cat "$dir/limited")"
+[ -z "$(find "$dir" -name '.zentrove-tmp-*')" ] || fail "a temporary file was left"
+
+# A name at the file system's limit (255 bytes) is exported under it.
+long=$dir/$(printf 'n%.0s' $(seq 250)).json
+"$bin" --demo export "$long" >/dev/null 2>"$dir/long" || fail "a 255-byte name: $(cat "$dir/long")"
+[ -s "$long" ] || fail "nothing under the 255-byte name"
+echo "command line: all passed"
