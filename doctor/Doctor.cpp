@@ -358,65 +358,109 @@ Band deadBand(const JsCorrection& c, std::int32_t minimum, std::int32_t maximum)
     return {100.0 * (c.coef[0] - minimum) / width, 100.0 * (c.coef[1] - minimum) / width};
 }
 
+namespace {
+
+// An input device of the set that carries its pedals: not one that udev takes for a pointer or
+// touch device (a set may have a touch surface under the same hid device), with pedal axes.
+bool carriesPedals(const InputCaps& caps) {
+    return classifyLikeUdev(caps).otherKind.empty() && !caps.props.test(INPUT_PROP_DIRECT) &&
+           !caps.abs.test(ABS_MT_SLOT) && !caps.abs.test(ABS_MT_POSITION_X);
+}
+
+// fuzz and flat 0 on the pedal axes `codes` of an opened event node; what it read in `axes`.
+bool fixEventNode(InputStack::NodeToChange& node, const std::string& path, const std::vector<int>& codes,
+                  std::map<int, AbsInfo>& axes, std::vector<std::string>& lines) {
+    int error = 0;
+    if (!node.readAbs(codes, axes, error)) {
+        lines.push_back(path + ": its axes cannot be read (" + std::strerror(error) + ")");
+        axes.clear();
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [code, info] : axes) {
+        if (info.fuzz == 0 && info.flat == 0) continue;
+        AbsInfo fixed = info;
+        fixed.fuzz = fixed.flat = 0;
+        if (node.writeAbs(code, fixed, error)) {
+            lines.push_back(path + " " + absName(code) + ": fuzz " + std::to_string(info.fuzz) + " and flat " +
+                            std::to_string(info.flat) + " set to 0");
+        } else {
+            lines.push_back(path + " " + absName(code) + ": cannot be set (" + std::strerror(error) + ")");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// joydev's correction without a band on the pedal axes of an opened js node, from their ranges.
+bool fixJsNode(InputStack::NodeToChange& node, const std::string& path, const std::map<int, AbsInfo>& axes,
+               std::vector<std::string>& lines) {
+    JsState state;
+    int error = 0;
+    if (!node.readJs(state, error)) {
+        lines.push_back(path + ": its correction cannot be read (" + std::strerror(error) + ")");
+        return false;
+    }
+    bool changed = false;
+    for (std::size_t i = 0; i < state.axisCodes.size() && i < state.corrections.size(); ++i) {
+        const auto axis = axes.find(state.axisCodes[i]);
+        if (axis == axes.end()) continue;
+        const JsCorrection bandless = bandlessCorrection(axis->second.minimum, axis->second.maximum);
+        if (state.corrections[i] == bandless) continue;
+        state.corrections[i] = bandless;
+        changed = true;
+    }
+    if (!changed) return true;
+    if (!node.writeJs(state, error)) {
+        lines.push_back(path + ": its correction cannot be set (" + std::strerror(error) + ")");
+        return false;
+    }
+    lines.push_back(path + ": the pedal axes' correction has no dead band now");
+    return true;
+}
+
+}  // namespace
+
 bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::string>& lines) {
     bool ok = true;
-    bool any = false;
+    bool anyNode = false;
     for (const HidFacts& hid : stack.find(identity)) {
         const KernelMapping mapping = predictKernelMapping(hid.descriptor);
         for (const InputDeviceFacts& in : hid.inputs) {
-            const InputNodeFacts* event = nodeOf(in, "event");
-            const PedalAxes pedals = pedalAxesOf(stack, event, capsOf(in, mapping), mapping);
-            if (event != nullptr && !pedals.read)
-                for (int code : pedals.codes) {
-                    lines.push_back(event->path + " " + absName(code) + ": cannot be read (" + std::strerror(pedals.error) + ")");
-                    ok = false;
-                }
-            if (pedals.read) {
-                any = true;
-                for (const auto& [code, info] : pedals.axes) {
-                    if (info.fuzz == 0 && info.flat == 0) continue;
-                    AbsInfo fixed = info;
-                    fixed.fuzz = fixed.flat = 0;
-                    int error = 0;
-                    if (stack.writeAbs(event->path, code, fixed, error)) {
-                        lines.push_back(event->path + " " + absName(code) + ": fuzz " + std::to_string(info.fuzz) + " and flat " +
-                                        std::to_string(info.flat) + " set to 0");
-                    } else {
-                        lines.push_back(event->path + " " + absName(code) + ": cannot be set (" + std::strerror(error) + ")");
-                        ok = false;
-                    }
-                }
+            const InputCaps caps = capsOf(in, mapping);
+            std::vector<int> codes;
+            for (int code = 0; code <= kLastPedalCode; ++code)
+                if (caps.abs.test(static_cast<std::size_t>(code))) codes.push_back(code);
+            if (in.nodes.empty()) continue;
+            anyNode = true;
+            if (codes.empty() || !carriesPedals(caps)) {
+                lines.push_back("input device \"" + in.name + "\" (" + in.syspath + "): no pedals; left as it is");
+                continue;
             }
-            for (const InputNodeFacts& node : in.nodes) {
-                if (!isNode(node, "js")) continue;
-                JsState state;
-                int error = 0;
-                if (!stack.readJs(node.path, state, error)) {
-                    lines.push_back(node.path + ": its correction cannot be read (" + std::strerror(error) + ")");
+            // The event node first: the js node's correction takes the ranges read from it, else
+            // those the kernel's mapping predicts.
+            std::map<int, AbsInfo> axes;
+            for (int code : codes)
+                if (const MappedAxis* a = mapping.axis(code)) axes[code] = {0, a->minimum, a->maximum, a->fuzz, a->flat, 0};
+            std::vector<const InputNodeFacts*> nodes;
+            for (const InputNodeFacts& n : in.nodes) (isNode(n, "event") ? nodes.insert(nodes.begin(), &n) : nodes.insert(nodes.end(), &n));
+            for (const InputNodeFacts* n : nodes) {
+                std::string why;
+                const auto open = stack.openToChange(*n, in, identity, why);
+                if (open == nullptr) {
+                    lines.push_back(n->path + ": " + why);
                     ok = false;
-                    continue;
-                }
-                any = true;
-                bool changed = false;
-                for (std::size_t i = 0; i < state.axisCodes.size() && i < state.corrections.size(); ++i) {
-                    const auto axis = pedals.axes.find(state.axisCodes[i]);
-                    if (axis == pedals.axes.end()) continue;
-                    const JsCorrection bandless = bandlessCorrection(axis->second.minimum, axis->second.maximum);
-                    if (state.corrections[i] == bandless) continue;
-                    state.corrections[i] = bandless;
-                    changed = true;
-                }
-                if (!changed) continue;
-                if (stack.writeJs(node.path, state, error)) {
-                    lines.push_back(node.path + ": the pedal axes' correction has no dead band now");
-                } else {
-                    lines.push_back(node.path + ": its correction cannot be set (" + std::strerror(error) + ")");
-                    ok = false;
+                } else if (isNode(*n, "event")) {
+                    std::map<int, AbsInfo> read;
+                    ok = fixEventNode(*open, n->path, codes, read, lines) && ok;
+                    if (!read.empty()) axes = read;
+                } else if (isNode(*n, "js")) {
+                    ok = fixJsNode(*open, n->path, axes, lines) && ok;
                 }
             }
         }
     }
-    if (!any) {
+    if (!anyNode) {
         lines.push_back("no input node of the pedal set " + usbIds(identity) + " was found");
         return false;
     }

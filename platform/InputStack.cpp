@@ -73,12 +73,80 @@ private:
     int fd_;
 };
 
-// Read-write where the user may, else read-only (enough for the ioctls that only read).
-int openNode(const std::string& node) {
-    int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && (errno == EACCES || errno == EPERM)) fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    return fd;
+int openForReading(const std::string& node) { return ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW); }
+
+bool fail(int& error, int e) {
+    error = e;
+    return false;
 }
+
+// The ioctls, on an open node.
+bool absRead(int fd, const std::vector<int>& codes, std::map<int, AbsInfo>& infos, int& error) {
+    for (int code : codes) {
+        if (code < 0 || code > ABS_MAX) return fail(error, EINVAL);
+        input_absinfo a{};
+        if (ioctl(fd, EVIOCGABS(code), &a) < 0) return fail(error, errno);
+        infos[code] = {a.value, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution};
+    }
+    return true;
+}
+
+bool absWrite(int fd, int code, const AbsInfo& info, int& error) {
+    if (code < 0 || code > ABS_MAX) return fail(error, EINVAL);
+    const input_absinfo a{info.value, info.minimum, info.maximum, info.fuzz, info.flat, info.resolution};
+    if (ioctl(fd, EVIOCSABS(code), &a) < 0) return fail(error, errno);
+    return true;
+}
+
+bool jsRead(int fd, JsState& state, int& error) {
+    std::uint8_t axes = 0;
+    if (ioctl(fd, JSIOCGAXES, &axes) < 0) return fail(error, errno);
+    std::uint8_t map[ABS_CNT] = {};
+    if (ioctl(fd, JSIOCGAXMAP, map) < 0) return fail(error, errno);
+    // The driver copies one correction per axis, whatever size the request names.
+    js_corr corr[ABS_CNT] = {};
+    if (ioctl(fd, JSIOCGCORR, corr) < 0) return fail(error, errno);
+    const std::size_t n = std::min<std::size_t>(axes, ABS_CNT);
+    state.axisCodes.assign(map, map + n);
+    state.corrections.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        JsCorrection c;
+        for (std::size_t k = 0; k < 8; ++k) c.coef[k] = corr[i].coef[k];
+        c.precision = corr[i].prec;
+        c.type = corr[i].type;
+        state.corrections.push_back(c);
+    }
+    return true;
+}
+
+bool jsWrite(int fd, const JsState& state, int& error) {
+    std::uint8_t axes = 0;
+    if (ioctl(fd, JSIOCGAXES, &axes) < 0) return fail(error, errno);
+    // The driver reads as many corrections as the node has axes: never fewer than that.
+    if (state.corrections.size() != axes) return fail(error, EINVAL);
+    js_corr corr[ABS_CNT] = {};
+    for (std::size_t i = 0; i < state.corrections.size() && i < ABS_CNT; ++i) {
+        for (std::size_t k = 0; k < 8; ++k) corr[i].coef[k] = state.corrections[i].coef[k];
+        corr[i].prec = state.corrections[i].precision;
+        corr[i].type = state.corrections[i].type;
+    }
+    if (ioctl(fd, JSIOCSCORR, corr) < 0) return fail(error, errno);
+    return true;
+}
+
+class OpenedNode final : public InputStack::NodeToChange {
+public:
+    explicit OpenedNode(int fd) : fd_(fd) {}
+    bool readAbs(const std::vector<int>& codes, std::map<int, AbsInfo>& infos, int& error) override {
+        return absRead(fd_.get(), codes, infos, error);
+    }
+    bool writeAbs(int code, const AbsInfo& info, int& error) override { return absWrite(fd_.get(), code, info, error); }
+    bool readJs(JsState& state, int& error) override { return jsRead(fd_.get(), state, error); }
+    bool writeJs(const JsState& state, int& error) override { return jsWrite(fd_.get(), state, error); }
+
+private:
+    Fd fd_;
+};
 
 class SystemInputStack final : public InputStack {
 public:
@@ -114,73 +182,50 @@ public:
     }
 
     bool readAbs(const std::string& node, const std::vector<int>& codes, std::map<int, AbsInfo>& infos, int& error) override {
-        for (int code : codes)
-            if (code < 0 || code > ABS_MAX) return fail(error, EINVAL);
-        Fd fd(openNode(node));
+        Fd fd(openForReading(node));
         if (fd.get() < 0) return fail(error, errno);
-        for (int code : codes) {
-            input_absinfo a{};
-            if (ioctl(fd.get(), EVIOCGABS(code), &a) < 0) return fail(error, errno);
-            infos[code] = {a.value, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution};
-        }
-        return true;
-    }
-
-    bool writeAbs(const std::string& node, int code, const AbsInfo& info, int& error) override {
-        if (code < 0 || code > ABS_MAX) return fail(error, EINVAL);
-        Fd fd(openNode(node));
-        if (fd.get() < 0) return fail(error, errno);
-        const input_absinfo a{info.value, info.minimum, info.maximum, info.fuzz, info.flat, info.resolution};
-        if (ioctl(fd.get(), EVIOCSABS(code), &a) < 0) return fail(error, errno);
-        return true;
+        return absRead(fd.get(), codes, infos, error);
     }
 
     bool readJs(const std::string& node, JsState& state, int& error) override {
-        Fd fd(openNode(node));
+        Fd fd(openForReading(node));
         if (fd.get() < 0) return fail(error, errno);
-        std::uint8_t axes = 0;
-        if (ioctl(fd.get(), JSIOCGAXES, &axes) < 0) return fail(error, errno);
-        std::uint8_t map[ABS_CNT] = {};
-        if (ioctl(fd.get(), JSIOCGAXMAP, map) < 0) return fail(error, errno);
-        // The driver copies one correction per axis, whatever size the request names.
-        js_corr corr[ABS_CNT] = {};
-        if (ioctl(fd.get(), JSIOCGCORR, corr) < 0) return fail(error, errno);
-        const std::size_t n = std::min<std::size_t>(axes, ABS_CNT);
-        state.axisCodes.assign(map, map + n);
-        state.corrections.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            JsCorrection c;
-            for (std::size_t k = 0; k < 8; ++k) c.coef[k] = corr[i].coef[k];
-            c.precision = corr[i].prec;
-            c.type = corr[i].type;
-            state.corrections.push_back(c);
-        }
-        return true;
+        return jsRead(fd.get(), state, error);
     }
 
-    bool writeJs(const std::string& node, const JsState& state, int& error) override {
-        Fd fd(openNode(node));
-        if (fd.get() < 0) return fail(error, errno);
-        std::uint8_t axes = 0;
-        if (ioctl(fd.get(), JSIOCGAXES, &axes) < 0) return fail(error, errno);
-        // The driver reads as many corrections as the node has axes: never fewer than that.
-        if (state.corrections.size() != axes) return fail(error, EINVAL);
-        js_corr corr[ABS_CNT] = {};
-        for (std::size_t i = 0; i < state.corrections.size() && i < ABS_CNT; ++i) {
-            for (std::size_t k = 0; k < 8; ++k) corr[i].coef[k] = state.corrections[i].coef[k];
-            corr[i].prec = state.corrections[i].precision;
-            corr[i].type = state.corrections[i].type;
+    std::unique_ptr<NodeToChange> openToChange(const InputNodeFacts& node, const InputDeviceFacts& device,
+                                               std::uint32_t identity, std::string& why) override {
+        const int fd = ::open(node.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+        if (fd < 0) {
+            why = std::string("cannot be opened for writing (") + std::strerror(errno) + ")";
+            return nullptr;
         }
-        if (ioctl(fd.get(), JSIOCSCORR, corr) < 0) return fail(error, errno);
-        return true;
+        auto opened = std::make_unique<OpenedNode>(fd);
+        // The node may have gone and its name come to another device since udev listed it.
+        struct stat st{};
+        if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_rdev) != node.devnum) {
+            why = "is another device now than the set's (its device number changed); left as it is";
+            return nullptr;
+        }
+        const auto slash = node.path.rfind('/');
+        const std::string name = node.path.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (name.starts_with("event")) {
+            input_id id{};
+            if (ioctl(fd, EVIOCGID, &id) < 0 || id.vendor != (identity & 0xFFFF) || id.product != (identity >> 16)) {
+                why = "is not the set's event node (its USB ids differ); left as it is";
+                return nullptr;
+            }
+        } else {
+            char said[256] = {};
+            if (ioctl(fd, JSIOCGNAME(sizeof said - 1), said) < 0 || device.name != said) {
+                why = "is not the set's joystick node (its name differs); left as it is";
+                return nullptr;
+            }
+        }
+        return opened;
     }
 
 private:
-    static bool fail(int& error, int e) {
-        error = e;
-        return false;
-    }
-
     HidFacts describe(udev* u, udev_device* hid) {
         HidFacts h;
         h.syspath = udev_device_get_syspath(hid);
@@ -195,6 +240,7 @@ private:
                 InputNodeFacts n;
                 n.path = node;
                 n.properties = properties(d);
+                n.devnum = udev_device_get_devnum(d);
                 struct stat st{};
                 if (stat(node, &st) == 0) {
                     n.statted = true;

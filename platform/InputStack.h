@@ -16,6 +16,7 @@ namespace zentrove {
 
 struct InputNodeFacts {
     std::string path;  // /dev/input/event5
+    std::uint64_t devnum = 0;  // its device number as udev listed it
     std::uint32_t mode = 0, uid = 0, gid = 0;
     bool statted = false;
     std::map<std::string, std::string> properties;  // udev's: ID_INPUT_JOYSTICK, TAGS, ...
@@ -67,12 +68,26 @@ public:
     virtual std::vector<HidFacts> find(std::uint32_t identity) = 0;
     virtual std::uint32_t userId() = 0;
     virtual FileStamp file(const std::string& path) = 0;
-    // The ioctls; false and errno in `error` when they fail.
-    // The axes `codes` of an event node, read through one open of it.
+    // The ioctls that read, each through an open of the node for reading; false and errno in
+    // `error` when they fail. The axes `codes` of an event node; the correction of a js node.
     virtual bool readAbs(const std::string& node, const std::vector<int>& codes, std::map<int, AbsInfo>& infos, int& error) = 0;
-    virtual bool writeAbs(const std::string& node, int code, const AbsInfo& info, int& error) = 0;
     virtual bool readJs(const std::string& node, JsState& state, int& error) = 0;
-    virtual bool writeJs(const std::string& node, const JsState& state, int& error) = 0;
+
+    // A node opened to change it: one descriptor, opened for writing (evdev and joydev do not
+    // check the open mode of what changes a device), that every read and write goes through.
+    class NodeToChange {
+    public:
+        virtual ~NodeToChange() = default;
+        virtual bool readAbs(const std::vector<int>& codes, std::map<int, AbsInfo>& infos, int& error) = 0;
+        virtual bool writeAbs(int code, const AbsInfo& info, int& error) = 0;
+        virtual bool readJs(JsState& state, int& error) = 0;
+        virtual bool writeJs(const JsState& state, int& error) = 0;
+    };
+    // `node` of the input device `device` (as find() listed them) opened for reading and writing,
+    // once checked to be that node still: the same device number, and for an event node the
+    // input device's USB ids `identity`, for a js node its name. Null and why when not.
+    virtual std::unique_ptr<NodeToChange> openToChange(const InputNodeFacts& node, const InputDeviceFacts& device,
+                                                       std::uint32_t identity, std::string& why) = 0;
 };
 
 // The system's; null where there is no such stack.

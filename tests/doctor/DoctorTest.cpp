@@ -72,17 +72,14 @@ public:
         for (int code : codes) infos[code] = abs;
         return true;
     }
-    bool writeAbs(const std::string&, int, const AbsInfo&, int& error) override {
-        error = EPERM;
-        return false;
-    }
     bool readJs(const std::string&, JsState&, int& error) override {
         error = ENOENT;
         return false;
     }
-    bool writeJs(const std::string&, const JsState&, int& error) override {
-        error = ENOENT;
-        return false;
+    std::unique_ptr<NodeToChange> openToChange(const InputNodeFacts&, const InputDeviceFacts&, std::uint32_t,
+                                               std::string& why) override {
+        why = "cannot be opened for writing (Permission denied)";
+        return nullptr;
     }
 
     void addHealthySet() {
@@ -199,7 +196,8 @@ TEST(Doctor, ExitStatusTextAndJson) {
     stack.abs = {0, 0, 1023, 3, 63, 0};
     Outcome fix = doctor(stack, {"--fix-session"});
     EXPECT_EQ(fix.status, 1);
-    EXPECT_NE(fix.err.find("/dev/input/event7 ABS_GAS: cannot be set (Operation not permitted)"), std::string::npos) << fix.err;
+    // (not "no input node was found": the node is there)
+    EXPECT_NE(fix.err.find("zentrove: /dev/input/event7: cannot be opened for writing (Permission denied)"), std::string::npos) << fix.err;
 }
 
 // The entry compiled by udev's own tool, queried for the set and for near misses.

@@ -50,8 +50,8 @@ protected:
         node.product = 0x0001;
         node.number = 3;
         node.descriptor = descriptor;
-        auto& hid = bed->add(node);
-        inputs.push_back(std::make_unique<EmulatedInput>(*bed, &hid, setup, 7));
+        setHid = &bed->add(node);
+        inputs.push_back(std::make_unique<EmulatedInput>(*bed, setHid, setup, 7));
         return *inputs.back();
     }
 
@@ -67,7 +67,31 @@ protected:
         return {status, out.str()};
     }
 
+    // The doctor as a user without privileges runs it (nobody's uid and gid).
+    Outcome doctorAsNobody(std::vector<std::string> args) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return {-1, "no pipe"};
+        const pid_t child = fork();
+        if (child < 0) return {-1, "no fork"};
+        if (child == 0) {
+            close(pipeFds[0]);
+            if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+            const Outcome r = doctor(std::move(args));
+            const ssize_t n = write(pipeFds[1], r.out.data(), r.out.size());
+            _exit(n == static_cast<ssize_t>(r.out.size()) ? r.status : 91);
+        }
+        close(pipeFds[1]);
+        std::string out;
+        char buf[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+        close(pipeFds[0]);
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return {-1, out};
+        return {WEXITSTATUS(status), out};
+    }
+
     std::unique_ptr<EmulatedHidraw> bed;
+    EmulatedHidraw::Node* setHid = nullptr;
     std::vector<std::unique_ptr<EmulatedInput>> inputs;
     std::filesystem::path root;
 };
@@ -100,26 +124,8 @@ TEST_F(InputStackTest, AnAccelerometerTaggedSetTheUserCannotOpen) {
     EmulatedInput::Setup s = xyzSet(255, 4095);
     s.udev = {{"ID_INPUT", "1"}, {"ID_INPUT_ACCELEROMETER", "1"}};
     addSet(kXyz, s);
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFds[0]);
-        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
-        const Outcome r = doctor({});
-        const ssize_t n = write(pipeFds[1], r.out.data(), r.out.size());
-        _exit(n == static_cast<ssize_t>(r.out.size()) ? r.status : 91);
-    }
-    close(pipeFds[1]);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    const auto [status, out] = doctorAsNobody({});
+    EXPECT_EQ(status, 1) << out;
     EXPECT_NE(line(out, "ok   set: pedal set 1209:0001: /sys/devices/").find(", /dev/hidraw3"), std::string::npos) << out;
     EXPECT_NE(line(out, "note  mapping: ")
                   .find("Generic Desktop X (0x01:0x30) to ABS_X 0..65535 fuzz 255 flat 4095; Generic Desktop Y"),
@@ -176,6 +182,58 @@ TEST_F(InputStackTest, FixSessionReachesThePedalAxesOnly) {
     EXPECT_EQ(doctor({"--fix-session"}).status, 0);
     EXPECT_EQ(in.absWrites().size(), 3u);
     EXPECT_EQ(in.jsWrites().size(), 1u);
+}
+
+// A user who may read the nodes but not write them (js nodes are 0664 by default) changes
+// nothing: a device is changed only through a descriptor opened for writing. Each node says why.
+TEST_F(InputStackTest, FixSessionWritesOnlyThroughNodesOpenedForWriting) {
+    EmulatedInput::Setup s = xyzSet(255, 4095);
+    s.eventMode = 0664;
+    EmulatedInput& in = addSet(kXyz, s);
+    const auto [status, out] = doctorAsNobody({"--fix-session"});
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("zentrove: /dev/input/event7: cannot be opened for writing (Permission denied)"), std::string::npos) << out;
+    EXPECT_NE(out.find("zentrove: /dev/input/js7: cannot be opened for writing (Permission denied)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no input node"), std::string::npos) << out;
+    EXPECT_TRUE(in.absWrites().empty());
+    EXPECT_TRUE(in.jsWrites().empty());
+    EXPECT_EQ(in.axis(ABS_X).fuzz, 255);
+}
+
+// Under the set's hid device, a touch surface (not pedals) and an input device whose node
+// answers with other USB ids (not the set's) are left as they are; the pedals are fixed.
+TEST_F(InputStackTest, FixSessionChangesOnlyTheSetsPedalAxes) {
+    EmulatedInput& pedals = addSet(kXyz, xyzSet(255, 4095));
+    EmulatedInput::Setup touch;
+    touch.name = "Emulated pedal set Touchscreen";
+    touch.caps.ev.set(0).set(EV_KEY).set(EV_ABS);
+    touch.caps.key.set(BTN_TOUCH);
+    touch.caps.props.set(INPUT_PROP_DIRECT);
+    for (int code : {ABS_X, ABS_Y}) {
+        touch.caps.abs.set(static_cast<std::size_t>(code));
+        touch.axes[code] = {0, 0, 4095, 8, 0, 0};
+    }
+    inputs.push_back(std::make_unique<EmulatedInput>(*bed, setHid, touch, 8));
+    EmulatedInput& touchInput = *inputs.back();
+    const Outcome fix = doctor({"--fix-session"});
+    EXPECT_EQ(fix.status, 0) << fix.out;
+    EXPECT_NE(fix.out.find("input device \"Emulated pedal set Touchscreen\""), std::string::npos) << fix.out;
+    EXPECT_NE(fix.out.find("no pedals; left as it is"), std::string::npos) << fix.out;
+    EXPECT_TRUE(touchInput.absWrites().empty());
+    EXPECT_EQ(touchInput.axis(ABS_X).fuzz, 8);
+    EXPECT_EQ(pedals.absWrites().size(), 3u);
+
+    EmulatedInput::Setup foreign = xyzSet(255, 4095);
+    foreign.vendor = 0x046D;
+    foreign.js = false;
+    inputs.push_back(std::make_unique<EmulatedInput>(*bed, setHid, foreign, 9));
+    EmulatedInput& foreignInput = *inputs.back();
+    const Outcome refused = doctor({"--fix-session"});
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.out.find("/dev/input/event9: is not the set's event node (its USB ids differ); left as it is"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_TRUE(foreignInput.absWrites().empty());
 }
 
 // Gas and brake, a joystick for udev with its uaccess tag, fuzz and flat 0 by the installed and

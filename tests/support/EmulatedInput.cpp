@@ -9,6 +9,7 @@
 #include <umockdev.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -152,6 +153,21 @@ bool EmulatedInput::serve(Node& n, UMockdevIoctlClient* client) {
     };
     const unsigned nr = _IOC_NR(request);
     std::lock_guard lock(mutex_);
+    if (!n.js && request == EVIOCGID) {
+        const input_id id{0x0003, setup_.vendor, setup_.product, 0x0111};
+        UMockdevIoctlData* d = resolve(sizeof id);
+        if (d == nullptr) return done(-1, EFAULT);
+        std::memcpy(d->data, &id, sizeof id);
+        return done(0, 0);
+    }
+    if (n.js && _IOC_TYPE(request) == 'j' && _IOC_NR(request) == _IOC_NR(JSIOCGNAME(0))) {  // the name, cut to fit
+        const std::size_t room = _IOC_SIZE(request);
+        UMockdevIoctlData* d = resolve(room);
+        if (d == nullptr) return done(-1, EFAULT);
+        const std::size_t length = std::min(room, setup_.name.size() + 1);
+        std::memcpy(d->data, setup_.name.c_str(), length);
+        return done(static_cast<long>(length), 0);
+    }
     if (!n.js && _IOC_TYPE(request) == 'E' && _IOC_SIZE(request) == sizeof(input_absinfo)) {
         if (_IOC_DIR(request) == _IOC_READ && nr >= 0x40 && nr < 0x40 + ABS_CNT) {  // EVIOCGABS
             const auto it = setup_.axes.find(static_cast<int>(nr - 0x40));
