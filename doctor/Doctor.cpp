@@ -92,9 +92,17 @@ PedalAxes pedalAxesOf(InputStack& stack, const InputNodeFacts* event, const Inpu
     return p;
 }
 
-const std::string kHwdbFix = std::string("install the hwdb entry: zentrove doctor --print-hwdb | sudo tee /etc/udev/hwdb.d/") +
-                             kHwdbFileName + ", then sudo systemd-hwdb update, and unplug and plug the set in again "
-                             "(scripts/install does the first two)";
+// The set's built-in ids, as the build gives them.
+constexpr std::uint32_t kBuiltInIds =
+    static_cast<std::uint32_t>(ZENTROVE_VENDOR_ID) | (static_cast<std::uint32_t>(ZENTROVE_PRODUCT_ID) << 16);
+
+// The hwdb entry's installation, for the set with these ids.
+std::string hwdbFix(std::uint32_t identity) {
+    const std::string device = identity == kBuiltInIds ? "" : " --device " + usbIds(identity);
+    return "install the hwdb entry: zentrove doctor" + device + " --print-hwdb | sudo tee /etc/udev/hwdb.d/" +
+           hwdbFileName(identity) + ", then sudo systemd-hwdb update, and unplug and plug the set in again (scripts/install" +
+           device + " does the first two)";
+}
 
 class Examination {
 public:
@@ -106,12 +114,17 @@ public:
     DoctorReport run() {
         const std::vector<HidFacts> hids = stack_.find(identity_);
         if (hids.empty()) {
-            add("set", Finding::Status::Fix, "no pedal set with the USB ids " + usbIds(identity_) + " is attached", "",
-                "plug it in; a set with other ids: zentrove doctor --device VID:PID (lsusb shows them)");
+            // What is known without the set: what is installed for it.
+            add("set", Finding::Status::Fix, "no pedal set with the USB ids " + usbIds(identity_) + " is attached",
+                "what the kernel and udev make of it shows only once it is plugged in",
+                "plug it in and run zentrove doctor again; a set with other ids: zentrove doctor --device VID:PID (lsusb "
+                "shows them)");
+            examineRule();
+            examineHwdb(false);
             return report_;
         }
         for (const HidFacts& hid : hids) examineHid(hid);
-        examineHwdb();
+        examineHwdb(true);
         wineHint(hids);
         return report_;
     }
@@ -178,20 +191,29 @@ private:
             byUdev = true;
         }
         const std::string by = byUdev ? "udev" : "udev (as its rules would judge it)";
+        // Where udev's properties and what the capabilities alone make of the set disagree, a
+        // hwdb entry or a rule decided: the capabilities' reason then is not udev's.
+        std::string why = verdict.why;
+        if (joystick != verdict.joystick || accelerometer != verdict.accelerometer) {
+            const std::string alone = verdict.accelerometer ? "an accelerometer"
+                                      : verdict.joystick    ? "a joystick"
+                                      : !verdict.otherKind.empty() ? "a " + verdict.otherKind
+                                                                   : "no joystick";
+            why = "a hwdb entry or rule says so (its capabilities alone would make it " + alone + ": " + verdict.why + ")";
+        }
         if (joystick && !accelerometer) {
-            add("class", Finding::Status::Ok,
-                by + " takes the set for a joystick" + (verdict.joystick ? ": " + verdict.why : ", by a hwdb entry (its capabilities alone would not: " + verdict.why + ")"));
+            add("class", Finding::Status::Ok, by + " takes the set for a joystick: " + why);
         } else if (accelerometer) {
             hwdbHelps_ = true;
-            add("class", Finding::Status::Fix, by + " takes the set for an accelerometer: " + verdict.why,
+            add("class", Finding::Status::Fix, by + " takes the set for an accelerometer: " + why,
                 "no game sees it as a controller, its event node gets no uaccess tag, and the desktop may even turn the screen "
-                "when a pedal moves", kHwdbFix);
+                "when a pedal moves", hwdbFix(identity_));
         } else {
             hwdbHelps_ = true;
             add("class", Finding::Status::Fix,
-                by + " does not take the set for a joystick" + (verdict.otherKind.empty() ? "" : " but for a " + verdict.otherKind) + ": " + verdict.why,
+                by + " does not take the set for a joystick" + (verdict.otherKind.empty() ? "" : " but for a " + verdict.otherKind) + ": " + why,
                 "without ID_INPUT_JOYSTICK the uaccess rule does not tag its event node, so SDL, Wine, Proton and Steam cannot "
-                "open it", kHwdbFix);
+                "open it", hwdbFix(identity_));
         }
     }
 
@@ -212,7 +234,7 @@ private:
         const std::string fix = tagged(event, "uaccess")
                                     ? "the uaccess tag gives access to the user at the seat's active session: log in at the "
                                       "computer itself (a remote or su session gets none)"
-                                    : kHwdbFix + "; it makes udev tag the node for the user at the seat";
+                                    : hwdbFix(identity_) + "; it makes udev tag the node for the user at the seat";
         add("access", Finding::Status::Fix, "you cannot open " + event.path + who, consequence, fix);
     }
 
@@ -236,7 +258,7 @@ private:
         add("deadzone", Finding::Status::Fix, found + ", " + source,
             "fuzz hides small pedal moves from every game; flat is a dead band around the middle of the travel for games "
             "that honour it (SDL only with SDL_LINUX_JOYSTICK_DEADZONES=1) and for joydev",
-            "zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, " + kHwdbFix);
+            "zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, " + hwdbFix(identity_));
     }
 
     void examineJoydev(const InputCaps& caps, const InputNodeFacts* js, const PedalAxes& pedals) {
@@ -272,8 +294,27 @@ private:
             "entry does not remove it)");
     }
 
-    void examineHwdb() {
-        const std::string name = std::string("/udev/hwdb.d/") + kHwdbFileName;
+    // The udev rule that opens the set's hidraw node to the user at the seat, for these ids.
+    void examineRule() {
+        const std::string ids = usbIds(identity_);
+        std::string name = "69-zentrove.rules";
+        if (identity_ != kBuiltInIds) name = "69-zentrove-" + ids.substr(0, 4) + "-" + ids.substr(5) + ".rules";
+        const std::string match = "ATTRS{idVendor}==\"" + ids.substr(0, 4) + "\", ATTRS{idProduct}==\"" + ids.substr(5) + "\"";
+        for (const char* dir : {"/etc", "/usr/lib", "/lib"}) {
+            const std::string path = std::string(dir) + "/udev/rules.d/" + name;
+            if (const FileStamp f = stack_.file(places_.root + path); f.exists && f.text.find(match) != std::string::npos) {
+                add("rule", Finding::Status::Ok, path + " gives the user at the seat access to the set");
+                return;
+            }
+        }
+        add("rule", Finding::Status::Fix, "the udev rule for " + ids + " (" + name + ") is not installed",
+            "zentrove cannot open the set without root",
+            identity_ == kBuiltInIds ? "install the package, or scripts/install" : "scripts/install --device " + ids);
+    }
+
+    // `known`: whether the findings above tell if the entry is needed (not without the set).
+    void examineHwdb(bool known) {
+        const std::string name = "/udev/hwdb.d/" + hwdbFileName(identity_);
         char needle[16];  // as the entry's match has them: v1209p0001
         std::snprintf(needle, sizeof needle, "v%04Xp%04X", identity_ & 0xFFFF, identity_ >> 16);
         FileStamp entry;
@@ -297,13 +338,14 @@ private:
         const bool needed = hwdbHelps_;
         if (!entry.exists) {
             add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Note,
-                "the hwdb entry for " + usbIds(identity_) + " is not installed" + (needed ? "" : " (nothing above needs it)"), "",
-                needed ? kHwdbFix : "");
+                "the hwdb entry for " + usbIds(identity_) + " is not installed" +
+                    (needed ? "" : known ? " (nothing above needs it)" : " (whether the set needs it shows once it is plugged in)"),
+                "", needed || !known ? hwdbFix(identity_) : "");
         } else if (compiled < entry.modified) {
             add("hwdb", Finding::Status::Fix, where + " is installed but not compiled into udev's hwdb",
                 "udev does not apply it", "sudo systemd-hwdb update, then unplug and plug the set in again");
         } else {
-            add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Ok, where + " is installed and compiled",
+            add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Ok, where + " is installed and compiled into udev's hwdb",
                 needed ? "the set was plugged in before it was" : "",
                 needed ? "unplug the set and plug it in again" : "");
         }
@@ -465,6 +507,13 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
         return false;
     }
     return ok;
+}
+
+std::string hwdbFileName(std::uint32_t identity) {
+    if (identity == kBuiltInIds) return "61-zentrove.hwdb";
+    std::string ids = usbIds(identity);
+    ids[4] = '-';
+    return "61-zentrove-" + ids + ".hwdb";
 }
 
 std::string hwdbEntry(std::uint32_t identity) {

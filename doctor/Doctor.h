@@ -12,7 +12,7 @@ namespace zentrove {
 
 struct Finding {
     enum class Status { Ok, Fix, Note };
-    std::string topic;  // set, mapping, dropped, nodes, class, access, deadzone, js, hwdb, wine
+    std::string topic;  // set, mapping, dropped, nodes, class, access, deadzone, js, rule, hwdb, wine
     Status status = Status::Note;
     std::string text;         // what was found
     std::string consequence;  // what it means for games
@@ -40,8 +40,10 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
 // The hwdb entry that makes the set a joystick, not an accelerometer, with fuzz and flat 0 on
 // every axis code such a set may have; it matches the set's ids with no buttons or relative axes.
 std::string hwdbEntry(std::uint32_t identity);
-// The name it is installed under, in /etc/udev/hwdb.d or <prefix>/lib/udev/hwdb.d.
-constexpr const char* kHwdbFileName = "61-zentrove.hwdb";
+// The name the entry for `identity` is installed under, in /etc/udev/hwdb.d or
+// <prefix>/lib/udev/hwdb.d: 61-zentrove.hwdb for the built-in ids (the package's), else
+// 61-zentrove-VVVV-PPPP.hwdb (scripts/install --device), beside that of the built-in ids.
+std::string hwdbFileName(std::uint32_t identity);
 
 // joydev's correction of an axis of this range without a dead band: the whole travel maps
 // linearly onto -32767..32767.

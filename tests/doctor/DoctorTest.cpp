@@ -159,6 +159,57 @@ TEST(Doctor, TheHwdbEntrysStates) {
     EXPECT_NE(topic(examine(stack, kSet), "hwdb")->text.find("not installed"), std::string::npos);
 }
 
+// Without the set, the doctor tells what is installed for these ids, and names the files and
+// commands of these ids (for ids other than the built-in ones: --device and their own names).
+TEST(Doctor, WithoutTheSetWhatIsInstalledForTheseIds) {
+    constexpr std::uint32_t kOther = 0x5678'1234;
+    FakeStack stack;
+    DoctorReport r = examine(stack, kOther);
+    EXPECT_EQ(topic(r, "set")->status, Finding::Status::Fix);
+    EXPECT_NE(topic(r, "set")->fix.find("run zentrove doctor again"), std::string::npos);
+    EXPECT_EQ(topic(r, "rule")->status, Finding::Status::Fix);
+    EXPECT_EQ(topic(r, "rule")->text, "the udev rule for 1234:5678 (69-zentrove-1234-5678.rules) is not installed");
+    EXPECT_EQ(topic(r, "rule")->fix, "scripts/install --device 1234:5678");
+    EXPECT_EQ(topic(r, "hwdb")->status, Finding::Status::Note);
+    EXPECT_NE(topic(r, "hwdb")->fix.find("zentrove doctor --device 1234:5678 --print-hwdb | sudo tee "
+                                         "/etc/udev/hwdb.d/61-zentrove-1234-5678.hwdb"),
+              std::string::npos)
+        << topic(r, "hwdb")->fix;
+    EXPECT_EQ(hwdbFileName(kSet), "61-zentrove.hwdb");
+    EXPECT_EQ(hwdbFileName(kOther), "61-zentrove-1234-5678.hwdb");
+
+    // What scripts/install --device 1234:5678 installs is found, and the entry's compilation told.
+    stack.files["/etc/udev/rules.d/69-zentrove-1234-5678.rules"] = {true, 1000, "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1234\", ATTRS{idProduct}==\"5678\", TAG+=\"uaccess\"\n"};
+    stack.files["/etc/udev/hwdb.d/61-zentrove-1234-5678.hwdb"] = {true, 2000, hwdbEntry(kOther)};
+    stack.files["/etc/udev/hwdb.bin"] = {true, 1000, ""};
+    r = examine(stack, kOther);
+    EXPECT_EQ(topic(r, "rule")->status, Finding::Status::Ok);
+    EXPECT_EQ(topic(r, "hwdb")->text, "/etc/udev/hwdb.d/61-zentrove-1234-5678.hwdb is installed but not compiled into udev's hwdb");
+    stack.files["/etc/udev/hwdb.bin"] = {true, 3000, ""};
+    EXPECT_EQ(topic(examine(stack, kOther), "hwdb")->status, Finding::Status::Ok);
+    // The built-in ids' rule and entry are not another set's.
+    stack.files.clear();
+    stack.files["/usr/lib/udev/rules.d/69-zentrove.rules"] = {true, 1000, "ATTRS{idVendor}==\"1209\", ATTRS{idProduct}==\"0001\""};
+    EXPECT_EQ(topic(examine(stack, kOther), "rule")->status, Finding::Status::Fix);
+    EXPECT_EQ(topic(examine(stack, kSet), "rule")->status, Finding::Status::Ok);
+}
+
+// udev's properties and the capability bits disagree (a hwdb entry made a joystick an
+// accelerometer): the reason given is not the capabilities' own.
+TEST(Doctor, TheClassLineWhenUdevAndTheCapabilitiesDisagree) {
+    FakeStack stack;
+    stack.addHealthySet();
+    stack.sets[0].inputs[0].nodes[0].properties = {{"ID_INPUT", "1"}, {"ID_INPUT_ACCELEROMETER", "1"}};
+    const DoctorReport r = examine(stack, kSet);
+    const Finding* c = topic(r, "class");
+    EXPECT_EQ(c->status, Finding::Status::Fix);
+    EXPECT_EQ(c->text.rfind("udev takes the set for an accelerometer: a hwdb entry or rule says so (its capabilities "
+                            "alone would make it a joystick: it has 2 joystick axes",
+                            0),
+              0u)
+        << c->text;
+}
+
 TEST(Doctor, ExitStatusTextAndJson) {
     FakeStack stack;
     Outcome none = doctor(stack, {});

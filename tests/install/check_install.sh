@@ -4,6 +4,8 @@ set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
+# As after scripts/run, which builds the program: the install makes what it lacks.
+rm -f "$build/61-zentrove.hwdb"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$prefix/bin/zentrove" ] || fail "binary"

@@ -9,7 +9,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "check_package: needs root (it installs the package)"; exit 1; }
 if dpkg-query -W -f='${Status}' zentrove 2>/dev/null | grep -q installed; then dpkg --purge zentrove >/dev/null; fi
 
-deb=$(scripts/package | grep '^dist/.*\.deb$')
+# udev's compiled hwdb under /etc, which would hide the distribution's: as it is before.
+etc_hwdb() { stat -c %Y /etc/udev/hwdb.bin 2>/dev/null || echo absent; }
+etc_hwdb_before=$(etc_hwdb)
+
+# Built with a umask that would make everything writable by all: the modes are set, not taken.
+deb=$( (umask 000; scripts/package) | grep '^dist/.*\.deb$')
 [ -f "$deb" ] || fail "no package built"
 version=$(dpkg-deb -f "$deb" Version)
 [ "$deb" = "dist/zentrove_${version}_$(dpkg --print-architecture).deb" ] || fail "package name $deb"
@@ -37,9 +42,13 @@ for lib in libc6 libsdl2-2.0-0 libudev1 libfreetype6 libfontconfig1; do
 done
 for script in postinst postrm; do
     rest=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO "./$script" | grep -vE \
-        '^\s*(#.*|set -e|case "\$1" in|esac|exit 0|;;|[a-z|-]+\)|if command -v (systemd-hwdb|udevadm) .* then (systemd-hwdb update|udevadm control --reload-rules) .*; fi|)\s*$' || true)
-    [ -z "$rest" ] || fail "$script does more than reload udev's rules and hwdb: $rest"
+        '^\s*(#.*|set -e|case "\$1" in|esac|exit 0|;;|[a-z|-]+\)|if command -v udevadm .* then udevadm control --reload-rules .*; fi|)\s*$' || true)
+    [ -z "$rest" ] || fail "$script does more than reload udev's rules: $rest"
 done
+# The hwdb is compiled by udev's own trigger, activated by name where /lib is not /usr/lib.
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./triggers)" = "activate-noawait /lib/udev/hwdb.d" ] || fail "triggers"
+writable=$(dpkg-deb -c "$deb" | awk '$1 ~ /^.....w/ || $1 ~ /^........w/ { print $1, $6 }')
+[ -z "$writable" ] || fail "writable by others in the package: $writable"
 warnings=$(lintian "$deb" 2>&1 | grep -v 'root privileges' || true)
 grep -q '^E:' <<<"$warnings" && fail "lintian: $warnings"
 echo "lintian: ${warnings:-no error, no warning}"
@@ -100,7 +109,7 @@ UMOCKDEV
 rm -rf "$bed"
 # What udevadm test left in udev's database for the two numbers.
 rm -f /run/udev/data/c247:200 /run/udev/data/c247:201 /run/udev/tags/*/c247:20[01]
-# The maintainer script compiled the hwdb entry: the set is a joystick with fuzz and flat 0.
+# udev's trigger compiled the hwdb entry: the set is a joystick with fuzz and flat 0.
 pedals="input:b0003v${vendor}p${product}e0111-e0,3,kra0,1,2,mlsfw"
 systemd-hwdb query "id-input:modalias:$pedals" | grep -qx 'ID_INPUT_JOYSTICK=1' || fail "hwdb: not a joystick after install"
 systemd-hwdb query "evdev:$pedals" | grep -qx 'EVDEV_ABS_02=:::0:0' || fail "hwdb: fuzz and flat not 0 after install"
@@ -112,4 +121,5 @@ trap - EXIT
 for f in $files; do [ ! -e "$f" ] || fail "$f is left after removal"; done
 ! dpkg-query -W zentrove >/dev/null 2>&1 || fail "dpkg still knows zentrove"
 [ -z "$(systemd-hwdb query "id-input:modalias:$pedals")" ] || fail "hwdb still has the entry after removal"
+[ "$(etc_hwdb)" = "$etc_hwdb_before" ] || fail "/etc/udev/hwdb.bin was made or changed (before: $etc_hwdb_before, now: $(etc_hwdb))"
 echo "package: ok"
