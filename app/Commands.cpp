@@ -212,9 +212,10 @@ int exportSettings(CommandContext& c, const std::string& path) {
     return 0;
 }
 
-// A command's write, after its checks: the set read again and found unchanged, a backup of what the set runs on (none, none written),
-// the write, what else must keep it (the demo set's memory), the close. Empty when done, else
-// the line that says what failed; what the set did not confirm is never told as done.
+// A command's write, after its checks: the set read again and found unchanged, a backup of what
+// the set runs on (none, none written), the write, what else must keep it (the demo set's
+// memory), the close. Empty when done, else the line that says what failed; what the set did not
+// confirm is never told as done.
 std::string writeToSet(CommandContext& c, CommandSession& s, const std::function<std::string()>& write) {
     std::string error;
     // The checks were made on the set as the command found it: read again, it must be the same.

@@ -203,6 +203,23 @@ TEST_F(WinHid, ReportLengthsAndFeatureTransfersOfTheirFullLength) {
     EXPECT_TRUE(windows.handles.empty());
 }
 
+// The set's own lock is per device, for every process and user of the machine: a second open
+// of the same device cannot take it while the first holds it, and can once it is closed.
+TEST_F(WinHid, TheSetsLockIsTheDevicesForEveryone) {
+    const std::string path = "\\\\?\\hid#vid_1209&pid_0001&mi_00#pedals";
+    auto first = backend->open(path);
+    auto second = backend->open(path);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first->lock(true)) << first->lock(true).reason();
+    const HidResult refused = second->lock(false);
+    EXPECT_EQ(refused.error(), EWOULDBLOCK);
+    EXPECT_NE(refused.reason().find("pid " + std::to_string(GetCurrentProcessId()) + ", zentrove"), std::string::npos)
+        << refused.reason();
+    first.reset();
+    EXPECT_TRUE(second->lock(false));
+}
+
 // The set unplugged after each transfer of a connection, a settings read and a return to the
 // factory calibration in turn: the session tells ENODEV with Windows' own words for it.
 TEST_F(WinHid, UnplugAtEachExchangeIsTheDeviceNotConnected) {
