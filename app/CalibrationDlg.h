@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pedalset/PedalSession.h"
@@ -74,7 +75,8 @@ public:
     void OnWake() override;
 
     static constexpr int kFrameTimer = 1, kConnectTimer = 2, kSettingsTimer = 3;
-    static constexpr std::uint32_t kFrameMs = 20, kConnectMs = 800, kSettingsMs = 20, kInUseRetryMs = 1000;
+    static constexpr std::uint32_t kFrameMs = 20, kConnectMs = 800, kSettingsMs = 20, kInUseRetryMs = 1000,
+                                   kInUseTellMs = 10000;
 
 private:
     friend struct test::DialogProbe;  // what the tests look at inside (tests/support)
@@ -104,7 +106,8 @@ private:
     void backUpBeforeWriting();
 
     // The set's locks are taken at the connection, before any exchange, and held while
-    // connected; a set another process holds is tried again every kInUseRetryMs. Before a write:
+    // connected; a set another process holds is tried again every kInUseRetryMs, and told in a
+    // message box once it has been held for kInUseTellMs. Before a write:
     // whether the lock folder could be used, or a message box saying why nothing is written.
     bool maySetBeWritten();
     // Before a write: the settings read again; when another program wrote to the set since the
@@ -126,7 +129,8 @@ private:
     bool permissionToldOnce_ = false;
     std::unique_ptr<class SetLock> setLock_;
     std::string lockProblem_;     // why the lock folder could not be used; empty when it could
-    std::string lastHolderTold_;  // who held the set at the last refused connection
+    std::optional<std::uint32_t> inUseSince_;  // since when another process holds the set
+    bool inUseTold_ = false;                    // and whether that was told
     PedalSession::InUse shownFrom_;  // what the set ran on when the screen took its values
 };
 

@@ -32,13 +32,20 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
     });
     if (c.result == PedalSession::Connected::Refused) {
         if (heldBy.empty()) heldBy = c.lock.reason();
-        if (heldBy != lastHolderTold_)
-            std::fprintf(stderr, "zentrove: the pedal set is in use (%s); the window connects once it is free\n",
-                         heldBy.c_str());
-        lastHolderTold_ = heldBy;
         setLock_.reset();
+        // A command holds the set for a few seconds; a set held longer (a second window) is told
+        // once, so that the empty screen explains itself.
+        const std::uint32_t now = p_.clock.now();
+        if (!inUseSince_) inUseSince_ = now;
+        if (!inUseTold_ && now - *inUseSince_ >= kInUseTellMs) {
+            inUseTold_ = true;
+            p_.window.messageBox("The pedal set is in use by another program (" + heldBy +
+                                     ").\nThe window connects to it once it is free.",
+                                 kTitle, MessageIcon::None);
+        }
     } else {
-        lastHolderTold_.clear();
+        inUseSince_.reset();
+        inUseTold_ = false;
     }
     // On Linux a set nobody gave this user access to is the usual first experience; say so
     // once instead of showing only "Please plug a device".

@@ -19,7 +19,8 @@ E2E_BACKUPS="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/zentrove/backups"
     "$(dirname "$0")/run.sh" "$out/zentrove" "$out"
 
 # A message box: a second window on the demo set cannot take the set's lock from the first, so
-# its Apply says why in a box, which the Return key dismisses; both windows then close cleanly.
+# it sends the set nothing and, the set still held ten seconds on, says so in a box, which the
+# Return key dismisses; both windows then close cleanly.
 display=""
 for n in $(seq 121 150); do
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
@@ -49,30 +50,26 @@ ZENTROVE_TRACE=1 "$out/zentrove" --demo 2>"$out/box-first.log" &
 first=$!
 wait_windows 1 "the first window"
 w1=$(windows)
+sleep 3  # the demo set plugged in and connected: the first window holds it
 ZENTROVE_TRACE=1 "$out/zentrove" --demo 2>"$out/box-second.log" &
 second=$!
 wait_windows 2 "the second window"
 w2=$(windows | grep -vx "$w1")
-xdotool windowmove "$w2" 1000 600  # not over the first: the pointer's gestures go to this one
-sleep 4  # both demo sets plugged in and connected
-ox=$(xwininfo -id "$w2" | awk '/Absolute upper-left X/ { print $4 }')
-oy=$(xwininfo -id "$w2" | awk '/Absolute upper-left Y/ { print $4 }')
-xdotool windowactivate --sync "$w2" 2>/dev/null || true
-xdotool mousemove $((ox + 290)) $((oy + 42)); sleep 0.2  # the clutch's end handle (3 %): a drag makes Apply active
-xdotool mousedown 1; sleep 0.1
-for y in 70 85 100; do xdotool mousemove $((ox + 290)) $((oy + y)); sleep 0.1; done
-xdotool mouseup 1; sleep 0.3
-xdotool mousemove $((ox + 690)) $((oy + 345)); sleep 0.3
-xdotool click 1
+xdotool windowmove "$w2" 1000 600  # not over the first, so that each gets its own keys
 wait_windows 3 "the message box"
 import -window root "$out/box-shown.png" 2>/dev/null || true
 box=$(windows | grep -vx "$w1" | grep -vx "$w2")
 xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key --window "$box" Return
+xdotool key --window "$box" Return 2>/dev/null || true
 wait_windows 2 "the message box dismissed"
+# Wine makes and drops windows of its own meanwhile, which xdotool may trip over: each window is
+# sent Alt+F4 until it is gone.
 for w in "$w2" "$w1"; do
-    xdotool windowactivate --sync "$w" 2>/dev/null || true
-    xdotool key --window "$w" alt+F4
+    for _ in $(seq 5); do
+        xdotool windowactivate --sync "$w" 2>/dev/null || true
+        xdotool key --window "$w" alt+F4 2>/dev/null || true
+        for _ in $(seq 20); do windows | grep -qx "$w" || break 2; sleep 0.1; done
+    done
 done
 for p in "$second" "$first"; do
     wait "$p" || fail "a window ended with status $?"

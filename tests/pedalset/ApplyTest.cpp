@@ -394,6 +394,15 @@ TEST(WindowLock, TheWindowTalksToTheSetOnlyOnceItHoldsItsLocks) {
         f.window.runFor(3000);
         EXPECT_FALSE(f.connected());
         EXPECT_TRUE(pedals->exchanges().empty());
+        EXPECT_TRUE(f.window.boxes().empty());  // a command's moment is not told
+        // Held on (a second window): told once, in a box, who holds it.
+        f.window.runFor(12000);
+        ASSERT_EQ(f.window.boxes().size(), 1u);
+        EXPECT_EQ(f.window.boxes()[0].text.rfind("The pedal set is in use by another program (", 0), 0u);
+        EXPECT_NE(f.window.boxes()[0].text.find(byLockFile ? "zentrove import" : "another handle of the set"),
+                  std::string::npos)
+            << f.window.boxes()[0].text;
+        EXPECT_TRUE(pedals->exchanges().empty());
 
         // The other one writes and lets go: the window connects within a second and reads it.
         CalibrationBlock written = SimulatedPedalSet::factoryCalibration();
@@ -407,7 +416,7 @@ TEST(WindowLock, TheWindowTalksToTheSetOnlyOnceItHoldsItsLocks) {
         EXPECT_EQ(f.view().settings.deadZone, deriveSettings(written, f.session().probe().factoryBrakeScale).deadZone);
         EXPECT_TRUE(SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import").inUse);  // the window has both
         EXPECT_FALSE(f.backend.open("sim:/pedals0")->lock(false));
-        EXPECT_TRUE(f.window.boxes().empty());
+        EXPECT_EQ(f.window.boxes().size(), 1u);
         f.dlg.reset();
     }
     std::filesystem::remove_all(runDir);
