@@ -71,7 +71,10 @@ public:
     virtual HidCaps caps() const = 0;
     virtual HidResult setFeature(const std::uint8_t* data, std::size_t length) = 0;
     virtual HidResult getFeature(std::uint8_t* data, std::size_t length) = 0;
-    // Waits at most timeoutMs for the write to complete (ETIMEDOUT after that).
+    // Waits at most timeoutMs for the write to complete (ETIMEDOUT after that). A byte 0 of 0
+    // is not sent: the device receives the bytes behind it, as Linux's hidraw sends them (on
+    // Windows, to a device whose output reports are numbered, as the report their first byte
+    // names, zero-padded to the length it declares).
     virtual HidResult writeOutput(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs) = 0;
     // Null when the device cannot deliver input reports.
     virtual std::unique_ptr<InputStream> openInputStream() = 0;

@@ -79,8 +79,9 @@ private:
 
 class WinHidDevice final : public HidDevice {
 public:
-    WinHidDevice(std::shared_ptr<const WinHidApi> api, HANDLE h, HidCaps caps, std::string path)
-        : api_(std::move(api)), h_(h), caps_(caps), path_(std::move(path)) {}
+    WinHidDevice(std::shared_ptr<const WinHidApi> api, HANDLE h, HidCaps caps, std::string path, bool numberedOutput)
+        : api_(std::move(api)), h_(h), caps_(caps), path_(std::move(path)), numberedOutput_(numberedOutput),
+          wine_(api_->underWine()) {}
     ~WinHidDevice() override { api_->close(h_); }
 
     HidCaps caps() const override { return caps_; }
@@ -98,11 +99,19 @@ public:
     }
 
     HidResult writeOutput(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs) override {
+        // The set receives what it receives through hidraw, where a byte 0 of 0 is not sent.
+        // Windows' class driver takes byte 0 as the report id: for a set whose output reports are
+        // numbered, the bytes behind the 0 go out, led by their own id, as long as it declares.
+        std::vector<std::uint8_t> report(data, data + length);
+        if (numberedOutput_ && length > 1 && data[0] == 0) {
+            report.erase(report.begin());
+            report.resize(caps_.OutputReportByteLength, 0);
+        }
         EventHandle done;
         OVERLAPPED ov{};
         ov.hEvent = done.h;
         DWORD n = 0;
-        if (!api_->writeFile(h_, data, static_cast<DWORD>(length), &n, &ov)) {
+        if (!api_->writeFile(h_, report.data(), static_cast<DWORD>(report.size()), &n, &ov)) {
             const DWORD e = api_->lastError();
             if (e != ERROR_IO_PENDING) return hidResultOf(e);
             if (WaitForSingleObject(done.h, timeoutMs) != WAIT_OBJECT_0) {
@@ -112,7 +121,9 @@ public:
             }
             if (!api_->getOverlappedResult(h_, &ov, &n, FALSE)) return hidResultOf(api_->lastError());
         }
-        return n == length ? HidResult::ok() : HidResult::failed(EIO, "the output report went out short");
+        // Wine counts a numbered report without its id byte (47 of 48); Windows counts all of it.
+        const bool whole = n == report.size() || (wine_ && numberedOutput_ && n + 1 == report.size());
+        return whole ? HidResult::ok() : HidResult::failed(EIO, "the output report went out short");
     }
 
     std::unique_ptr<InputStream> openInputStream() override {
@@ -136,6 +147,8 @@ private:
     HANDLE h_;
     HidCaps caps_;
     std::string path_;
+    bool numberedOutput_;  // its output reports carry a report id
+    bool wine_;
     std::unique_ptr<SetLock> lock_;
 };
 
@@ -179,7 +192,9 @@ public:
             api_->close(h);
             return nullptr;
         }
-        return std::make_shared<WinHidDevice>(api_, h, capsOf(caps), path);
+        const std::vector<UCHAR> ids = api_->outputReportIds(h);
+        const bool numbered = std::any_of(ids.begin(), ids.end(), [](UCHAR id) { return id != 0; });
+        return std::make_shared<WinHidDevice>(api_, h, capsOf(caps), path, numbered);
     }
 
     bool lastOpenDenied() const override { return lastOpenDenied_; }
@@ -256,6 +271,28 @@ WinHidApi systemHidApi() {
         const bool ok = HidP_GetCaps(data, caps) == HIDP_STATUS_SUCCESS;
         HidD_FreePreparsedData(data);
         return ok;
+    };
+    api.outputReportIds = [](HANDLE h) {
+        std::vector<UCHAR> ids;
+        PHIDP_PREPARSED_DATA data = nullptr;
+        if (!HidD_GetPreparsedData(h, &data)) return ids;
+        HIDP_CAPS caps{};
+        if (HidP_GetCaps(data, &caps) == HIDP_STATUS_SUCCESS) {
+            std::vector<HIDP_VALUE_CAPS> values(caps.NumberOutputValueCaps);
+            USHORT n = caps.NumberOutputValueCaps;
+            if (n > 0 && HidP_GetValueCaps(HidP_Output, values.data(), &n, data) == HIDP_STATUS_SUCCESS)
+                for (USHORT i = 0; i < n; ++i) ids.push_back(values[i].ReportID);
+            std::vector<HIDP_BUTTON_CAPS> buttons(caps.NumberOutputButtonCaps);
+            n = caps.NumberOutputButtonCaps;
+            if (n > 0 && HidP_GetButtonCaps(HidP_Output, buttons.data(), &n, data) == HIDP_STATUS_SUCCESS)
+                for (USHORT i = 0; i < n; ++i) ids.push_back(buttons[i].ReportID);
+        }
+        HidD_FreePreparsedData(data);
+        return ids;
+    };
+    api.underWine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
     };
     api.setFeature = [](HANDLE h, void* data, ULONG n) { return HidD_SetFeature(h, data, n); };
     api.getFeature = [](HANDLE h, void* data, ULONG n) { return HidD_GetFeature(h, data, n); };

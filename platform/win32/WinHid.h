@@ -30,6 +30,11 @@ struct WinHidApi {
     std::function<BOOLEAN(HANDLE, wchar_t* text, ULONG bytes)> getProductString;
     // HidD_GetPreparsedData, HidP_GetCaps, HidD_FreePreparsedData in one.
     std::function<bool(HANDLE, HIDP_CAPS*)> getCaps;
+    // The report ids of the output reports the device declares (its preparsed data's output
+    // value and button caps); {0} for a device whose reports are not numbered.
+    std::function<std::vector<UCHAR>(HANDLE)> outputReportIds;
+    // Whether this is Wine, whose WriteFile counts a numbered output report without its id.
+    std::function<bool()> underWine;
     std::function<BOOLEAN(HANDLE, void*, ULONG)> setFeature;
     std::function<BOOLEAN(HANDLE, void*, ULONG)> getFeature;
     std::function<BOOL(HANDLE, const void*, DWORD, DWORD*, OVERLAPPED*)> writeFile;

@@ -3,6 +3,7 @@
 // their stops and timeouts; and once against Wine's own hid.dll and SetupAPI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -26,7 +27,10 @@ struct FakeWindows {
         std::wstring name;
         std::shared_ptr<SimulatedPedalSet> set;  // null: only enumerated
         DWORD openError = 0;                     // what a read/write open fails with
+        std::vector<UCHAR> outputIds{0};         // the output reports' ids; {0}: not numbered
     };
+    bool wine = false;          // WriteFile counts a numbered output report without its id
+    DWORD writtenShortBy = 0;   // and a driver that moves fewer bytes than asked
     std::vector<Interface> interfaces;
     std::map<HANDLE, Interface*> handles;
     std::intptr_t nextHandle = 0x100;
@@ -115,11 +119,20 @@ struct FakeWindows {
             const HidResult r = handles.at(h)->set->getFeature(static_cast<std::uint8_t*>(data), n);
             return r ? TRUE : static_cast<BOOLEAN>(fail(errorOf(r)));
         };
+        a.outputReportIds = [this](HANDLE h) { return handles.at(h)->outputIds; };
+        a.underWine = [this] { return wine; };
+        // As the class driver: byte 0 is the report id, one the device declares, and the report
+        // as long as it declares.
         a.writeFile = [this](HANDLE h, const void* data, DWORD n, DWORD* done, OVERLAPPED*) -> BOOL {
             if (outputPends) return fail(ERROR_IO_PENDING);
-            const HidResult r = handles.at(h)->set->writeOutput(static_cast<const std::uint8_t*>(data), n);
+            const Interface& i = *handles.at(h);
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            if (std::find(i.outputIds.begin(), i.outputIds.end(), bytes[0]) == i.outputIds.end() ||
+                n != i.set->caps().OutputReportByteLength)
+                return fail(ERROR_INVALID_PARAMETER);
+            const HidResult r = i.set->writeOutput(bytes, n);
             if (!r) return fail(errorOf(r));
-            *done = n;
+            *done = n - writtenShortBy - (wine && bytes[0] != 0 ? 1 : 0);
             return TRUE;
         };
         a.readFile = [this](HANDLE, void* data, DWORD n, DWORD*, OVERLAPPED* ov) -> BOOL {
@@ -201,6 +214,52 @@ TEST_F(WinHid, ReportLengthsAndFeatureTransfersOfTheirFullLength) {
     EXPECT_TRUE(std::all_of(response.begin() + 8, response.end(), [](std::uint8_t b) { return b == 0; }));
     device.reset();
     EXPECT_TRUE(windows.handles.empty());
+}
+
+// The settings echo (byte 0 of 0, then 01 12 09 ...) reaches the set as through hidraw, where the
+// 0 is not sent: a set whose output reports are numbered gets the bytes behind it as the report
+// of that id, as long as it declares; one whose reports are not gets the report as it is. A
+// count one short is whole only under Wine, for a numbered report; a refusal keeps its reason.
+TEST_F(WinHid, AnOutputReportReachesTheSetAsThroughHidraw) {
+    set->setCaps({64, 48, 64});
+    std::vector<std::uint8_t> echo(48, 0);
+    echo[1] = 0x01, echo[2] = 0x12, echo[3] = 0x09, echo[47] = 0x5A;
+    std::vector<std::uint8_t> shifted(echo.begin() + 1, echo.end());
+    shifted.push_back(0);
+    const struct {
+        std::vector<UCHAR> outputIds;
+        bool wine;
+        DWORD shortBy;
+        std::vector<std::uint8_t> received;  // none: refused
+        const char* fails;                   // what the failure says, or null
+    } cases[] = {
+        {{1}, false, 0, shifted, nullptr},
+        {{1}, true, 0, shifted, nullptr},
+        {{1}, false, 1, shifted, "went out short"},
+        {{1}, true, 1, shifted, "went out short"},
+        {{0}, false, 0, echo, nullptr},
+        {{0}, true, 0, echo, nullptr},
+        {{2}, false, 0, {}, "parameter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "id " << int(c.outputIds[0]) << (c.wine ? ", Wine" : "") << ", short by " << c.shortBy);
+        windows.interfaces[2].outputIds = c.outputIds;
+        windows.wine = c.wine;
+        windows.writtenShortBy = c.shortBy;
+        auto device = backend->open("\\\\?\\hid#vid_1209&pid_0001&mi_00#pedals");
+        ASSERT_NE(device, nullptr);
+        set->clearExchanges();
+        const HidResult r = device->writeOutput(echo.data(), echo.size(), 5000);
+        if (c.fails == nullptr) EXPECT_TRUE(r) << r.reason();
+        else EXPECT_NE(r.reason().find(c.fails), std::string::npos) << r.reason();
+        const auto sent = set->exchanges();
+        if (c.received.empty()) {
+            EXPECT_TRUE(sent.empty());
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].bytes, c.received);
+        }
+    }
 }
 
 // The set's own lock is per device, for every process and user of the machine: a second open

@@ -18,7 +18,7 @@ std::vector<std::uint8_t> pedalSetDescriptor(bool numbered, std::uint8_t feature
             d.push_back(b);
     };
     report(0x01, 0x01, 0x81, 64);             // input
-    report(0x02, 0x02, 0x91, 64);             // output
+    report(0x01, 0x02, 0x91, 64);             // output: the id the settings echo carries
     report(0xF2, 0x03, 0xB1, featureLength);  // feature
     d.push_back(0xC0);
     return d;

@@ -496,7 +496,15 @@ int EmulatedHidraw::onWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, voi
         umockdev_ioctl_client_complete(client, -1, EPIPE);
         return TRUE;
     }
+    // The set receives the USB transfer, as the kernel's usbhid makes it: a byte 0 of 0 (no
+    // report id) is not sent, a numbered report goes with its id first. The simulated firmware
+    // takes a report as the program's buffer holds it, behind a byte 0 of 0 and as long as the
+    // write: the two forms of one report reach it as one.
     std::vector<std::uint8_t> bytes(arg->data, arg->data + length);
+    if (!bytes.empty() && bytes[0] != 0) {
+        bytes.insert(bytes.begin(), 0);
+        bytes.pop_back();
+    }
     lock.unlock();
     const HidResult r = n.setup.set->writeOutput(bytes.data(), bytes.size());
     umockdev_ioctl_client_complete(client, r ? static_cast<glong>(length) : -1, r ? 0 : r.error());

@@ -4,9 +4,13 @@
 //
 //   zentrove-emulated-set PROGRAM [ARGS...]
 //
+// Beside the set: its second, vendor-defined interface (/dev/hidraw1) and another make's
+// joystick (/dev/hidraw2), as a desk has them.
 // SIGUSR1 unplugs the set (with remove uevents), SIGUSR2 plugs it in again (add uevents);
 // SIGTERM is passed on to the program.
-// What the set holds survives the unplug. The exit status is the program's.
+// What the set holds survives the unplug. The exit status is the program's. With
+// ZENTROVE_EMULATED_LOG=FILE, every exchange the set saw is written to FILE at the end, one a
+// line: its kind (S set feature, G get feature, O output) and the report in hex.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
+#include "pedalset/FeatureReport.h"
 #include "support/EmulatedHidraw.h"
 
 namespace {
@@ -50,7 +56,16 @@ int main(int argc, char** argv) {
     test::EmulatedHidraw bed;
     auto set = std::make_shared<SimulatedPedalSet>();
     set->setPedals(0.3, 0.5, 0.7);
-    auto& node = bed.addPedalSet(set, 0);
+    auto& node = bed.addPedalSet(set, 0, true, "pedals");
+    test::EmulatedHidraw::NodeSetup second;
+    second.vendor = static_cast<std::uint16_t>(SUPPORTED_VIDPID & 0xFFFF);
+    second.product = static_cast<std::uint16_t>(SUPPORTED_VIDPID >> 16);
+    second.number = 1, second.interface = 1, second.descriptor = test::vendorInterfaceDescriptor();
+    bed.add(second, "pedals");
+    test::EmulatedHidraw::NodeSetup joystick;
+    joystick.vendor = 0x046D, joystick.product = 0xC283, joystick.number = 2, joystick.name = "Emulated joystick";
+    joystick.descriptor = test::recordedDescriptor("046D_C283_0004_0001");
+    bed.add(joystick);
     bed.produceInput(node, 8);
     bed.produceInRealTime(true);
 
@@ -70,6 +85,18 @@ int main(int argc, char** argv) {
             default: break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (const char* log = std::getenv("ZENTROVE_EMULATED_LOG")) {
+        std::ofstream out(log);
+        for (const auto& e : set->exchanges()) {
+            out << e.kind;
+            char hex[4];
+            for (std::uint8_t b : e.bytes) {
+                std::snprintf(hex, sizeof hex, " %02X", b);
+                out << hex;
+            }
+            out << "\n";
+        }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
