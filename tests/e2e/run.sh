@@ -227,6 +227,9 @@ grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
 # first import's values wherever the window did not change them.
 if [ -n "${3:-}" ]; then
     emulated=$(readlink -f "$3")
+    # (E2E_HIDRAW_PREPARE: what must happen first, e.g. Wine's session ended, so that the next
+    # starts beside the emulated set.)
+    if [ -n "${E2E_HIDRAW_PREPARE:-}" ]; then eval "$E2E_HIDRAW_PREPARE" || fail "preparing the run over hidraw"; fi
     rm -f "$out"/together.* "$out"/second.* "$out"/after.* "$out/go-second"
     rm -rf "$out/other-run"
     settings() {  # settings CLUTCH_END CLUTCH_BEGINNING BRAKE_BEGINNING GAS_END GAS_BEGINNING FORCE
@@ -256,6 +259,10 @@ if [ -n "${3:-}" ]; then
     move 690 345; sleep 0.1
     xdotool click 1
     wait_for 635 65 0,0,0 hidraw-applied 8
+    # The echo confirmed the apply: no message box ("Failed to write calibration!") beside it.
+    sleep 2
+    boxes=$(xdotool search --onlyvisible --name "^Zentrove - September 25, 2019 \(version 2.15\)$" 2>/dev/null | wc -l)
+    [ "$boxes" -eq 1 ] || fail "a message box after the apply over hidraw ($boxes windows titled as the program)"
     kill -USR1 "$pid"
     wait_for 629 190 0,0,0 hidraw-unplugged 10
     kill -USR2 "$pid"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The end-to-end run of the X11 test (run.sh) with the Windows program under Wine: the same
 # gestures, the same checks at the layout's pixels, in a Wine prefix of its own.
-# Usage: wine.sh path/to/zentrove.exe output-folder
+# Usage: wine.sh path/to/zentrove.exe output-folder [path/to/zentrove-emulated-set]
 set -euo pipefail
 exe=$(readlink -f "$1")
 out=$(mkdir -p "$2" && readlink -f "$2")
@@ -15,8 +15,11 @@ cat >"$out/zentrove" <<WRAP
 exec /usr/lib/wine/wine64 "$exe" "\$@"
 WRAP
 chmod +x "$out/zentrove"
+# The run over hidraw goes through Wine's own HID stack: its HID bus reads hidraw nodes through
+# udev once its SDL backend is off, in a session started beside the emulated set.
+E2E_HIDRAW_PREPARE="/usr/lib/wine/wine64 reg add 'HKLM\\System\\CurrentControlSet\\Services\\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f >/dev/null 2>&1 && /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w" \
 E2E_BACKUPS="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/zentrove/backups" \
-    "$(dirname "$0")/run.sh" "$out/zentrove" "$out"
+    "$(dirname "$0")/run.sh" "$out/zentrove" "$out" ${3:+"$3"}
 
 # A message box: a second window on the demo set cannot take the set's lock from the first, so
 # it sends the set nothing and, the set still held ten seconds on, says so in a box, which the
