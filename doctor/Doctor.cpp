@@ -78,23 +78,43 @@ struct PedalAxes {
     int error = 0;                // why the node could not be read
 };
 
+std::vector<int> pedalCodes(const InputCaps& caps) {
+    std::vector<int> codes;
+    for (int code = 0; code <= kLastPedalCode; ++code)
+        if (caps.abs.test(static_cast<std::size_t>(code))) codes.push_back(code);
+    return codes;
+}
+
+// The axes `codes` as the kernel's mapping predicts them.
+std::map<int, AbsInfo> predictedAxes(const std::vector<int>& codes, const KernelMapping& mapping) {
+    std::map<int, AbsInfo> axes;
+    for (int code : codes)
+        if (const MappedAxis* a = mapping.axis(code)) axes[code] = {0, a->minimum, a->maximum, a->fuzz, a->flat, 0};
+    return axes;
+}
+
 PedalAxes pedalAxesOf(InputStack& stack, const InputNodeFacts* event, const InputCaps& caps, const KernelMapping& mapping) {
     PedalAxes p;
-    for (int code = 0; code <= kLastPedalCode; ++code)
-        if (caps.abs.test(static_cast<std::size_t>(code))) p.codes.push_back(code);
+    p.codes = pedalCodes(caps);
     if (event != nullptr && !p.codes.empty() && stack.readAbs(event->path, p.codes, p.axes, p.error)) {
         p.read = true;
         return p;
     }
-    p.axes.clear();
-    for (int code : p.codes)
-        if (const MappedAxis* a = mapping.axis(code)) p.axes[code] = {0, a->minimum, a->maximum, a->fuzz, a->flat, 0};
+    p.axes = predictedAxes(p.codes, mapping);
     return p;
 }
 
 // The set's built-in ids, as the build gives them.
 constexpr std::uint32_t kBuiltInIds =
     static_cast<std::uint32_t>(ZENTROVE_VENDOR_ID) | (static_cast<std::uint32_t>(ZENTROVE_PRODUCT_ID) << 16);
+
+// What scripts/install and the package name a file for these ids: the stem alone for the
+// built-in ids, else with the ids ("69-zentrove-1234-5678.rules").
+std::string installedName(const char* stem, const char* extension, std::uint32_t identity) {
+    std::string ids = usbIds(identity);
+    ids[4] = '-';
+    return std::string(stem) + (identity == kBuiltInIds ? "" : "-" + ids) + extension;
+}
 
 // The hwdb entry's installation, for the set with these ids.
 std::string hwdbFix(std::uint32_t identity) {
@@ -297,8 +317,7 @@ private:
     // The udev rule that opens the set's hidraw node to the user at the seat, for these ids.
     void examineRule() {
         const std::string ids = usbIds(identity_);
-        std::string name = "69-zentrove.rules";
-        if (identity_ != kBuiltInIds) name = "69-zentrove-" + ids.substr(0, 4) + "-" + ids.substr(5) + ".rules";
+        const std::string name = installedName("69-zentrove", ".rules", identity_);
         const std::string match = "ATTRS{idVendor}==\"" + ids.substr(0, 4) + "\", ATTRS{idProduct}==\"" + ids.substr(5) + "\"";
         for (const char* dir : {"/etc", "/usr/lib", "/lib"}) {
             const std::string path = std::string(dir) + "/udev/rules.d/" + name;
@@ -470,9 +489,7 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
         const KernelMapping mapping = predictKernelMapping(hid.descriptor);
         for (const InputDeviceFacts& in : hid.inputs) {
             const InputCaps caps = capsOf(in, mapping);
-            std::vector<int> codes;
-            for (int code = 0; code <= kLastPedalCode; ++code)
-                if (caps.abs.test(static_cast<std::size_t>(code))) codes.push_back(code);
+            const std::vector<int> codes = pedalCodes(caps);
             if (in.nodes.empty()) continue;
             anyNode = true;
             if (codes.empty() || !carriesPedals(caps)) {
@@ -481,11 +498,10 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
             }
             // The event node first: the js node's correction takes the ranges read from it, else
             // those the kernel's mapping predicts.
-            std::map<int, AbsInfo> axes;
-            for (int code : codes)
-                if (const MappedAxis* a = mapping.axis(code)) axes[code] = {0, a->minimum, a->maximum, a->fuzz, a->flat, 0};
+            std::map<int, AbsInfo> axes = predictedAxes(codes, mapping);
             std::vector<const InputNodeFacts*> nodes;
-            for (const InputNodeFacts& n : in.nodes) (isNode(n, "event") ? nodes.insert(nodes.begin(), &n) : nodes.insert(nodes.end(), &n));
+            for (const InputNodeFacts& n : in.nodes) nodes.push_back(&n);
+            std::stable_partition(nodes.begin(), nodes.end(), [](const InputNodeFacts* n) { return isNode(*n, "event"); });
             for (const InputNodeFacts* n : nodes) {
                 std::string why;
                 const auto open = stack.openToChange(*n, in, identity, why);
@@ -509,12 +525,7 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
     return ok;
 }
 
-std::string hwdbFileName(std::uint32_t identity) {
-    if (identity == kBuiltInIds) return "61-zentrove.hwdb";
-    std::string ids = usbIds(identity);
-    ids[4] = '-';
-    return "61-zentrove-" + ids + ".hwdb";
-}
+std::string hwdbFileName(std::uint32_t identity) { return installedName("61-zentrove", ".hwdb", identity); }
 
 std::string hwdbEntry(std::uint32_t identity) {
     char match[64];

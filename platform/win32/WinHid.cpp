@@ -165,7 +165,7 @@ public:
             HIDP_CAPS caps{};
             HIDD_ATTRIBUTES attributes{};
             attributes.Size = sizeof attributes;
-            const bool controller = api_->getCaps(h, &caps) && isGameController(caps) && api_->getAttributes(h, &attributes);
+            const bool controller = api_->getCaps(h, &caps, nullptr) && isGameController(caps) && api_->getAttributes(h, &attributes);
             wchar_t name[128] = {};
             if (controller && !api_->getProductString(h, name, sizeof name - sizeof(wchar_t))) name[0] = L'\0';
             api_->close(h);
@@ -188,11 +188,11 @@ public:
             return nullptr;
         }
         HIDP_CAPS caps{};
-        if (!api_->getCaps(h, &caps)) {
+        std::vector<UCHAR> ids;
+        if (!api_->getCaps(h, &caps, &ids)) {
             api_->close(h);
             return nullptr;
         }
-        const std::vector<UCHAR> ids = api_->outputReportIds(h);
         const bool numbered = std::any_of(ids.begin(), ids.end(), [](UCHAR id) { return id != 0; });
         return std::make_shared<WinHidDevice>(api_, h, capsOf(caps), path, numbered);
     }
@@ -265,30 +265,22 @@ WinHidApi systemHidApi() {
     api.close = [](HANDLE h) { return CloseHandle(h); };
     api.getAttributes = [](HANDLE h, HIDD_ATTRIBUTES* a) { return HidD_GetAttributes(h, a); };
     api.getProductString = [](HANDLE h, wchar_t* text, ULONG bytes) { return HidD_GetProductString(h, text, bytes); };
-    api.getCaps = [](HANDLE h, HIDP_CAPS* caps) {
+    api.getCaps = [](HANDLE h, HIDP_CAPS* caps, std::vector<UCHAR>* outputIds) {
         PHIDP_PREPARSED_DATA data = nullptr;
         if (!HidD_GetPreparsedData(h, &data)) return false;
         const bool ok = HidP_GetCaps(data, caps) == HIDP_STATUS_SUCCESS;
-        HidD_FreePreparsedData(data);
-        return ok;
-    };
-    api.outputReportIds = [](HANDLE h) {
-        std::vector<UCHAR> ids;
-        PHIDP_PREPARSED_DATA data = nullptr;
-        if (!HidD_GetPreparsedData(h, &data)) return ids;
-        HIDP_CAPS caps{};
-        if (HidP_GetCaps(data, &caps) == HIDP_STATUS_SUCCESS) {
-            std::vector<HIDP_VALUE_CAPS> values(caps.NumberOutputValueCaps);
-            USHORT n = caps.NumberOutputValueCaps;
+        if (ok && outputIds != nullptr) {
+            std::vector<HIDP_VALUE_CAPS> values(caps->NumberOutputValueCaps);
+            USHORT n = caps->NumberOutputValueCaps;
             if (n > 0 && HidP_GetValueCaps(HidP_Output, values.data(), &n, data) == HIDP_STATUS_SUCCESS)
-                for (USHORT i = 0; i < n; ++i) ids.push_back(values[i].ReportID);
-            std::vector<HIDP_BUTTON_CAPS> buttons(caps.NumberOutputButtonCaps);
-            n = caps.NumberOutputButtonCaps;
+                for (USHORT i = 0; i < n; ++i) outputIds->push_back(values[i].ReportID);
+            std::vector<HIDP_BUTTON_CAPS> buttons(caps->NumberOutputButtonCaps);
+            n = caps->NumberOutputButtonCaps;
             if (n > 0 && HidP_GetButtonCaps(HidP_Output, buttons.data(), &n, data) == HIDP_STATUS_SUCCESS)
-                for (USHORT i = 0; i < n; ++i) ids.push_back(buttons[i].ReportID);
+                for (USHORT i = 0; i < n; ++i) outputIds->push_back(buttons[i].ReportID);
         }
         HidD_FreePreparsedData(data);
-        return ids;
+        return ok;
     };
     api.underWine = [] {
         const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

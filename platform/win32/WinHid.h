@@ -28,11 +28,10 @@ struct WinHidApi {
     std::function<BOOL(HANDLE)> close;
     std::function<BOOLEAN(HANDLE, HIDD_ATTRIBUTES*)> getAttributes;
     std::function<BOOLEAN(HANDLE, wchar_t* text, ULONG bytes)> getProductString;
-    // HidD_GetPreparsedData, HidP_GetCaps, HidD_FreePreparsedData in one.
-    std::function<bool(HANDLE, HIDP_CAPS*)> getCaps;
-    // The report ids of the output reports the device declares (its preparsed data's output
-    // value and button caps); {0} for a device whose reports are not numbered.
-    std::function<std::vector<UCHAR>(HANDLE)> outputReportIds;
+    // HidD_GetPreparsedData, HidP_GetCaps, HidD_FreePreparsedData in one; with `outputIds`,
+    // also the report ids of the output reports the device declares (the preparsed data's
+    // output value and button caps; {0} for a device whose reports are not numbered).
+    std::function<bool(HANDLE, HIDP_CAPS*, std::vector<UCHAR>* outputIds)> getCaps;
     // Whether this is Wine, whose WriteFile counts a numbered output report without its id.
     std::function<bool()> underWine;
     std::function<BOOLEAN(HANDLE, void*, ULONG)> setFeature;

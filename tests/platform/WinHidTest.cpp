@@ -98,7 +98,7 @@ struct FakeWindows {
             text[n.size()] = L'\0';
             return TRUE;
         };
-        a.getCaps = [this](HANDLE h, HIDP_CAPS* caps) {
+        a.getCaps = [this](HANDLE h, HIDP_CAPS* caps, std::vector<UCHAR>* outputIds) {
             const Interface& i = *handles.at(h);
             *caps = HIDP_CAPS{};
             caps->UsagePage = i.usagePage;
@@ -109,6 +109,7 @@ struct FakeWindows {
                 caps->OutputReportByteLength = c.OutputReportByteLength;
                 caps->FeatureReportByteLength = c.FeatureReportByteLength;
             }
+            if (outputIds != nullptr) *outputIds = i.outputIds;
             return true;
         };
         a.setFeature = [this](HANDLE h, void* data, ULONG n) -> BOOLEAN {
@@ -119,7 +120,6 @@ struct FakeWindows {
             const HidResult r = handles.at(h)->set->getFeature(static_cast<std::uint8_t*>(data), n);
             return r ? TRUE : static_cast<BOOLEAN>(fail(errorOf(r)));
         };
-        a.outputReportIds = [this](HANDLE h) { return handles.at(h)->outputIds; };
         a.underWine = [this] { return wine; };
         // As the class driver: byte 0 is the report id, one the device declares, and the report
         // as long as it declares.

@@ -24,6 +24,7 @@
 
 #include "pedalset/FeatureReport.h"
 #include "support/EmulatedHidraw.h"
+#include "support/ExchangeRecord.h"
 
 namespace {
 
@@ -88,15 +89,7 @@ int main(int argc, char** argv) {
     }
     if (const char* log = std::getenv("ZENTROVE_EMULATED_LOG")) {
         std::ofstream out(log);
-        for (const auto& e : set->exchanges()) {
-            out << e.kind;
-            char hex[4];
-            for (std::uint8_t b : e.bytes) {
-                std::snprintf(hex, sizeof hex, " %02X", b);
-                out << hex;
-            }
-            out << "\n";
-        }
+        for (const std::string& line : test::exchangeRecord(*set)) out << line << "\n";
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

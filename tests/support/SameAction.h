@@ -14,26 +14,12 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "support/ExchangeRecord.h"
 #include "support/TestSupport.h"
 
 namespace zentrove::test {
 
 enum class SetAction { ConnectAndRead, Apply, FactoryReset };
-
-// Every exchange in the set's log: its kind, then the whole report in hex.
-inline std::vector<std::string> exchangeRecord(const SimulatedPedalSet& set) {
-    std::vector<std::string> record;
-    for (const auto& e : set.exchanges()) {
-        std::string line(1, e.kind);
-        char hex[4];
-        for (std::uint8_t b : e.bytes) {
-            std::snprintf(hex, sizeof hex, " %02X", b);
-            line += hex;
-        }
-        record.push_back(line);
-    }
-    return record;
-}
 
 // What the window's Apply writes, for the command to write the same.
 struct EditedValues {
