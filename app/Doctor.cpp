@@ -1,6 +1,7 @@
 #include "app/Doctor.h"
 
 #include "app/Commands.h"
+#include "doctor/ControllerDoctor.h"
 #include "platform/Printable.h"
 
 #include <cstdio>
@@ -22,24 +23,33 @@ const char* statusName(Finding::Status s) {
 
 }  // namespace
 
-int runDoctor(const CommandLine& cl, std::uint32_t identity, InputStack* stack, std::ostream& out, std::ostream& err,
-              const DoctorPlaces& places) {
+int runDoctor(const CommandLine& cl, std::uint32_t identity, const DoctorSystem& system, std::ostream& out,
+              std::ostream& err, const DoctorPlaces& places) {
     if (cl.printHwdb) {
         out << hwdbEntry(identity);
         return 0;
     }
-    if (stack == nullptr) {
-        err << "zentrove: doctor looks at Linux's input devices; on this system games see the set through its own HID stack\n";
-        return 1;
-    }
     if (cl.fixSession) {
+        if (system.inputs == nullptr) {
+            err << "zentrove: --fix-session changes what Linux's kernel made of the set; here games read the set itself, "
+                   "and a dead zone is each game's own setting\n";
+            return 1;
+        }
         std::vector<std::string> lines;
-        const bool ok = fixSession(*stack, identity, lines);
+        const bool ok = fixSession(*system.inputs, identity, lines);
         for (const std::string& l : lines) (ok ? out : err) << (ok ? "" : "zentrove: ") << printable(l) << "\n";
         if (ok) out << "This lasts until the set is unplugged.\n";
         return ok ? 0 : 1;
     }
-    const DoctorReport report = examine(*stack, identity, places);
+    DoctorReport report;
+    if (system.inputs != nullptr) {
+        report = examine(*system.inputs, identity, places);
+    } else if (system.hid != nullptr && system.controllers != nullptr) {
+        report = examineGameControllers(system.hid->enumerate(), *system.controllers, identity);
+    } else {
+        err << "zentrove: doctor cannot look at how games read devices on this system\n";
+        return 1;
+    }
     const int status = report.somethingToFix() ? 1 : 0;
     if (cl.json) {
         nlohmann::ordered_json j;

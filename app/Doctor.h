@@ -1,17 +1,26 @@
 #pragma once
 // `zentrove doctor [--json] [--fix-session | --print-hwdb]`: whether games will see the set
-// (doctor/Doctor.h), as lines or JSON. Exit status: 0 nothing to fix, 1 something to fix (or a
-// fix that could not be made), 2 wrong usage.
+// (doctor/Doctor.h on Linux, doctor/ControllerDoctor.h on Windows), as lines or JSON. Exit
+// status: 0 nothing to fix, 1 something to fix (or a fix that could not be made), 2 wrong usage.
 #include <cstdint>
 #include <ostream>
 
 #include "app/CommandLine.h"
 #include "doctor/Doctor.h"
+#include "platform/GameControllers.h"
+#include "platform/HidDevice.h"
 
 namespace zentrove {
 
-// `stack` null: a system without such an input stack.
-int runDoctor(const CommandLine& command, std::uint32_t identity, InputStack* stack, std::ostream& out, std::ostream& err,
-              const DoctorPlaces& places = {});
+// What games read the set through: Linux's input stack, or the HID stack and the
+// game-controller API (Windows). Null what the system does not have.
+struct DoctorSystem {
+    InputStack* inputs = nullptr;
+    HidBackend* hid = nullptr;
+    GameControllerApi* controllers = nullptr;
+};
+
+int runDoctor(const CommandLine& command, std::uint32_t identity, const DoctorSystem& system, std::ostream& out,
+              std::ostream& err, const DoctorPlaces& places = {});
 
 }  // namespace zentrove

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugSink.h"
 #include "platform/FontSource.h"
+#include "platform/GameControllers.h"
 #include "platform/InputStack.h"
 #include "platform/Hotplug.h"
 #include "platform/AppWindow.h"
@@ -135,8 +136,10 @@ int main(int argc, char** argv) {
         for (const std::string& p : problems) std::fprintf(stderr, "zentrove: %s\n", p.c_str());
         if (identity == 0) identity = SUPPORTED_VIDPID;
         if (options.action == CommandLine::Action::Command && options.command == "doctor") {
-            const std::unique_ptr<InputStack> stack = makeSystemInputStack();
-            return runDoctor(options, identity, stack.get(), std::cout, std::cerr);
+            const std::unique_ptr<InputStack> inputs = makeSystemInputStack();
+            const std::unique_ptr<GameControllerApi> controllers = inputs ? nullptr : makeSystemGameControllerApi();
+            const std::unique_ptr<HidBackend> hid = controllers ? makeSystemHidBackend() : nullptr;
+            return runDoctor(options, identity, {inputs.get(), hid.get(), controllers.get()}, std::cout, std::cerr);
         }
         if (options.action == CommandLine::Action::Command) return runCommandLine(options, identity);
         CVORN_EndUser_CalibrationApp app;

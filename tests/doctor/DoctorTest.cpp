@@ -111,7 +111,7 @@ struct Outcome {
 Outcome doctor(FakeStack& stack, std::vector<std::string> args) {
     args.insert(args.begin(), "doctor");
     std::ostringstream out, err;
-    const int status = runDoctor(parseCommandLine(args), kSet, &stack, out, err);
+    const int status = runDoctor(parseCommandLine(args), kSet, {&stack}, out, err);
     return {status, out.str(), err.str()};
 }
 

@@ -92,8 +92,9 @@ TEST(KernelMapping, DescriptorsWithoutAnInputDevice) {
     // is; -1 with maximum 0xFFFE (-2) is refused by the HID core.
     const Bytes refused = application(0x04, {0x09, 0x30, 0x15, 0xFF, 0x26, 0xFE, 0xFF, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02});
     EXPECT_NE(predictKernelMapping(refused).noDevice.find("refuses"), std::string::npos);
-    // The emulated set of the hidraw tests: vendor usages only, which the driver leaves alone.
-    const KernelMapping vendor = predictKernelMapping(test::pedalSetDescriptor(true));
+    // A joystick of vendor usages only, which the driver leaves alone.
+    const KernelMapping vendor = predictKernelMapping(
+        application(0x04, {0x06, 0x00, 0xFF, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F, 0x09, 0x01, 0x81, 0x02}));
     EXPECT_FALSE(vendor.inputDevice);
     EXPECT_NE(vendor.noDevice.find("no usage"), std::string::npos);
     EXPECT_FALSE(predictKernelMapping(test::vendorInterfaceDescriptor()).inputDevice);
@@ -108,6 +109,13 @@ TEST(KernelMapping, RecordedJoystickAndMouse) {
     std::vector<int> codes;
     for (const MappedAxis& a : stick.axes) codes.push_back(a.code);
     EXPECT_EQ(codes, (std::vector<int>{ABS_X, ABS_Y, ABS_RZ, ABS_THROTTLE, ABS_HAT0X, ABS_HAT0Y}));
+    // The emulated set's pedals, numbered or not.
+    for (bool numbered : {true, false}) {
+        const KernelMapping set = predictKernelMapping(test::pedalSetDescriptor(numbered));
+        ASSERT_EQ(set.axes.size(), 3u);
+        EXPECT_EQ(set.axes[2].code, ABS_Z);
+        EXPECT_EQ(set.axes[2].maximum, 65535);
+    }
     EXPECT_EQ(stick.axis(ABS_THROTTLE)->flat, 15);
     EXPECT_EQ(stick.axis(ABS_HAT0X)->flat, 0);
     for (int b = 0; b < 7; ++b) EXPECT_TRUE(stick.caps.key.test(static_cast<std::size_t>(BTN_JOYSTICK + b)));

@@ -63,7 +63,7 @@ protected:
         args.insert(args.begin(), "doctor");
         std::ostringstream out;
         const auto stack = makeSystemInputStack();
-        const int status = runDoctor(parseCommandLine(args), kSet, stack.get(), out, out, {root.string()});
+        const int status = runDoctor(parseCommandLine(args), kSet, {stack.get()}, out, out, {root.string()});
         return {status, out.str()};
     }
 

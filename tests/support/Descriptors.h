@@ -7,9 +7,9 @@
 
 namespace zentrove::test {
 
-// The report descriptor of the emulated pedal set: a joystick with input report 1, output
-// report 1 (64 bytes with the id; the settings echo's byte behind its 0 names it) and feature
-// report 0xF2 of `featureLength`. Unnumbered: the same without report ids.
+// The report descriptor of the emulated pedal set: a joystick with input report 1 (its pedals
+// as X, Y and Z), output report 1 (64 bytes with the id; the settings echo's byte behind its 0
+// names it) and feature report 0xF2 of `featureLength`. Unnumbered: the same without report ids.
 std::vector<std::uint8_t> pedalSetDescriptor(bool numbered, std::uint8_t featureLength = 64);
 // A vendor-defined interface (not a game controller), 64-byte feature report.
 std::vector<std::uint8_t> vendorInterfaceDescriptor();

@@ -41,5 +41,10 @@ run 06-restore restore "$(file "$before")"
 run 07-info info
 run 08-reset reset
 run 09-info info
+# What games see through DirectInput: the set, and another make's joystick named by its ids.
+if [ "$kind" = windows ]; then
+    run doctor doctor --json
+    run doctor-joystick doctor --device 046d:c283
+fi
 [ "$kind" = windows ] && /usr/lib/wine/wineserver -k
 exit 0

@@ -3,7 +3,8 @@
 # driver and the HID bus's hidraw backend) against an emulated set on a umockdev hidraw node, and
 # the Linux program against the same emulated set: list, info, export, import, restore and reset
 # end alike (exit status, output with the systems' own paths and times set aside), and the set
-# sees the same exchanges from both, byte for byte.
+# sees the same exchanges from both, byte for byte. Then the doctor of the Windows program: what
+# games see of the set through DirectInput.
 #   hidstack.sh path/to/zentrove path/to/zentrove-emulated-set path/to/zentrove.exe OUT
 set -uo pipefail
 linux=$(readlink -f "$1") emulated=$(readlink -f "$2") exe=$(readlink -f "$3")
@@ -58,4 +59,17 @@ done
 grep -q '^O ' "$out/linux/exchanges.log" || fail "no output report (the echo) reached the set"
 diff "$out/linux/exchanges.log" "$out/windows/exchanges.log" >"$out/exchanges.diff" ||
     fail "the set saw other exchanges from the Windows program (< Linux, > Windows): $(head -c 2000 "$out/exchanges.diff")"
+# The doctor through DirectInput: the set among the game controllers with its three pedal axes,
+# and the other make's joystick with its own.
+w=$out/windows
+[ "$(cat "$w/doctor.rc")" = 0 ] || fail "doctor: exit status $(cat "$w/doctor.rc"): $(cat "$w/doctor.out" "$w/doctor.err")"
+for expected in '"somethingToFix": false' \
+    'DirectInput lists the set among the game controllers as \"Emulated pedal set\" (joystick)' \
+    "DirectInput's axes: X Axis 0..65535, read as 0..65535; Y Axis 0..65535, read as 0..65535; Z Axis 0..65535, read as 0..65535" \
+    'programs can open the set beside each other'; do
+    grep -qF "$expected" "$w/doctor.out" || fail "doctor: no \"$expected\" in $(cat "$w/doctor.out")"
+done
+[ "$(cat "$w/doctor-joystick.rc")" = 0 ] && grep -qF '"Emulated joystick" (joystick)' "$w/doctor-joystick.out" &&
+    grep -qF "X Axis 0..255, read as 0..65535; Y Axis" "$w/doctor-joystick.out" ||
+    fail "doctor --device 046d:c283: $(cat "$w/doctor-joystick.out" "$w/doctor-joystick.err")"
 echo "hidstack: $(ls "$out"/linux/*.rc | wc -l) commands alike on both systems, $(wc -l <"$out/linux/exchanges.log") exchanges byte for byte"

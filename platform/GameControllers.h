@@ -1,0 +1,46 @@
+#pragma once
+// What games see of the attached game controllers through the system's game-controller API
+// (DirectInput on Windows): each controller with its axes, their ranges and what the API applies
+// to them unless a game sets its own. Linux games read the kernel's input devices instead
+// (platform/InputStack.h).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zentrove {
+
+struct ControllerAxis {
+    std::string name;  // as the API names it: "X Axis", "Slider"
+    std::uint16_t usagePage = 0, usage = 0;
+    // What the controller reports, and what games read of it unless they set a range of their own.
+    std::int32_t logicalMinimum = 0, logicalMaximum = 0;
+    std::int32_t minimum = 0, maximum = 0;
+    // In hundredths of a percent of the travel, as the API gives them: the dead zone around the
+    // middle, and the saturation beyond which an axis reads as its end.
+    std::uint32_t deadZone = 0, saturation = 10000;
+    // Which of the above the API answered; unanswered values stay as above.
+    bool logicalRangeRead = false, rangeRead = false, deadZoneRead = false, saturationRead = false;
+};
+
+struct GameControllerFacts {
+    std::uint32_t productIdentity = 0;  // USB vendor id low, product id high; 0 when unknown
+    std::string name;                   // the name games show
+    std::string kind;                   // "joystick", "driving controller", ...
+    std::string path;                   // its HID interface, as HidBackend names it; may be empty
+    std::vector<ControllerAxis> axes;
+    std::string openError;              // why the API could not open it; empty when it could
+};
+
+class GameControllerApi {
+public:
+    virtual ~GameControllerApi() = default;
+    // The attached game controllers as games find them. False with the reason in `error` when
+    // the API itself cannot be used.
+    virtual bool list(std::vector<GameControllerFacts>& controllers, std::string& error) = 0;
+};
+
+// The system's; null where games do not go through such an API.
+std::unique_ptr<GameControllerApi> makeSystemGameControllerApi();
+
+}  // namespace zentrove

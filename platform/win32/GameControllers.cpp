@@ -1,0 +1,130 @@
+#include "platform/GameControllers.h"
+
+#include "platform/win32/Wide.h"
+
+#define DIRECTINPUT_VERSION 0x0800
+#include <dinput.h>
+
+#include <cstdio>
+
+namespace zentrove {
+
+namespace {
+
+std::string hresultText(HRESULT hr) {
+    switch (hr) {
+        case DIERR_DEVICENOTREG: return "the device is not registered";
+        case DIERR_NOTINITIALIZED: return "not initialised";
+        case DIERR_UNSUPPORTED: return "not supported";
+        case DIERR_OUTOFMEMORY: return "out of memory";
+        default: break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(hr));
+    // Errors from Win32 carry their own text.
+    if (HRESULT_FACILITY(hr) == FACILITY_WIN32) return win32::errorText(HRESULT_CODE(hr)) + " (" + code + ")";
+    return std::string("error ") + code;
+}
+
+std::string kindOf(DWORD devType) {
+    switch (GET_DIDEVICE_TYPE(devType)) {
+        case DI8DEVTYPE_JOYSTICK: return "joystick";
+        case DI8DEVTYPE_GAMEPAD: return "gamepad";
+        case DI8DEVTYPE_DRIVING: return "driving controller";
+        case DI8DEVTYPE_FLIGHT: return "flight controller";
+        case DI8DEVTYPE_1STPERSON: return "first-person controller";
+        case DI8DEVTYPE_SUPPLEMENTAL: return "supplemental controller";
+        case DI8DEVTYPE_DEVICECTRL: return "device control";
+        default: return "game controller";
+    }
+}
+
+// A property of one object (DIPH_BYID) or of the device (DIPH_DEVICE).
+template <typename Prop>
+bool property(IDirectInputDevice8W* device, REFGUID which, DWORD object, Prop& value) {
+    value = {};
+    value.diph.dwSize = sizeof(Prop);
+    value.diph.dwHeaderSize = sizeof(DIPROPHEADER);
+    value.diph.dwObj = object;
+    value.diph.dwHow = object == 0 ? DIPH_DEVICE : DIPH_BYID;
+    return SUCCEEDED(device->GetProperty(which, &value.diph));
+}
+
+BOOL CALLBACK collectInstance(const DIDEVICEINSTANCEW* instance, void* found) {
+    static_cast<std::vector<DIDEVICEINSTANCEW>*>(found)->push_back(*instance);
+    return DIENUM_CONTINUE;
+}
+
+BOOL CALLBACK collectAxis(const DIDEVICEOBJECTINSTANCEW* object, void* found) {
+    static_cast<std::vector<DIDEVICEOBJECTINSTANCEW>*>(found)->push_back(*object);
+    return DIENUM_CONTINUE;
+}
+
+class DirectInputControllers final : public GameControllerApi {
+public:
+    bool list(std::vector<GameControllerFacts>& controllers, std::string& error) override {
+        controllers.clear();
+        IDirectInput8W* di = nullptr;
+        const HRESULT made = DirectInput8Create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8W,
+                                                reinterpret_cast<void**>(&di), nullptr);
+        if (FAILED(made) || di == nullptr) {
+            error = "DirectInput cannot be started (" + hresultText(made) + ")";
+            return false;
+        }
+        std::vector<DIDEVICEINSTANCEW> instances;
+        const HRESULT listed = di->EnumDevices(DI8DEVCLASS_GAMECTRL, collectInstance, &instances, DIEDFL_ATTACHEDONLY);
+        if (FAILED(listed)) {
+            error = "DirectInput cannot list the game controllers (" + hresultText(listed) + ")";
+            di->Release();
+            return false;
+        }
+        for (const DIDEVICEINSTANCEW& instance : instances) controllers.push_back(describe(di, instance));
+        di->Release();
+        return true;
+    }
+
+private:
+    static GameControllerFacts describe(IDirectInput8W* di, const DIDEVICEINSTANCEW& instance) {
+        GameControllerFacts c;
+        c.name = win32::utf8(std::wstring(instance.tszInstanceName, wcsnlen(instance.tszInstanceName, MAX_PATH)));
+        c.kind = kindOf(instance.dwDevType);
+        // DirectInput's product GUID of a HID device starts with its ids: MAKELONG(vendor, product).
+        c.productIdentity = instance.guidProduct.Data1;
+        IDirectInputDevice8W* device = nullptr;
+        const HRESULT created = di->CreateDevice(instance.guidInstance, &device, nullptr);
+        if (FAILED(created) || device == nullptr) {
+            c.openError = hresultText(created);
+            return c;
+        }
+        if (DIPROPDWORD ids; property(device, DIPROP_VIDPID, 0, ids)) c.productIdentity = ids.dwData;
+        if (DIPROPGUIDANDPATH where; property(device, DIPROP_GUIDANDPATH, 0, where))
+            c.path = win32::utf8(std::wstring(where.wszPath, wcsnlen(where.wszPath, MAX_PATH)));
+        std::vector<DIDEVICEOBJECTINSTANCEW> objects;
+        if (const HRESULT e = device->EnumObjects(collectAxis, &objects, DIDFT_AXIS); FAILED(e)) c.openError = hresultText(e);
+        for (const DIDEVICEOBJECTINSTANCEW& o : objects) {
+            ControllerAxis a;
+            a.name = win32::utf8(std::wstring(o.tszName, wcsnlen(o.tszName, MAX_PATH)));
+            a.usagePage = o.wUsagePage;
+            a.usage = o.wUsage;
+            if (DIPROPRANGE r; (a.logicalRangeRead = property(device, DIPROP_LOGICALRANGE, o.dwType, r))) {
+                a.logicalMinimum = r.lMin;
+                a.logicalMaximum = r.lMax;
+            }
+            if (DIPROPRANGE r; (a.rangeRead = property(device, DIPROP_RANGE, o.dwType, r))) {
+                a.minimum = r.lMin;
+                a.maximum = r.lMax;
+            }
+            if (DIPROPDWORD d; (a.deadZoneRead = property(device, DIPROP_DEADZONE, o.dwType, d))) a.deadZone = d.dwData;
+            if (DIPROPDWORD d; (a.saturationRead = property(device, DIPROP_SATURATION, o.dwType, d))) a.saturation = d.dwData;
+            c.axes.push_back(std::move(a));
+        }
+        device->Release();
+        return c;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<GameControllerApi> makeSystemGameControllerApi() { return std::make_unique<DirectInputControllers>(); }
+
+}  // namespace zentrove
