@@ -223,14 +223,15 @@ grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
 # 10. Over hidraw, beside other programs on the same set: the window started together with an
 # import (the window waits for the set's lock, the import is verified); an import under another
 # runtime folder while the window is connected (refused: the set's own lock); then connect, drag,
-# apply, unplug, plug in again, read back, close; and an export after it, which must hold the
-# first import's values wherever the window did not change them.
+# apply, unplug, plug in again, read back, close; an export after it, which must hold the first
+# import's values wherever the window did not change them; then the window again for Reset to
+# Factory and close. The set's exchanges are recorded in OUT/exchanges.log.
 if [ -n "${3:-}" ]; then
     emulated=$(readlink -f "$3")
     # (E2E_HIDRAW_PREPARE: what must happen first, e.g. Wine's session ended, so that the next
     # starts beside the emulated set.)
     if [ -n "${E2E_HIDRAW_PREPARE:-}" ]; then eval "$E2E_HIDRAW_PREPARE" || fail "preparing the run over hidraw"; fi
-    rm -f "$out"/together.* "$out"/second.* "$out"/after.* "$out/go-second"
+    rm -f "$out"/together.* "$out"/second.* "$out"/after.* "$out"/window.status "$out/go-second" "$out/exchanges.log"
     rm -rf "$out/other-run"
     settings() {  # settings CLUTCH_END CLUTCH_BEGINNING BRAKE_BEGINNING GAS_END GAS_BEGINNING FORCE
         printf '{"format": "zentrove-settings", "version": 1, "deadZones": {"clutch": {"beginning": %d, "end": %d}, "brake": {"beginning": %d}, "gas": {"beginning": %d, "end": %d}}, "brakeForce": %d}\n' \
@@ -238,7 +239,7 @@ if [ -n "${3:-}" ]; then
     }
     settings 3000 4000 5000 2500 3500 40 >"$out/first.json"
     settings 1000 1000 1000 1000 1000 90 >"$out/second.json"
-    "$emulated" "$(dirname "$0")/two-programs.sh" "$bin" "$out" "$out/first.json" "$out/second.json" &
+    ZENTROVE_EMULATED_LOG=$out/exchanges.log "$emulated" "$(dirname "$0")/two-programs.sh" "$bin" "$out" "$out/first.json" "$out/second.json" &
     pid=$!
     find_window "over hidraw"
     wait_for 635 65 128,80,0 hidraw-connected 10
@@ -270,9 +271,14 @@ if [ -n "${3:-}" ]; then
     sleep 1
     snap hidraw-read-back
     [ -n "$(handle_rows 279 | grep -x 149)" ] || fail "applied clutch end not read back over hidraw"
-    close_window " over hidraw"
+    # (the emulated set's runner goes on: the export, then the window again)
+    xdotool windowactivate --sync "$win" 2>/dev/null
+    xdotool key --window "$win" alt+F4
+    for _ in $(seq 50); do [ -e "$out/window.status" ] && break; sleep 0.1; done
+    [ "$(cat "$out/window.status" 2>/dev/null)" = 0 ] || fail "the window over hidraw: exit status $(cat "$out/window.status" 2>/dev/null || echo none)"
     grep -q "feature set: F2 $vendor 05 40 31" "$out/hidraw.log" || fail "no block write over hidraw"
     tail -n 5 "$out/hidraw.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent over hidraw"
+    for _ in $(seq 100); do [ -e "$out/after.status" ] && break; sleep 0.1; done
     # What the window did not change is the first import's: within a step of the set (a raw
     # unit; the brake's per mille).
     python3 - "$out/after.json" <<'PY' || fail "the set lost the first import's values: $(cat "$out/after.json" "$out/after.out")"
@@ -283,6 +289,16 @@ ok = (abs(d["clutch"]["beginning"] - 4000) <= 2 and abs(d["brake"]["beginning"] 
       and abs(d["gas"]["end"] - 2500) <= 2 and abs(d["gas"]["beginning"] - 3500) <= 2 and s["brakeForce"] == 40)
 sys.exit(0 if ok else 1)
 PY
+    find_window "again over hidraw"
+    wait_for 635 65 128,80,0 hidraw-again 10
+    sleep 1
+    move 690 195; sleep 0.2
+    xdotool click 1
+    wait_for 635 65 0,0,0 hidraw-reset 8
+    close_window " after the reset over hidraw"
+    grep -q "feature set: F2 $vendor 0A 00" "$out/hidraw-reset.log" || fail "no switch to the factory calibration over hidraw"
+    tail -n 5 "$out/hidraw-reset.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent after the reset over hidraw"
+    grep -q '^O ' "$out/exchanges.log" || fail "the set recorded no output report (the echo) over hidraw"
 fi
 # 11. At scale 2: every frame pixel a 2 x 2 block, the same frame, and a drag as at scale 1.
 ZENTROVE_SCALE=3 "$bin" --demo --scale 2 2>"$out/scale2.log" &

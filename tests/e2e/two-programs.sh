@@ -2,8 +2,9 @@
 # Two programs on one emulated set, run by zentrove-emulated-set beside it (under umockdev's
 # preload): the window and `import FIRST` started together; when the file OUT/go-second appears,
 # `import SECOND` under another runtime folder (as root's under sudo would be) while the window
-# is connected; once the window is closed, `export OUT/after.json`. Each command's output and
-# exit status go to OUT. The exit status is the window's.
+# is connected; once the window is closed (its status in OUT/window.status), `export
+# OUT/after.json`; then the window once more (for Reset to Factory). Each command's output and
+# exit status go to OUT. The exit status is the second window's.
 #   two-programs.sh ZENTROVE OUT FIRST SECOND
 set -u
 bin=$1 out=$2
@@ -22,7 +23,10 @@ if [ -e "$out/go-second" ]; then
     echo $? >"$out/second.status"
 fi
 wait "$window"
-status=$?
+echo $? >"$out/window.status"
 window=""
 "$bin" export "$out/after.json" >"$out/after.out" 2>&1
-exit "$status"
+echo $? >"$out/after.status"
+ZENTROVE_DEBUG=1 ZENTROVE_TRACE=1 "$bin" 2>"$out/hidraw-reset.log" &
+window=$!
+wait "$window"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The end-to-end run of the X11 test (run.sh) with the Windows program under Wine: the same
 # gestures, the same checks at the layout's pixels, in a Wine prefix of its own.
-# Usage: wine.sh path/to/zentrove.exe output-folder [path/to/zentrove-emulated-set]
+# With the emulated set, its run over hidraw goes through Wine's own HID stack, and the set's
+# exchanges must equal those of the Linux program's run (its exchanges.log), byte for byte.
+# Usage: wine.sh path/to/zentrove.exe output-folder [path/to/zentrove-emulated-set linux-exchanges.log]
 set -euo pipefail
 exe=$(readlink -f "$1")
 out=$(mkdir -p "$2" && readlink -f "$2")
@@ -20,6 +22,13 @@ chmod +x "$out/zentrove"
 E2E_HIDRAW_PREPARE="/usr/lib/wine/wine64 reg add 'HKLM\\System\\CurrentControlSet\\Services\\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f >/dev/null 2>&1 && /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w" \
 E2E_BACKUPS="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/zentrove/backups" \
     "$(dirname "$0")/run.sh" "$out/zentrove" "$out" ${3:+"$3"}
+if [ -n "${4:-}" ]; then
+    diff "$4" "$out/exchanges.log" >"$out/exchanges.diff" || {
+        echo "wine e2e FAILED: the set saw other exchanges from the Windows window than from Linux's (< Linux, > Windows): $(head -c 2000 "$out/exchanges.diff")"
+        exit 1
+    }
+    echo "wine e2e: the window over Wine's HID stack sent the set what Linux's sent, $(wc -l <"$4") exchanges byte for byte"
+fi
 
 # A message box: a second window on the demo set cannot take the set's lock from the first, so
 # it sends the set nothing and, the set still held ten seconds on, says so in a box, which the
