@@ -27,7 +27,6 @@ struct GameControllerFacts {
     std::uint32_t productIdentity = 0;  // USB vendor id low, product id high; 0 when unknown
     std::string name;                   // the name games show
     std::string kind;                   // "joystick", "driving controller", ...
-    std::string path;                   // its HID interface, as HidBackend names it; may be empty
     std::vector<ControllerAxis> axes;
     std::string openError;              // why the API could not open it; empty when it could
 };

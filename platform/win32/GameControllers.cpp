@@ -97,8 +97,6 @@ private:
             return c;
         }
         if (DIPROPDWORD ids; property(device, DIPROP_VIDPID, 0, ids)) c.productIdentity = ids.dwData;
-        if (DIPROPGUIDANDPATH where; property(device, DIPROP_GUIDANDPATH, 0, where))
-            c.path = win32::utf8(std::wstring(where.wszPath, wcsnlen(where.wszPath, MAX_PATH)));
         std::vector<DIDEVICEOBJECTINSTANCEW> objects;
         if (const HRESULT e = device->EnumObjects(collectAxis, &objects, DIDFT_AXIS); FAILED(e)) c.openError = hresultText(e);
         for (const DIDEVICEOBJECTINSTANCEW& o : objects) {

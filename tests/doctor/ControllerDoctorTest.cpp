@@ -48,7 +48,7 @@ ControllerAxis pedal(const char* name, std::uint32_t deadZone = 0, std::uint32_t
 }
 
 GameControllerFacts setAsListed(std::vector<ControllerAxis> axes) {
-    return {kSet, "Pedals", "joystick", "\\\\?\\hid#vid_1209&pid_0001&mi_00#1", std::move(axes), ""};
+    return {kSet, "Pedals", "joystick", std::move(axes), ""};
 }
 
 struct Outcome {
@@ -73,7 +73,7 @@ Outcome doctor(FakeHid& hid, FakeControllers& controllers, bool json = true) {
 TEST(ControllerDoctor, WhatGamesSeeThroughDirectInput) {
     const HidDeviceInfo setInterface{kSet, "\\\\?\\hid#vid_1209&pid_0001&mi_00#1", "Pedals", 0};
     const HidDeviceInfo foreign{kOther, "\\\\?\\hid#vid_046d&pid_c283#1", "Stick", 0};
-    const GameControllerFacts foreignListed{kOther, "Stick", "joystick", "", {pedal("X Axis", 2000)}, ""};
+    const GameControllerFacts foreignListed{kOther, "Stick", "joystick", {pedal("X Axis", 2000)}, ""};
     struct Case {
         const char* name;
         std::vector<HidDeviceInfo> attached;
