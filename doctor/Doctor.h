@@ -12,7 +12,8 @@ namespace zentrove {
 
 struct Finding {
     enum class Status { Ok, Fix, Note };
-    std::string topic;  // set, mapping, dropped, nodes, class, access, deadzone, js, rule, hwdb, wine
+    std::string topic;  // set, mapping, dropped, nodes, class, access, deadzone, js, rule, hwdb, wine;
+                        // (Windows) set, access, controller, axes, deadzone
     Status status = Status::Note;
     std::string text;         // what was found
     std::string consequence;  // what it means for games
