@@ -19,8 +19,9 @@ struct ControllerAxis {
     // In hundredths of a percent of the travel, as the API gives them: the dead zone around the
     // middle, and the saturation beyond which an axis reads as its end.
     std::uint32_t deadZone = 0, saturation = 10000;
-    // Which of the above the API answered; unanswered values stay as above.
-    bool logicalRangeRead = false, rangeRead = false, deadZoneRead = false, saturationRead = false;
+    // Whether the API answered for the ranges; a dead zone or saturation it does not answer
+    // stays as above.
+    bool logicalRangeRead = false, rangeRead = false;
 };
 
 struct GameControllerFacts {

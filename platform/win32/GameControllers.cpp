@@ -112,8 +112,8 @@ private:
                 a.minimum = r.lMin;
                 a.maximum = r.lMax;
             }
-            if (DIPROPDWORD d; (a.deadZoneRead = property(device, DIPROP_DEADZONE, o.dwType, d))) a.deadZone = d.dwData;
-            if (DIPROPDWORD d; (a.saturationRead = property(device, DIPROP_SATURATION, o.dwType, d))) a.saturation = d.dwData;
+            if (DIPROPDWORD d; property(device, DIPROP_DEADZONE, o.dwType, d)) a.deadZone = d.dwData;
+            if (DIPROPDWORD d; property(device, DIPROP_SATURATION, o.dwType, d)) a.saturation = d.dwData;
             c.axes.push_back(std::move(a));
         }
         device->Release();

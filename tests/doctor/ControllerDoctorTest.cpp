@@ -43,7 +43,7 @@ ControllerAxis pedal(const char* name, std::uint32_t deadZone = 0, std::uint32_t
     a.maximum = 65535;
     a.deadZone = deadZone;
     a.saturation = saturation;
-    a.logicalRangeRead = a.rangeRead = a.deadZoneRead = a.saturationRead = true;
+    a.logicalRangeRead = a.rangeRead = true;
     return a;
 }
 
