@@ -12,7 +12,6 @@
 #include "pedalset/Apply.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/FeatureReport.h"
-#include "pedalset/InputDecoder.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SettingsRead.h"
 #include "platform/AtomicFile.h"
@@ -117,25 +116,6 @@ int failed(CommandContext& c, const std::string& what) {
     return 1;
 }
 
-// The pedal positions and brake force the window would show for the latest report, decoded with
-// the limits of the settings read.
-struct Live {
-    std::array<std::int32_t, 3> positions{};
-    std::int32_t brakeForce = 0;
-};
-std::optional<Live> liveValues(CommandSession& s) {
-    if (!s->waitForReport()) return std::nullopt;
-    const LiveValues latest = s->live();
-    const SetLimits limits = s->limits();
-    Live live;
-    std::array<std::uint8_t, 256> copy{};
-    std::int32_t prev = 0;
-    decodeInputReport(latest.report.data(), latest.report.size(),
-                      {copy, live.brakeForce, prev, live.positions, limits.axisMin, limits.axisMax,
-                       s->block().axisFlags()});
-    return live;
-}
-
 int list(CommandContext& c) {
     const std::vector<HidDeviceInfo> found = c.hid.enumerate();
     if (found.empty()) c.out << "no game controllers found\n";
@@ -162,7 +142,7 @@ int info(CommandContext& c, bool asJson) {
     const auto& dz = s->settings().derived.deadZone;
     const SetFacts& facts = s->facts();
     const bool onFactory = s->settings().onFactoryCalibration;
-    const auto live = liveValues(s);
+    const auto live = s->liveAsRead();
     if (asJson) {
         json j;
         j["path"] = s->device().path;
@@ -175,7 +155,7 @@ int info(CommandContext& c, bool asJson) {
                           {"gas", {{"beginning", dz[5]}, {"end", dz[4]}}}};
         if (live) {
             j["brakeForce"] = live->brakeForce;
-            j["positions"] = {{"clutch", live->positions[0]}, {"brake", live->positions[1]}, {"gas", live->positions[2]}};
+            j["positions"] = {{"clutch", live->axisPositions[0]}, {"brake", live->axisPositions[1]}, {"gas", live->axisPositions[2]}};
         }
         // Escaped to ASCII: no control of the C1 range reaches the terminal in a name.
         c.out << j.dump(2, ' ', true, json::error_handler_t::replace) << "\n";
@@ -191,8 +171,8 @@ int info(CommandContext& c, bool asJson) {
           << "  gas     beginning " << percent(dz[5]) << "  end " << percent(dz[4]) << "\n";
     if (live)
         c.out << "Brake force: " << live->brakeForce << "\n"
-              << "Live positions, percent: clutch " << percent(live->positions[0]) << ", brake "
-              << percent(live->positions[1]) << ", gas " << percent(live->positions[2]) << "\n";
+              << "Live positions, percent: clutch " << percent(live->axisPositions[0]) << ", brake "
+              << percent(live->axisPositions[1]) << ", gas " << percent(live->axisPositions[2]) << "\n";
     else c.out << "No input reports: brake force and positions unknown\n";
     return 0;
 }
@@ -204,7 +184,7 @@ int exportSettings(CommandContext& c, const std::string& path) {
     SettingsFile f;
     f.serial = s->facts().serialNumber();
     f.deadZone = s->settings().derived.deadZone;
-    const auto live = liveValues(s);
+    const auto live = s->liveAsRead();
     f.brakeForce = live ? live->brakeForce : s->block().u8(CalibrationBlock::kBrakeForce);
     s.close();
     if (!writeFileAtomically(path, formatSettingsFile(f), error)) return failed(c, error);

@@ -173,6 +173,16 @@ bool PedalSession::waitForReport() {
     return false;
 }
 
+std::optional<LiveValues> PedalSession::liveAsRead() {
+    if (!waitForReport()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    LiveValues v;
+    std::int32_t previous = 0;
+    v.haveReport = decodeInputReport(live_.report.data(), live_.report.size(),
+                                     {v.report, v.brakeForce, previous, v.axisPositions, axisMin_, axisMax_, block_.axisFlags()});
+    return v;
+}
+
 PedalSession::ApplyOutcome PedalSession::apply(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
                                                const std::function<void()>& switched) {
     ApplyOutcome out;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +116,10 @@ public:
     LiveValues live() const;
     // Waits up to half a second for a first input report.
     bool waitForReport();
+    // The latest input report decoded with the limits and block of the last settings read (the
+    // reader may have decoded it with older ones): what the window shows for it. Waits as
+    // waitForReport; none when no report came.
+    std::optional<LiveValues> liveAsRead();
 
     enum class Applied { Done, NotVerified, NotSwitched, NoEcho };
     struct ApplyOutcome {

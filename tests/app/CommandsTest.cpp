@@ -92,6 +92,11 @@ TEST_F(Commands, ExportEditImportInfoRoundTrip) {
     EXPECT_EQ(info["deadZones"]["clutch"]["end"].get<int>(), settings->deadZone[0]);
     EXPECT_EQ(info["deadZones"]["gas"]["beginning"].get<int>(), settings->deadZone[5]);
     EXPECT_EQ(info["brakeForce"], 35);
+    // The pedals as the window shows them: decoded with the limits of the settings read, not the
+    // provisional ones the reader had at connect.
+    EXPECT_NEAR(info["positions"]["clutch"].get<int>(), 0.30 * 65535, 70);
+    EXPECT_NEAR(info["positions"]["brake"].get<int>(), 0.50 * 65535, 70);
+    EXPECT_NEAR(info["positions"]["gas"].get<int>(), 0.70 * 65535, 70);
     ASSERT_EQ(run({"info"}), 0);
     EXPECT_NE(out.str().find("Calibration in use: user setting"), std::string::npos) << out.str();
 }
