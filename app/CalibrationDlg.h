@@ -18,6 +18,7 @@
 #include <string>
 
 #include "pedalset/PedalSession.h"
+#include "pedalset/SetWrite.h"
 #include "platform/Clock.h"
 #include "platform/DebugSink.h"
 #include "platform/Font.h"
@@ -101,18 +102,19 @@ private:
     void updateHover(bool leftDown, int x, int y);
     // The set's values of the last settings read go to the editor, with the limits it keeps.
     void takeSettings();
-    // Saves the calibration the set runs on, as the last settings read fetched it; a backup
-    // that cannot be written is told on stderr and the write goes on.
-    void backUpBeforeWriting();
+    // The window's write to the set: made from what the screen was built from (shownFrom_),
+    // with a backup of the calibration the set runs on before it; a backup that cannot be
+    // written is told on stderr and the write goes on.
+    SetWriteRequest writeRequest(SetWriteRequest::Kind kind);
+    // Where the write stopped before anything was written, told in a message box (another
+    // program's change: the screen takes the set's values). True when it ran.
+    bool writeRan(const SetWriteOutcome& outcome);
 
     // The set's locks are taken at the connection, before any exchange, and held while
     // connected; a set another process holds is tried again every kInUseRetryMs, and told in a
     // message box once it has been held for kInUseTellMs. Before a write:
     // whether the lock folder could be used, or a message box saying why nothing is written.
     bool maySetBeWritten();
-    // Before a write: the settings read again; when another program wrote to the set since the
-    // screen was built, the screen takes the set's values, a message box says so, and false.
-    bool setUnchangedSinceShown();
 
     DialogPlatform p_;
     Raster m_hIcon;

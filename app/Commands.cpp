@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "app/Backups.h"
-#include "pedalset/Apply.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/FeatureReport.h"
 #include "pedalset/PedalSession.h"
-#include "pedalset/SettingsRead.h"
+#include "pedalset/SetWrite.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Printable.h"
@@ -102,6 +101,7 @@ public:
     }
 
     PedalSession* operator->() { return &s_; }
+    PedalSession& session() { return s_; }
     const PedalSession& operator*() const { return s_; }
 
 private:
@@ -192,42 +192,43 @@ int exportSettings(CommandContext& c, const std::string& path) {
     return 0;
 }
 
-// A command's write, after its checks: the set read again and found unchanged, a backup of what
-// the set runs on (none, none written), the write, what else must keep it (the demo set's
-// memory), the close. Empty when done, else the line that says what failed; what the set did not
-// confirm is never told as done.
-std::string writeToSet(CommandContext& c, CommandSession& s, const std::function<std::string()>& write) {
-    std::string error;
-    // The checks were made on the set as the command found it: read again, it must be the same.
-    const PedalSession::InUse checked = s->inUse();
-    if (const HidResult read = s->readSettings(); !read) return transportProblem(read) + "; nothing written";
-    if (s->inUse() != checked) return "another program changed the set's settings meanwhile; nothing written";
-    if (!saveBackup(backupFolder(c.stateHome, s->facts().serialNumber()), backupOf(*s), error))
-        return "no backup could be saved (" + error + "); nothing written";
-    if (std::string failure = write(); !failure.empty()) return failure;
-    if (c.keepWritten && !c.keepWritten(error)) return "the set was written, but " + error;
+// A command's write (pedalset/SetWrite.h), from what the session read at its open: a backup
+// first (none, none written), the demo set's memory kept after; then the close. Empty when done,
+// else the line that says what failed; what the set did not confirm is never told as done.
+// `notHeld` tells a value the set cannot hold.
+std::string commandWrite(CommandContext& c, CommandSession& s, SetWriteRequest r,
+                       const std::function<std::string(const NotHeld&)>& notHeld = {}) {
+    r.basis = s->inUse();
+    r.backUp = [&](std::string& error) {
+        if (saveBackup(backupFolder(c.stateHome, s->facts().serialNumber()), backupOf(*s), error)) return true;
+        error = "no backup could be saved (" + error + "); nothing written";
+        return false;
+    };
+    if (c.keepWritten) r.keep = c.keepWritten;
+    const SetWriteOutcome o = writeToSet(s.session(), r);
+    switch (o.stopped) {
+        case SetWriteOutcome::Stopped::No: break;
+        case SetWriteOutcome::Stopped::NotRead: return transportProblem(o.readFailure) + "; nothing written";
+        case SetWriteOutcome::Stopped::Changed: return "another program changed the set's settings meanwhile; nothing written";
+        case SetWriteOutcome::Stopped::NotHeld: return notHeld ? notHeld(*o.notHeld) : "a value the set cannot hold; nothing written";
+        case SetWriteOutcome::Stopped::NoBackup: return o.why;
+    }
+    if (r.kind == SetWriteRequest::Kind::Factory) {
+        if (!o.returned.switched)
+            return !o.returned.transport ? transportProblem(o.returned.transport) + "; the return is not confirmed"
+                                         : "the calibration id was not switched to factory settings";
+    } else {
+        if (!o.applied.transport) return transportProblem(o.applied.transport) + "; the write is not confirmed";
+        switch (o.applied.result) {
+            case PedalSession::Applied::Done: break;
+            case PedalSession::Applied::NotVerified: return "verification failed: the set holds another block than written";
+            case PedalSession::Applied::NotSwitched: return "the calibration id was not switched to the user setting";
+            case PedalSession::Applied::NoEcho: return "no echo: the set did not confirm the settings";
+        }
+    }
+    if (!o.keptElsewhere) return "the set was written, but " + o.why;
     s.close();
     return "";
-}
-
-// The window's Apply: write, verify, switch, echo (of the latest input report).
-std::string applyBlock(CommandSession& s, const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone) {
-    s->waitForReport();
-    const PedalSession::ApplyOutcome o = s->apply(block, deadZone);
-    if (!o.transport) return transportProblem(o.transport) + "; the write is not confirmed";
-    if (o.result == PedalSession::Applied::Done) return "";
-    switch (o.result) {
-        case PedalSession::Applied::NotVerified: return "verification failed: the set holds another block than written";
-        case PedalSession::Applied::NotSwitched: return "the calibration id was not switched to the user setting";
-        default: return "no echo: the set did not confirm the settings";
-    }
-}
-
-std::string returnToFactory(CommandSession& s) {
-    const PedalSession::FactoryOutcome o = s->returnToFactory();
-    if (o.switched) return "";
-    if (!o.transport) return transportProblem(o.transport) + "; the return is not confirmed";
-    return "the calibration id was not switched to factory settings";
 }
 
 int importSettings(CommandContext& c, const std::string& path, bool force) {
@@ -243,23 +244,21 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
     if (!force && !file->serial.empty() && file->serial != serial)
         return failed(c, "the file is from the set " + printable(file->serial) + ", not " + serial +
                              "; --force writes it anyway");
-    CalibrationBlock block = s->block();
-    const SetLimits l = s->limits();
-    if (const auto bad = firstNotHeld(block, file->deadZone, file->brakeForce, l)) {
-        const std::string field = settingsField(bad->index);
+    SetWriteRequest r;
+    r.deadZone = file->deadZone;
+    r.brakeForce = file->brakeForce;
+    const auto held = heldAs(s->block(), file->deadZone, s->limits());
+    const std::string failure = commandWrite(c, s, r, [&](const NotHeld& bad) {
+        const std::string field = settingsField(bad.index);
         // A value the set would report back as it is was refused for its pair.
-        const std::string why = bad->readsBackAs != bad->asked
-                                    ? "it would read back as " + std::to_string(bad->readsBackAs)
+        const std::string why = bad.readsBackAs != bad.asked
+                                    ? "it would read back as " + std::to_string(bad.readsBackAs)
                                     : "a pedal's two dead zones together stay at or below " + std::to_string(kPairLimit);
-        return failed(c, printable(path) + ": '" + field + "' " + std::to_string(bad->asked) +
-                             " cannot be stored in this set (" + why + "); the nearest value it can hold is " +
-                             std::to_string(bad->nearest) + "; nothing written");
-    }
-    const auto held = heldAs(block, file->deadZone, l);
-    rebuildCalibrationBlock(block, file->deadZone, file->brakeForce, l.axisMin, l.axisMax, l.factoryBrakeScale);
-    if (const std::string failure = writeToSet(c, s, [&] { return applyBlock(s, block, file->deadZone); });
-        !failure.empty())
-        return failed(c, failure);
+        return printable(path) + ": '" + field + "' " + std::to_string(bad.asked) +
+               " cannot be stored in this set (" + why + "); the nearest value it can hold is " +
+               std::to_string(bad.nearest) + "; nothing written";
+    });
+    if (!failure.empty()) return failed(c, failure);
     c.out << "Written and verified; the set runs on it. " << kUnplugToSave << "\n";
     // Where the set's steps are coarser than the file's units, say what it holds.
     for (const std::size_t i : {1u, 0u, 3u, 5u, 4u})
@@ -320,16 +319,18 @@ int restore(CommandContext& c, const std::string& path, bool force) {
     const std::string serial = serialName(s->facts().serialNumber());
     if (!force && backup->serial != serial)
         return failed(c, "the backup is of the set " + backup->serial + ", not " + serial + "; --force writes it anyway");
-    std::function<std::string()> write = [&] { return returnToFactory(s); };
+    SetWriteRequest r;
+    r.kind = SetWriteRequest::Kind::Factory;
     const float factoryScale = s->probe().factoryBrakeScale;
     if (backup->calibrationId != feature::kFactoryCalibration) {
         if (const std::string problem = blockProblem(backup->block, factoryScale); !problem.empty()) {
             if (!force) return failed(c, printable(path) + ": the backup's block makes no sense: " + problem + "; nothing written (--force writes it anyway)");
             c.err << "zentrove: " << printable(path) << ": the backup's block makes no sense: " << problem << "; written as --force asks\n";
         }
-        write = [&] { return applyBlock(s, backup->block, deriveSettings(backup->block, factoryScale).deadZone); };
+        r.kind = SetWriteRequest::Kind::Block;
+        r.block = backup->block;
     }
-    if (const std::string failure = writeToSet(c, s, write); !failure.empty()) return failed(c, failure);
+    if (const std::string failure = commandWrite(c, s, r); !failure.empty()) return failed(c, failure);
     c.out << "Restored the backup of " << backup->time << ". " << kUnplugToSave << "\n";
     return 0;
 }
@@ -338,8 +339,9 @@ int reset(CommandContext& c) {
     CommandSession s(c);
     std::string error;
     if (!s.open("zentrove reset", SetLock::Access::Write, error)) return failed(c, error);
-    if (const std::string failure = writeToSet(c, s, [&] { return returnToFactory(s); }); !failure.empty())
-        return failed(c, failure);
+    SetWriteRequest r;
+    r.kind = SetWriteRequest::Kind::Factory;
+    if (const std::string failure = commandWrite(c, s, r); !failure.empty()) return failed(c, failure);
     c.out << "The set runs on its factory calibration. " << kUnplugToSave << "\n";
     return 0;
 }

@@ -85,18 +85,4 @@ bool CVORN_EndUser_CalibrationDlg::maySetBeWritten() {
     return false;
 }
 
-bool CVORN_EndUser_CalibrationDlg::setUnchangedSinceShown() {
-    const HidResult read = session_.readSettings();
-    if (read && session_.inUse() == shownFrom_) return true;
-    // The edits go: the handles and the slider show what the set runs on now.
-    takeSettings();
-    m_view.settings.brakeForceEdited = false;
-    m_view.settings.settingsChanged = false;
-    p_.window.messageBox(read ? "The pedal set's settings were changed by another program.\n"
-                                "Nothing was written; the window now shows the set's values."
-                              : "ERROR: The pedal set's settings could not be read.\nNothing was written.",
-                         kTitle, MessageIcon::Error);
-    return false;
-}
-
 }  // namespace zentrove

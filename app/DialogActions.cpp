@@ -1,52 +1,78 @@
 // The two button actions of the main dialog: "Reset to Factory" and "Apply", run from the
-// release of the left button over the button it was pressed on.
+// release of the left button over the button it was pressed on. Both go through the one write
+// to the set (pedalset/SetWrite.h); here is only how the window tells its outcome.
 #include <cstdio>
 
 #include "app/Backups.h"
 #include "app/CalibrationDlg.h"
-#include "pedalset/Apply.h"
 #include "pedalset/DeadZoneRule.h"
+#include "pedalset/SetWrite.h"
 
 namespace zentrove {
 
-void CVORN_EndUser_CalibrationDlg::backUpBeforeWriting() {
-    if (p_.stateHome.empty()) return;
-    std::string error;
-    if (!saveBackup(backupFolder(p_.stateHome, session_.facts().serialNumber()), backupOf(session_), error))
-        std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", error.c_str());
+SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest::Kind kind) {
+    SetWriteRequest r;
+    r.kind = kind;
+    r.basis = shownFrom_;
+    if (!p_.stateHome.empty())
+        r.backUp = [this](std::string&) {
+            std::string error;
+            if (!saveBackup(backupFolder(p_.stateHome, session_.facts().serialNumber()), backupOf(session_), error))
+                std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", error.c_str());
+            return true;
+        };
+    return r;
+}
+
+bool CVORN_EndUser_CalibrationDlg::writeRan(const SetWriteOutcome& o) {
+    switch (o.stopped) {
+        case SetWriteOutcome::Stopped::No: return true;
+        case SetWriteOutcome::Stopped::NoBackup: return false;  // the window's backup never stops a write
+        case SetWriteOutcome::Stopped::NotRead:
+        case SetWriteOutcome::Stopped::Changed:
+            // The edits go: the handles and the slider show what the set runs on now.
+            takeSettings();
+            m_view.settings.brakeForceEdited = false;
+            m_view.settings.settingsChanged = false;
+            p_.window.messageBox(o.stopped == SetWriteOutcome::Stopped::Changed
+                                     ? "The pedal set's settings were changed by another program.\n"
+                                       "Nothing was written; the window now shows the set's values."
+                                     : "ERROR: The pedal set's settings could not be read.\nNothing was written.",
+                                 kTitle, MessageIcon::Error);
+            return false;
+        case SetWriteOutcome::Stopped::NotHeld: {
+            const NotHeld& bad = *o.notHeld;
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "ERROR: The %s dead zone of %.1f%% cannot be stored in the device.\n"
+                          "The nearest value it can hold is %.1f%%. Nothing was written.",
+                          deadZoneName(bad.index), bad.asked * 100.0 / 65535.0, bad.nearest * 100.0 / 65535.0);
+            p_.window.messageBox(text, kTitle, MessageIcon::Error);
+            return false;
+        }
+    }
+    return false;
 }
 
 void CVORN_EndUser_CalibrationDlg::resetToFactory() {
-    if (!maySetBeWritten() || !setUnchangedSinceShown()) return;
-    backUpBeforeWriting();
-    const PedalSession::FactoryOutcome reset = session_.returnToFactory();
+    if (!maySetBeWritten()) return;
+    const SetWriteOutcome o = writeToSet(session_, writeRequest(SetWriteRequest::Kind::Factory));
+    if (!writeRan(o)) return;
     takeSettings();
-    if (!reset.switched)
+    if (!o.returned.switched)
         p_.window.messageBox("ERROR: Failed to set back Calibration ID to Factory Settings.", kTitle, MessageIcon::Error);
     m_applyTime = p_.clock.now();
 }
 
 void CVORN_EndUser_CalibrationDlg::writeCalibration() {
-    if (!maySetBeWritten() || !setUnchangedSinceShown()) return;
-    const CalibrationBlock asRead = session_.block();
-    const SetLimits limits = session_.limits();
-    // Nothing is written that would read back as other values than those on the screen.
-    if (const auto bad = firstNotHeld(asRead, m_view.settings.deadZone, m_view.settings.brakeForce, limits)) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "ERROR: The %s dead zone of %.1f%% cannot be stored in the device.\n"
-                      "The nearest value it can hold is %.1f%%. Nothing was written.",
-                      deadZoneName(bad->index), bad->asked * 100.0 / 65535.0, bad->nearest * 100.0 / 65535.0);
-        p_.window.messageBox(text, kTitle, MessageIcon::Error);
-        return;
-    }
-    backUpBeforeWriting();
-    // The user block from the edited values; untouched bytes go back as they were.
-    CalibrationBlock block = asRead;
-    rebuildCalibrationBlock(block, m_view.settings.deadZone, m_view.settings.brakeForce, limits.axisMin,
-                            limits.axisMax, limits.factoryBrakeScale);
-    const PedalSession::ApplyOutcome applied =
-        session_.apply(block, m_view.settings.deadZone, [this] { m_applyTime = p_.clock.now(); });
+    if (!maySetBeWritten()) return;
+    SetWriteRequest r = writeRequest(SetWriteRequest::Kind::Settings);
+    r.deadZone = m_view.settings.deadZone;
+    r.brakeForce = m_view.settings.brakeForce;
+    r.switched = [this] { m_applyTime = p_.clock.now(); };
+    const SetWriteOutcome o = writeToSet(session_, r);
+    if (!writeRan(o)) return;
+    const PedalSession::ApplyOutcome& applied = o.applied;
     if (applied.result == PedalSession::Applied::NotVerified || applied.result == PedalSession::Applied::NotSwitched) {
         // The set is left on the calibration it ran on and nothing claims success, so the editor
         // stays open for another try.

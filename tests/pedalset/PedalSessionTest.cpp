@@ -1,6 +1,6 @@
 // The session with the set that the window and the commands share: the same exchanges for the
 // same action from either, the settings read's outcomes, and the transport's reason when the set
-// goes away in the middle of an import.
+// goes away in the middle of an import, and where the one write to the set stops.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "app/Commands.h"
 #include "pedalset/PedalSession.h"
+#include "pedalset/SetWrite.h"
 #include "support/SameAction.h"
 #include "support/TestSupport.h"
 
@@ -141,6 +142,86 @@ TEST(SessionUnplug, AReturnToFactoryWithoutItsReadIsNotDone) {
     EXPECT_FALSE(reset.switched);
     EXPECT_EQ(reset.transport.error(), ENODEV);
     session.close();
+}
+
+// The one write: where it stops, nothing is written and no step after it runs; the backup comes
+// before the first write, what keeps the write after its confirmation.
+TEST(SetWrite, EachStopWritesNothingAndTheStepsComeInOrder) {
+    enum class Twist { None, OtherWriter, NotHeld, NoBackup, NotKept };
+    struct Case {
+        const char* name;
+        SetWriteRequest::Kind kind;
+        Twist twist;
+        SetWriteOutcome::Stopped stopped;
+        bool done;
+    };
+    using K = SetWriteRequest::Kind;
+    using S = SetWriteOutcome::Stopped;
+    const Case cases[] = {
+        {"settings", K::Settings, Twist::None, S::No, true},
+        {"factory", K::Factory, Twist::None, S::No, true},
+        {"another program wrote meanwhile", K::Settings, Twist::OtherWriter, S::Changed, false},
+        {"a value the set cannot hold", K::Settings, Twist::NotHeld, S::NotHeld, false},
+        {"no backup", K::Factory, Twist::NoBackup, S::NoBackup, false},
+        {"written but not kept", K::Settings, Twist::NotKept, S::No, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        SimulatedBackend backend;
+        auto set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+        set->setReportTiming(&clock, 10, false);
+        clock.setAdvanceHook([&](std::uint32_t) { backend.settleAll(); });
+        if (c.kind == K::Factory) onUserCalibration(*set);
+        PedalSession session({backend, clock, SUPPORTED_VIDPID, nullptr, nullptr, {}});
+        ASSERT_EQ(session.connect().result, PedalSession::Connected::Yes);
+        ASSERT_TRUE(session.readSettings());
+        std::vector<std::string> steps;
+        SetWriteRequest r;
+        r.kind = c.kind;
+        r.basis = session.inUse();
+        r.deadZone = session.settings().derived.deadZone;
+        r.deadZone[1] = 9000;
+        r.brakeForce = 35;
+        if (c.twist == Twist::NotHeld) r.deadZone[1] = 65535;
+        r.backUp = [&](std::string& why) {
+            steps.push_back("backup, " + std::to_string(test::countExchanges(*set, 'S', feature::kCmdWriteBlock) +
+                                                        test::countExchanges(*set, 'S', feature::kCmdSetCalibration)) +
+                            " writes before");
+            why = "disk full";
+            return c.twist != Twist::NoBackup;
+        };
+        r.keep = [&](std::string& why) {
+            steps.push_back("keep");
+            why = "not kept";
+            return c.twist != Twist::NotKept;
+        };
+        if (c.twist == Twist::OtherWriter) onUserCalibration(*set);
+        set->clearExchanges();
+        const SetWriteOutcome o = writeToSet(session, r);
+        EXPECT_EQ(o.stopped, c.stopped);
+        EXPECT_EQ(o.done(c.kind), c.done);
+        const int writes = test::countExchanges(*set, 'S', feature::kCmdWriteBlock) +
+                           test::countExchanges(*set, 'S', feature::kCmdSetCalibration);
+        if (c.stopped != S::No) {
+            EXPECT_EQ(writes, 0);
+            EXPECT_EQ(steps.size(), c.stopped == S::NoBackup ? 1u : 0u);
+        } else {
+            EXPECT_GT(writes, 0);
+            EXPECT_EQ(steps, (std::vector<std::string>{"backup, 0 writes before", "keep"}));
+        }
+        if (c.twist == Twist::NotHeld) {
+            EXPECT_EQ(o.notHeld->index, 1u);
+        }
+        if (c.twist == Twist::NotKept) {
+            EXPECT_EQ(o.why, "not kept");
+        }
+        if (c.kind == K::Factory && c.done) {
+            EXPECT_EQ(set->calibrationId(), 0);
+        }
+        session.close();
+        clock.setAdvanceHook(nullptr);
+    }
 }
 
 TEST(SessionSettingsRead, FailedReadsProceedAsFactoryKeepTheBlockAndAreTold) {

@@ -1,0 +1,61 @@
+#include "pedalset/SetWrite.h"
+
+#include "pedalset/Apply.h"
+#include "pedalset/SettingsRead.h"
+
+namespace zentrove {
+
+bool SetWriteOutcome::done(SetWriteRequest::Kind kind) const {
+    if (stopped != Stopped::No || !keptElsewhere) return false;
+    if (kind == SetWriteRequest::Kind::Factory) return returned.switched;
+    return applied.result == PedalSession::Applied::Done && applied.transport;
+}
+
+SetWriteOutcome writeToSet(PedalSession& session, const SetWriteRequest& r) {
+    SetWriteOutcome out;
+    if (const HidResult read = session.readSettings(); !read) {
+        out.stopped = SetWriteOutcome::Stopped::NotRead;
+        out.readFailure = read;
+        return out;
+    }
+    if (session.inUse() != r.basis) {
+        out.stopped = SetWriteOutcome::Stopped::Changed;
+        return out;
+    }
+    const SetLimits limits = session.limits();
+    // Nothing is written that would read back as other values than those asked for.
+    if (r.kind == SetWriteRequest::Kind::Settings) {
+        out.notHeld = firstNotHeld(session.block(), r.deadZone, r.brakeForce, limits);
+        if (out.notHeld) {
+            out.stopped = SetWriteOutcome::Stopped::NotHeld;
+            return out;
+        }
+    }
+    if (r.backUp && !r.backUp(out.why)) {
+        out.stopped = SetWriteOutcome::Stopped::NoBackup;
+        return out;
+    }
+    bool confirmed = false;
+    if (r.kind == SetWriteRequest::Kind::Factory) {
+        out.returned = session.returnToFactory();
+        confirmed = out.returned.switched;
+    } else {
+        // The echo carries the latest input report.
+        session.waitForReport();
+        CalibrationBlock block = r.block;
+        std::array<std::int32_t, 6> deadZone = r.deadZone;
+        if (r.kind == SetWriteRequest::Kind::Settings) {
+            // The user block from the values asked for; untouched bytes go back as they were.
+            block = session.block();
+            rebuildCalibrationBlock(block, r.deadZone, r.brakeForce, limits.axisMin, limits.axisMax, limits.factoryBrakeScale);
+        } else {
+            deadZone = deriveSettings(block, limits.factoryBrakeScale).deadZone;
+        }
+        out.applied = session.apply(block, deadZone, r.switched);
+        confirmed = out.applied.result == PedalSession::Applied::Done && out.applied.transport;
+    }
+    if (confirmed && r.keep) out.keptElsewhere = r.keep(out.why);
+    return out;
+}
+
+}  // namespace zentrove
