@@ -17,6 +17,7 @@
 #include "app/Demo.h"
 #include "platform/SetLock.h"
 #include "platform/SystemHelp.h"
+#include "support/CommandRig.h"
 #include "support/TestSupport.h"
 
 namespace zentrove {
@@ -27,36 +28,9 @@ std::string slurp(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Commands : ::testing::Test {
-    VirtualClock clock;
-    SimulatedBackend backend;
-    std::shared_ptr<SimulatedPedalSet> set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("zentrove-commands-" + std::to_string(getpid()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::ostringstream out, err;
-    std::function<bool(std::string&)> keepWritten;
-
-    void SetUp() override {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "run");
-        std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);  // as XDG_RUNTIME_DIR is
-        set->setReportTiming(&clock, 10, false);
+struct Commands : ::testing::Test, test::CommandRig {
+    Commands() : CommandRig(std::string("commands-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
         set->setPedals(0.3, 0.5, 0.7);
-        clock.setAdvanceHook([this](std::uint32_t) { backend.settleAll(); });
-    }
-    void TearDown() override {
-        clock.setAdvanceHook(nullptr);
-        std::filesystem::remove_all(dir);
-    }
-    int run(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
-        const CommandLine cl = parseCommandLine(args);
-        EXPECT_EQ(cl.action, CommandLine::Action::Command) << cl.error;
-        CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID,
-                         keepWritten};
-        return runCommand(cl, c);
     }
     std::vector<std::string> backups() {
         return listBackups(backupFolder((dir / "state").string(), "S/N: 19-38-12345-678901-8"));
@@ -298,8 +272,7 @@ TEST_F(Commands, ASetWithOtherIds) {
     set->setPlugged(false);
     EXPECT_EQ(run({"info"}), 1);  // the built-in ids find nothing
     out.str("");
-    CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, other, nullptr};
-    ASSERT_EQ(runCommand(parseCommandLine({"info"}), c), 0) << err.str();
+    ASSERT_EQ(CommandFolders::run(backend, clock, {"info"}, other), 0) << err.str();
     EXPECT_NE(out.str().find("Pedal set 5678:1234 at sim:/other"), std::string::npos) << out.str();
     auto vendorBytes = [](const SimulatedPedalSet& s) {
         int wrong = 0;

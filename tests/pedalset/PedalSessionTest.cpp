@@ -12,39 +12,14 @@
 #include "app/Commands.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"
+#include "support/CommandRig.h"
 #include "support/SameAction.h"
 #include "support/TestSupport.h"
 
 namespace zentrove {
 namespace {
 
-// A set on a simulated backend in virtual time, and what a command needs beside it.
-struct CommandRig {
-    VirtualClock clock;
-    SimulatedBackend backend;
-    std::shared_ptr<SimulatedPedalSet> set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
-    std::filesystem::path dir;
-    std::ostringstream out, err;
-
-    explicit CommandRig(const std::string& name)
-        : dir(std::filesystem::temp_directory_path() / ("zentrove-session-" + std::to_string(getpid()) + "-" + name)) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "run");
-        std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);  // as XDG_RUNTIME_DIR is
-        set->setReportTiming(&clock, 10, false);
-        clock.setAdvanceHook([this](std::uint32_t) { backend.settleAll(); });
-    }
-    ~CommandRig() {
-        clock.setAdvanceHook(nullptr);
-        std::filesystem::remove_all(dir);
-    }
-    int run(const std::vector<std::string>& args) {
-        out.str("");
-        err.str("");
-        CommandContext c{backend, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, {}};
-        return runCommand(parseCommandLine(args), c);
-    }
-};
+using test::CommandRig;
 
 // A set on its user calibration (a copy of the factory one), for the return to the factory.
 void onUserCalibration(SimulatedPedalSet& set) {
@@ -66,7 +41,7 @@ TEST(SameAction, TheWindowAndTheCommandsExchangeTheSame) {
         auto& commandSet = rig.set;
         commandSet->setPedals(0.25, 0.5, 0.75);
         if (action == test::SetAction::FactoryReset) onUserCalibration(*commandSet);
-        const auto byCommand = test::commandDoes(action, rig.backend, rig.clock, *commandSet, edited, rig.dir);
+        const auto byCommand = test::commandDoes(action, rig.backend, rig.clock, *commandSet, edited, rig);
 
         EXPECT_EQ(byCommand, byWindow) << n;
         // Each opened with the stage advance where due and ended with the closing command.

@@ -344,12 +344,9 @@ TEST_F(Hidraw, TheWindowAndTheCommandsExchangeTheSame) {
             VirtualClock clock;
             clock.advance(windowEnded);
             clock.setAdvanceHook([this](std::uint32_t now) { bed->deliverDue(now); });
-            const auto dir = std::filesystem::temp_directory_path() /
-                             ("zentrove-hidraw-same-" + std::to_string(getpid()) + "-" + std::to_string(n));
-            std::filesystem::remove_all(dir);
-            byCommand = test::commandDoes(action, *hidraw, clock, *set, edited, dir);
+            test::CommandFolders files("hidraw-same-" + std::to_string(n));
+            byCommand = test::commandDoes(action, *hidraw, clock, *set, edited, files);
             clock.setAdvanceHook(nullptr);
-            std::filesystem::remove_all(dir);
             bed->unplug(*node);
         }
         ASSERT_FALSE(byWindow.empty()) << n;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "support/CommandRig.h"
 #include "support/ExchangeRecord.h"
 #include "support/TestSupport.h"
 
@@ -51,25 +52,21 @@ inline std::vector<std::string> windowDoes(SetAction action, DialogFixture& f, H
 }
 
 // The command for the same action (info, import of `edited`, reset) over `hid`, with its files
-// in `dir`.
+// in `files`.
 inline std::vector<std::string> commandDoes(SetAction action, HidBackend& hid, Clock& clock, SimulatedPedalSet& set,
-                                            const EditedValues& edited, const std::filesystem::path& dir) {
-    std::filesystem::create_directories(dir / "run");
-    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+                                            const EditedValues& edited, CommandFolders& files) {
     std::vector<std::string> args{"info"};
     if (action == SetAction::Apply) {
         SettingsFile file;
         file.deadZone = edited.deadZone;
         file.brakeForce = edited.brakeForce;
-        std::ofstream((dir / "edited.json").string()) << formatSettingsFile(file);
-        args = {"import", (dir / "edited.json").string()};
+        std::ofstream((files.dir / "edited.json").string()) << formatSettingsFile(file);
+        args = {"import", (files.dir / "edited.json").string()};
     } else if (action == SetAction::FactoryReset) {
         args = {"reset"};
     }
     set.clearExchanges();
-    std::ostringstream out, err;
-    CommandContext c{hid, clock, (dir / "state").string(), (dir / "run").string(), out, err, SUPPORTED_VIDPID, {}};
-    EXPECT_EQ(runCommand(parseCommandLine(args), c), 0) << err.str();
+    EXPECT_EQ(files.run(hid, clock, args), 0) << files.err.str();
     return exchangeRecord(set);
 }
 
