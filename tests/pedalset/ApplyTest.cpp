@@ -518,22 +518,6 @@ TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
     }
 }
 
-TEST_F(Applying, OutputReportShorterThanTheInputReport) {
-    pedals->setCaps({64, 48, 64});
-    connect();
-    editClutchBeginning();
-    pedals->clearExchanges();
-    clickApply();
-    const auto exchanges = pedals->exchanges();
-    const auto echo = std::find_if(exchanges.begin(), exchanges.end(), [](const auto& e) { return e.kind == 'O'; });
-    ASSERT_NE(echo, exchanges.end());
-    ASSERT_EQ(echo->bytes.size(), 48u);
-    const auto input = pedals->inputReport();
-    for (std::size_t j = 31; j <= 36; ++j) EXPECT_EQ(echo->bytes[j], input[j + 11]) << j;
-    for (std::size_t j = 37; j < 48; ++j) EXPECT_EQ(echo->bytes[j], 0) << j;
-    EXPECT_TRUE(f.window.boxes().empty());  // and the set still confirms it
-}
-
 TEST_F(Applying, DeviceThatNeverEchoes) {
     connect();
     editClutchBeginning();
@@ -554,26 +538,40 @@ TEST_F(Applying, DeviceThatNeverEchoes) {
     EXPECT_EQ(f.looks().apply, 0);
 }
 
-TEST_F(Applying, NoOutputReport) {
-    pedals->setCaps({64, 0, 64});
-    connect();
-    editClutchBeginning();
-    pedals->clearExchanges();
-    clickApply();
-    EXPECT_EQ(count('O'), 0);
-    EXPECT_TRUE(f.window.boxes().empty());
-    EXPECT_FALSE(view->settings.settingsApplied);
-    EXPECT_EQ(view->settings.deadZone[1], 90 * 256);  // no settings read followed
-}
-
-TEST_F(Applying, ShortOutputReportSkipsTheEcho) {
-    pedals->setCaps({64, 20, 64});
-    connect();
-    editClutchBeginning();
-    pedals->clearExchanges();
-    clickApply();
-    EXPECT_EQ(count('O'), 0);
-    EXPECT_FALSE(view->settings.settingsApplied);
+// The echo by the set's output report length: one shorter than the input report carries what
+// fits of it, zero-padded, and is confirmed; none, or one too short for the settings, skips the
+// echo (no "Applied!", no settings read after it).
+TEST_F(Applying, TheEchoByTheOutputReportsLength) {
+    for (const std::uint16_t length : {std::uint16_t{48}, std::uint16_t{0}, std::uint16_t{20}}) {
+        SCOPED_TRACE(length);
+        pedals->setCaps({64, length, 64});
+        if (view == nullptr) {
+            connect();
+        } else {  // back on the factory calibration, the handle where the drag starts
+            pedals->setCalibrationId(0);
+            unplugAndReplug();
+        }
+        ASSERT_NE(view->settings.deadZone[1], 90 * 256);
+        editClutchBeginning();
+        ASSERT_EQ(view->settings.deadZone[1], 90 * 256);
+        pedals->clearExchanges();
+        clickApply();
+        EXPECT_TRUE(f.window.boxes().empty());
+        const auto exchanges = pedals->exchanges();
+        const auto echo = std::find_if(exchanges.begin(), exchanges.end(), [](const auto& e) { return e.kind == 'O'; });
+        if (length == 48) {
+            ASSERT_NE(echo, exchanges.end());
+            ASSERT_EQ(echo->bytes.size(), 48u);
+            const auto input = pedals->inputReport();
+            for (std::size_t j = 31; j <= 36; ++j) EXPECT_EQ(echo->bytes[j], input[j + 11]) << j;
+            for (std::size_t j = 37; j < 48; ++j) EXPECT_EQ(echo->bytes[j], 0) << j;
+            EXPECT_TRUE(view->settings.settingsApplied);
+        } else {
+            EXPECT_EQ(echo, exchanges.end());
+            EXPECT_FALSE(view->settings.settingsApplied);
+            EXPECT_EQ(view->settings.deadZone[1], 90 * 256);  // no settings read followed
+        }
+    }
 }
 
 TEST_F(Applying, ResetToFactory) {
