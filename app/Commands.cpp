@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Backups.h"
+#include "app/SettingsFile.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/FeatureReport.h"
 #include "pedalset/PedalSession.h"
@@ -360,135 +361,6 @@ int runCommand(const CommandLine& cl, CommandContext& c) {
     if (cl.command == "reset") return reset(c);
     c.err << "zentrove: unknown command '" << cl.command << "'\n";
     return 2;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The settings file
-
-std::string formatSettingsFile(const SettingsFile& f) {
-    json j;
-    j["format"] = "zentrove-settings";
-    j["version"] = 1;
-    j["serial"] = f.serial;
-    j["deadZones"] = {{"clutch", {{"beginning", f.deadZone[1]}, {"end", f.deadZone[0]}}},
-                      {"brake", {{"beginning", f.deadZone[3]}}},
-                      {"gas", {{"beginning", f.deadZone[5]}, {"end", f.deadZone[4]}}}};
-    j["brakeForce"] = f.brakeForce;
-    return j.dump(2) + "\n";
-}
-
-namespace {
-
-std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error, std::vector<std::string>* warnings) {
-    if (!j.is_object()) {
-        error = "not a settings file (JSON, but not an object)";
-        return std::nullopt;
-    }
-    const auto format = j.find("format");
-    const auto version = j.find("version");
-    if (format == j.end() || !format->is_string() || *format != "zentrove-settings") {
-        error = "field 'format' must be \"zentrove-settings\"";
-        return std::nullopt;
-    }
-    if (version == j.end() || !version->is_number_integer() || *version != 1) {
-        error = "field 'version' must be 1";
-        return std::nullopt;
-    }
-    // What this program does not know is named, not silently taken.
-    auto unknown = [&](const json& object, std::initializer_list<const char*> known, const std::string& where) {
-        if (warnings == nullptr || !object.is_object()) return;
-        for (const auto& item : object.items()) {
-            const std::string& key = item.key();
-            if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; }))
-                warnings->push_back("unknown field '" + printable(where + key) + "' ignored");
-        }
-    };
-    unknown(j, {"format", "version", "serial", "deadZones", "brakeForce"}, "");
-    SettingsFile f;
-    // A field that is missing, of another type, or out of its range is named.
-    auto number = [&](const json& parent, const std::string& name, const std::string& field, std::int32_t hi,
-                      std::int32_t& into) {
-        const auto v = parent.is_object() ? parent.find(name) : parent.end();
-        if (!parent.is_object() || v == parent.end()) {
-            error = "field '" + field + "' is missing";
-            return false;
-        }
-        if (!v->is_number_integer()) {
-            error = "field '" + field + "' must be a whole number";
-            return false;
-        }
-        const bool negative = v->is_number_unsigned() ? false : v->get<std::int64_t>() < 0;
-        const std::uint64_t n = negative ? 0 : v->get<std::uint64_t>();
-        if (negative || n > static_cast<std::uint64_t>(hi)) {
-            error = "field '" + field + "' must be within 0.." + std::to_string(hi);
-            return false;
-        }
-        into = static_cast<std::int32_t>(n);
-        return true;
-    };
-    if (const auto serial = j.find("serial"); serial != j.end()) {
-        if (!serial->is_string()) {
-            error = "field 'serial' must be a string";
-            return std::nullopt;
-        }
-        f.serial = serial->get<std::string>();
-    }
-    const auto dzField = j.find("deadZones");
-    const json dz = dzField != j.end() ? *dzField : json();
-    if (dzField != j.end() && !dz.is_object()) {
-        error = "field 'deadZones' must be an object";
-        return std::nullopt;
-    }
-    unknown(dz, {"clutch", "brake", "gas"}, "deadZones.");
-    auto axis = [&](const char* name) {
-        const auto a = dz.is_object() ? dz.find(name) : dz.end();
-        return dz.is_object() && a != dz.end() ? *a : json();
-    };
-    unknown(axis("clutch"), {"beginning", "end"}, "deadZones.clutch.");
-    unknown(axis("brake"), {"beginning"}, "deadZones.brake.");
-    unknown(axis("gas"), {"beginning", "end"}, "deadZones.gas.");
-    const bool ok = number(axis("clutch"), "beginning", "deadZones.clutch.beginning", 65535, f.deadZone[1]) &&
-                    number(axis("clutch"), "end", "deadZones.clutch.end", 65535, f.deadZone[0]) &&
-                    number(axis("brake"), "beginning", "deadZones.brake.beginning", 65535, f.deadZone[3]) &&
-                    number(axis("gas"), "beginning", "deadZones.gas.beginning", 65535, f.deadZone[5]) &&
-                    number(axis("gas"), "end", "deadZones.gas.end", 65535, f.deadZone[4]) &&
-                    number(j, "brakeForce", "brakeForce", 100, f.brakeForce);
-    if (!ok) return std::nullopt;
-    return f;
-}
-
-}  // namespace
-
-std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string& error,
-                                              std::vector<std::string>* warnings) {
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
-        error = "not a settings file (a NUL byte at offset " + std::to_string(nul) + ")";
-        return std::nullopt;
-    }
-    // The parser's words without its "[json.exception...] " tag; they quote the file.
-    const auto said = [](const std::exception& e) {
-        const std::string what = e.what();
-        return printable(what.substr(what.find("] ") == std::string::npos ? 0 : what.find("] ") + 2));
-    };
-    try {
-        return parseSettingsJson(json::parse(text), error, warnings);
-    } catch (const json::parse_error& e) {
-        error = "not JSON (" + said(e) + ")";
-        return std::nullopt;
-    } catch (const json::out_of_range& e) {
-        error = "a number beyond what JSON numbers hold (" + said(e) + ")";
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        error = std::string("not a settings file (") + e.what() + ")";
-        return std::nullopt;
-    }
-}
-
-std::string settingsField(std::size_t deadZoneIndex) {
-    static constexpr const char* kFields[] = {"deadZones.clutch.end",    "deadZones.clutch.beginning",
-                                              "deadZones.brake.end",     "deadZones.brake.beginning",
-                                              "deadZones.gas.end",       "deadZones.gas.beginning"};
-    return deadZoneIndex < 6 ? kFields[deadZoneIndex] : "deadZones";
 }
 
 }  // namespace zentrove
