@@ -1,0 +1,468 @@
+// The window's Apply and Reset to Factory against the simulated set: what the set receives,
+// what the screen and its message boxes say, the backups before each write, the set's locks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "support/TestSupport.h"
+#include "view/Layout.h"
+#include "app/Backups.h"
+#include "pedalset/Apply.h"
+#include "pedalset/Exchanges.h"
+#include "pedalset/SettingsRead.h"
+#include "platform/SetLock.h"
+
+namespace zentrove {
+namespace {
+
+using B = CalibrationBlock;
+
+// The dialog connected to the simulated set, with an edited clutch beginning dead zone.
+struct Applying : ::testing::Test {
+    test::DialogFixture f;
+    std::shared_ptr<SimulatedPedalSet> pedals;
+    CalibrationView* view = nullptr;
+
+    void connect() {
+        ASSERT_TRUE(f.connect());
+        view = &f.view();
+    }
+    void SetUp() override { pedals = f.plugPedals(); }
+    void editClutchBeginning(int y = 200) {
+        f.drag(290, 287, 290, y);
+        f.window.mouseMove(100, 100, false);
+        f.window.runFor(20);
+    }
+    void click(int x, int y) { f.click(x, y); }
+    // The set unplugged and plugged in again, reconnected and its settings read.
+    void unplugAndReplug() {
+        pedals->setPlugged(false);
+        f.window.postDeviceChange();
+        f.window.runFor(1000);
+        pedals->setPlugged(true);
+        f.window.postDeviceChange();
+        f.window.runFor(1500);
+    }
+    void clickApply() { click(690, 345); }
+    int count(char kind, int command = -1, int payload = -1) { return test::countExchanges(*pedals, kind, command, payload); }
+    // After a failed apply: no "Applied!", no UNPLUG screen, Apply still enabled, the set on
+    // the calibration it ran on.
+    void expectNothingClaimsSuccess() {
+        EXPECT_EQ(f.applyTime(), 0u);
+        EXPECT_FALSE(view->settings.settingsApplied);
+        EXPECT_EQ(pedals->calibrationId(), 0);
+        f.window.mouseMove(100, 100, false);
+        f.window.runFor(1200);
+        EXPECT_NE(f.window.lastFrame().at(635, 65), rgb(0, 0, 0));  // the legend: graphs shown
+        EXPECT_EQ(f.looks().apply, 1);                     // "Apply", enabled
+    }
+    std::vector<std::string> texts() {
+        std::vector<std::string> t;
+        for (const auto& b : f.window.boxes()) t.push_back(b.text);
+        return t;
+    }
+};
+
+TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
+    connect();
+    editClutchBeginning();
+    const std::int32_t edited = view->settings.deadZone[1];
+    ASSERT_EQ(edited, 90 * 256);
+    pedals->clearExchanges();
+    clickApply();
+    EXPECT_TRUE(f.window.boxes().empty()) << testing::PrintToString(texts());
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 1);
+    // Both chunks verified, then read again by the settings read of the echo step.
+    EXPECT_EQ(count('S', feature::kCmdSelect, feature::kAddrUserBlockTail), 2);
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    EXPECT_EQ(pedals->manufacturingByte(), 0x22);
+    EXPECT_EQ(count('O'), 1);  // echoed at the first attempt
+    EXPECT_NE(f.applyTime(), 0u);
+    EXPECT_TRUE(view->settings.settingsApplied);
+
+    f.window.runFor(1200);
+    const Raster& frame = f.window.lastFrame();
+    EXPECT_EQ(frame.at(635, 65), rgb(0, 0, 0));  // no legend: the UNPLUG screen
+    EXPECT_EQ(f.buttonStates()[2], 0);
+    EXPECT_EQ(f.buttonStates()[3], 0);
+
+    pedals->setPlugged(false);
+    f.window.postDeviceChange();
+    f.window.runFor(1000);
+    EXPECT_EQ(f.applyTime(), 0u);
+    pedals->setPlugged(true);
+    f.window.postDeviceChange();
+    f.window.runFor(1500);
+    ASSERT_TRUE(f.connected());
+    EXPECT_FALSE(f.shown().onFactoryCalibration);
+    EXPECT_NEAR(view->settings.deadZone[1], edited, 70);  // read back from the user block
+    EXPECT_FALSE(view->settings.settingsApplied);
+}
+
+// Before each write the calibration the set ran on is saved; nothing is saved when nothing is
+// written; a backup that cannot be written is told on stderr and the write goes on.
+TEST_F(Applying, BackupsBeforeEachWrite) {
+    const auto home = std::filesystem::temp_directory_path() / ("zentrove-backups-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    f.stateHome = home.string();
+    connect();
+    const std::string folder = backupFolder(f.stateHome, f.shown().facts.serialText());
+    const CalibrationBlock factory = pedals->block(feature::kAddrFactoryBlock);
+    editClutchBeginning();
+    f.window.leftDown(690, 345);  // a press without its release writes nothing
+    EXPECT_TRUE(listBackups(folder).empty());
+    f.window.leftUp(100, 100);
+    clickApply();
+    ASSERT_EQ(listBackups(folder).size(), 1u);
+    std::string error;
+    auto read = [&](const std::string& path) {
+        std::ifstream in(path);
+        return parseBackup(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), error);
+    };
+    const auto beforeApply = read(listBackups(folder)[0]);
+    ASSERT_TRUE(beforeApply) << error;
+    EXPECT_EQ(beforeApply->block, factory);  // the set ran on its factory calibration
+    EXPECT_EQ(beforeApply->calibrationId, 0);
+    EXPECT_EQ(beforeApply->manufacturing, 0x12);
+    EXPECT_EQ(beforeApply->serial, "19-38-12345-678901-8");
+    EXPECT_EQ(beforeApply->firmware, "1.05");
+
+    unplugAndReplug();
+    click(690, 195);  // Reset to Factory, from the user calibration just applied
+    ASSERT_EQ(listBackups(folder).size(), 2u);
+    const auto beforeReset = read(listBackups(folder)[0]);
+    ASSERT_TRUE(beforeReset) << error;
+    EXPECT_EQ(beforeReset->calibrationId, 1);
+    EXPECT_EQ(beforeReset->block, pedals->block(feature::kAddrUserBlock));
+
+    // A state folder that cannot be made: said on stderr, and the apply still happens.
+    std::filesystem::remove_all(home);
+    std::ofstream(home.string()) << "not a folder";
+    unplugAndReplug();
+    editClutchBeginning(150);
+    pedals->clearExchanges();
+    testing::internal::CaptureStderr();
+    clickApply();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no backup could be saved"), std::string::npos) << said;
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 1);
+    std::filesystem::remove_all(home);
+}
+
+// The Page keys, like the drag, stop where the set still holds the value: clutch beginning pushed
+// past 100 % with an end of 3 % is applied as shown, and read back as shown.
+TEST_F(Applying, KeysStopWhereTheSetHoldsAndWhatIsAppliedReadsBackAsShown) {
+    connect();
+    click(290, 287);  // selects the clutch's beginning handle
+    ASSERT_EQ(view->selectedDZIndex, 1);
+    view->settings.deadZone[0] = 3 * 65535 / 100;
+    for (int i = 0; i < 20; ++i) f.window.keyDown(VK_PRIOR);
+    const auto shown = view->settings.deadZone;
+    EXPECT_LE(shown[1], 65536 - 165 - shown[0]);
+    pedals->clearExchanges();
+    clickApply();
+    EXPECT_TRUE(f.window.boxes().empty()) << testing::PrintToString(texts());
+    ASSERT_EQ(count('S', feature::kCmdWriteBlock), 1);
+    unplugAndReplug();
+    EXPECT_EQ(view->settings.deadZone, shown);
+}
+
+// What the set could not hold is not written, whatever put it on the screen.
+TEST_F(Applying, ValuesTheSetCannotHoldAreNotWritten) {
+    connect();
+    editClutchBeginning();
+    view->settings.deadZone[0] = 0;
+    view->settings.deadZone[1] = 65371;
+    pedals->clearExchanges();
+    clickApply();
+    ASSERT_EQ(f.window.boxes().size(), 1u);
+    EXPECT_NE(f.window.boxes()[0].text.find("The clutch beginning dead zone of 99.7% cannot be stored in the device"),
+              std::string::npos)
+        << f.window.boxes()[0].text;
+    EXPECT_NE(f.window.boxes()[0].text.find("The nearest value it can hold is 99.3%"), std::string::npos);
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
+    expectNothingClaimsSuccess();
+}
+
+// Another program holds the set when the window starts: a command of this user (its lock file),
+// or any process by the set's own lock, whatever its lock folder. The window sends the set
+// nothing until it is free, then connects and shows what the other one wrote meanwhile.
+TEST(WindowLock, TheWindowTalksToTheSetOnlyOnceItHoldsItsLocks) {
+    const auto runDir = std::filesystem::temp_directory_path() / ("zentrove-apply-lock-" + std::to_string(getpid()));
+    for (const bool byLockFile : {true, false}) {
+        SCOPED_TRACE(byLockFile ? "the lock file" : "the set's own lock");
+        std::filesystem::remove_all(runDir);
+        std::filesystem::create_directories(runDir);
+        std::filesystem::permissions(runDir, std::filesystem::perms::owner_all);
+        test::DialogFixture f;
+        auto pedals = f.plugPedals();
+        f.lockDir = runDir.string();
+        std::optional<SetLock::Result> fileLock;
+        std::shared_ptr<HidDevice> other;
+        if (byLockFile) {
+            fileLock = SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import");
+            ASSERT_NE(fileLock->lock, nullptr) << fileLock->why;
+        } else {
+            other = f.backend.open("sim:/pedals0");
+            ASSERT_TRUE(other->lock(true));
+        }
+        pedals->clearExchanges();
+        EXPECT_FALSE(f.connect());
+        f.window.runFor(3000);
+        EXPECT_FALSE(f.connected());
+        EXPECT_TRUE(pedals->exchanges().empty());
+        EXPECT_TRUE(f.window.boxes().empty());  // a command's moment is not told
+        // Held on (a second window): told once, in a box, who holds it.
+        f.window.runFor(12000);
+        ASSERT_EQ(f.window.boxes().size(), 1u);
+        EXPECT_EQ(f.window.boxes()[0].text.rfind("The pedal set is in use by another program (", 0), 0u);
+        EXPECT_NE(f.window.boxes()[0].text.find(byLockFile ? "zentrove import" : "another handle of the set"),
+                  std::string::npos)
+            << f.window.boxes()[0].text;
+        EXPECT_TRUE(pedals->exchanges().empty());
+
+        // The other one writes and lets go: the window connects within a second and reads it.
+        CalibrationBlock written = SimulatedPedalSet::factoryCalibration();
+        written.setU16(CalibrationBlock::kClutchBeginning, 300);
+        pedals->setBlock(feature::kAddrUserBlock, written);
+        pedals->setCalibrationId(1);
+        fileLock.reset();
+        other.reset();
+        f.window.runFor(1500);  // the next attempt within a second, then the settings read
+        ASSERT_TRUE(f.connected());
+        EXPECT_EQ(f.view().settings.deadZone, deriveSettings(written, f.session().probe().factoryBrakeScale).deadZone);
+        EXPECT_TRUE(SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import").inUse);  // the window has both
+        EXPECT_FALSE(f.backend.open("sim:/pedals0")->lock(false));
+        EXPECT_EQ(f.window.boxes().size(), 1u);
+        f.dlg.reset();
+    }
+    std::filesystem::remove_all(runDir);
+}
+
+// Another program wrote to the set while the window was connected (one that takes no lock): an
+// Apply that changed only the brake force writes nothing, and the screen takes the set's values.
+TEST_F(Applying, AnotherWritersChangeIsShownNotUndone) {
+    connect();
+    const CalibrationBlock shown = f.session().block();
+    const Rect thumb = layout::sliderThumb(view->settings.brakeForce);  // the brake-force slider only
+    f.drag((thumb.left + thumb.right) / 2, 356, (thumb.left + thumb.right) / 2 - 60, 356);
+    f.window.mouseMove(100, 100, false);
+    f.window.runFor(20);
+    ASSERT_TRUE(view->settings.settingsChanged);
+    CalibrationBlock theirs = shown;
+    theirs.setU16(CalibrationBlock::kClutchBeginning, 300);
+    pedals->setBlock(feature::kAddrUserBlock, theirs);
+    pedals->setCalibrationId(1);
+    pedals->clearExchanges();
+    clickApply();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"The pedal set's settings were changed by another program.\n"
+                                                 "Nothing was written; the window now shows the set's values."}));
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock) + count('S', feature::kCmdSetCalibration), 0);
+    EXPECT_EQ(pedals->block(feature::kAddrUserBlock), theirs);
+    EXPECT_EQ(view->settings.deadZone, deriveSettings(theirs, f.session().probe().factoryBrakeScale).deadZone);
+    EXPECT_FALSE(view->settings.settingsChanged);
+    f.window.runFor(100);
+    EXPECT_EQ(view->settings.brakeForce, f.live().brakeForce);  // the slider follows the set again
+}
+
+TEST_F(Applying, VerificationFailureInTheFirstChunk) {
+    connect();
+    editClutchBeginning();
+    const CalibrationBlock asRead = f.session().block();
+    SimulatedPedalSet::Faults faults;
+    faults.corruptWriteBack = true;
+    pedals->setFaults(faults);
+    pedals->clearExchanges();
+    clickApply();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to write calibration data."}));
+    EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(count('S', feature::kCmdSelect, feature::kAddrUserBlockTail), 0);  // 0x67 skipped
+    EXPECT_EQ(count('S', feature::kCmdSetCalibration), 0);
+    EXPECT_EQ(count('O'), 0);  // nothing was applied: no echo
+    EXPECT_EQ(f.session().block(), asRead);
+    expectNothingClaimsSuccess();
+
+    // The edit is still there, and a second try goes through.
+    EXPECT_EQ(view->settings.deadZone[1], 90 * 256);
+    pedals->setFaults({});
+    clickApply();
+    EXPECT_EQ(texts().size(), 1u);
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    EXPECT_NE(f.applyTime(), 0u);
+    EXPECT_TRUE(view->settings.settingsApplied);
+}
+
+TEST_F(Applying, IdSwitchThatDoesNotTake) {
+    connect();
+    editClutchBeginning();
+    const CalibrationBlock asRead = f.session().block();
+    SimulatedPedalSet::Faults faults;
+    faults.idSwitchIgnored = true;
+    pedals->setFaults(faults);
+    pedals->clearExchanges();
+    clickApply();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to set Calibration ID to User-Setting."}));
+    EXPECT_EQ(pedals->manufacturingByte(), 0x12);  // unchanged
+    EXPECT_EQ(count('O'), 0);
+    EXPECT_EQ(f.session().block(), asRead);  // not the factory chunk of the switch's read
+    expectNothingClaimsSuccess();
+}
+
+// Changing only the brake force, applying, unplugging and plugging in again, four times: the
+// set's brake minimum and dead zones stay where they were, and so does what the screen shows.
+TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
+    CalibrationBlock user = SimulatedPedalSet::factoryCalibration();
+    user.setU16(B::kBrakeBeginning, 200);  // 20 % of the factory span
+    user.setU16(B::kBrakeMinimum, 4000 + 7200);
+    pedals->setBlock(feature::kAddrUserBlock, user);
+    pedals->setCalibrationId(1);
+    connect();
+    const auto deadZones = view->settings.deadZone;
+    ASSERT_EQ(deadZones[3], 13107);
+    for (int round = 0; round < 4; ++round) {
+        const std::int32_t force = 30 + 10 * round;
+        view->settings.brakeForce = force;
+        view->settings.brakeForceEdited = true;
+        view->settings.settingsChanged = true;
+        clickApply();
+        ASSERT_TRUE(f.window.boxes().empty()) << round;
+        CalibrationBlock expected = user;
+        expected.setU8(B::kBrakeForce, static_cast<std::uint8_t>(force));
+        EXPECT_EQ(pedals->block(feature::kAddrUserBlock), expected) << round;
+        unplugAndReplug();
+        ASSERT_TRUE(f.connected());
+        EXPECT_EQ(view->settings.deadZone, deadZones) << round;
+    }
+}
+
+TEST_F(Applying, DeviceThatNeverEchoes) {
+    connect();
+    editClutchBeginning();
+    SimulatedPedalSet::Faults faults;
+    faults.noEcho = true;
+    pedals->setFaults(faults);
+    pedals->clearExchanges();
+    clickApply();
+    EXPECT_EQ(count('O'), 6);
+    // The read before the write, and one between each two of the six tries.
+    EXPECT_EQ(count('S', feature::kCmdSession, feature::kSessionOpen), 7);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Failed to write calibration!"}));
+    EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::None);
+    EXPECT_TRUE(view->settings.settingsApplied);  // "Applied!": the set holds and runs the block
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    EXPECT_NE(f.applyTime(), 0u);
+    f.window.runFor(20);
+    EXPECT_EQ(f.looks().apply, 0);
+}
+
+// The echo by the set's output report length: one shorter than the input report carries what
+// fits of it, zero-padded, and is confirmed; none, or one too short for the settings, skips the
+// echo (no "Applied!", no settings read after it).
+TEST_F(Applying, TheEchoByTheOutputReportsLength) {
+    for (const std::uint16_t length : {std::uint16_t{48}, std::uint16_t{0}, std::uint16_t{20}}) {
+        SCOPED_TRACE(length);
+        pedals->setCaps({64, length, 64});
+        if (view == nullptr) {
+            connect();
+        } else {  // back on the factory calibration, the handle where the drag starts
+            pedals->setCalibrationId(0);
+            unplugAndReplug();
+        }
+        ASSERT_NE(view->settings.deadZone[1], 90 * 256);
+        editClutchBeginning();
+        ASSERT_EQ(view->settings.deadZone[1], 90 * 256);
+        pedals->clearExchanges();
+        clickApply();
+        EXPECT_TRUE(f.window.boxes().empty());
+        const auto exchanges = pedals->exchanges();
+        const auto echo = std::find_if(exchanges.begin(), exchanges.end(), [](const auto& e) { return e.kind == 'O'; });
+        if (length == 48) {
+            ASSERT_NE(echo, exchanges.end());
+            ASSERT_EQ(echo->bytes.size(), 48u);
+            const auto input = pedals->inputReport();
+            for (std::size_t j = 31; j <= 36; ++j) EXPECT_EQ(echo->bytes[j], input[j + 11]) << j;
+            for (std::size_t j = 37; j < 48; ++j) EXPECT_EQ(echo->bytes[j], 0) << j;
+            EXPECT_TRUE(view->settings.settingsApplied);
+        } else {
+            EXPECT_EQ(echo, exchanges.end());
+            EXPECT_FALSE(view->settings.settingsApplied);
+            EXPECT_EQ(view->settings.deadZone[1], 90 * 256);  // no settings read followed
+        }
+    }
+}
+
+TEST_F(Applying, ResetToFactory) {
+    pedals->setCalibrationId(1);
+    pedals->setManufacturingByte(0x22);
+    connect();
+    ASSERT_FALSE(f.shown().onFactoryCalibration);
+    click(690, 195);
+    EXPECT_TRUE(f.window.boxes().empty());
+    EXPECT_EQ(pedals->calibrationId(), 0);
+    EXPECT_EQ(pedals->manufacturingByte(), 0x62);
+    EXPECT_TRUE(f.shown().onFactoryCalibration);
+    EXPECT_NE(f.applyTime(), 0u);
+}
+
+TEST_F(Applying, ResetToFactoryThatDoesNotTake) {
+    pedals->setCalibrationId(1);
+    connect();
+    SimulatedPedalSet::Faults faults;
+    faults.idSwitchIgnored = true;
+    pedals->setFaults(faults);
+    click(690, 195);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to set back Calibration ID to Factory Settings."}));
+    EXPECT_EQ(pedals->manufacturingByte(), 0x12);
+    EXPECT_NE(f.applyTime(), 0u);
+}
+
+TEST_F(Applying, Gates) {
+    connect();
+    editClutchBeginning();
+    pedals->clearExchanges();
+    // Release after a drag that started on a handle, over Apply: only the drag ends.
+    f.window.mouseMove(290, 200, false);
+    f.window.leftDown(290, 200);
+    f.window.mouseMove(300, 150, true);
+    f.window.leftUp(690, 345);
+    // Press on Apply, release over the factory button.
+    f.window.mouseMove(690, 345, false);
+    f.window.runFor(20);
+    f.window.leftDown(690, 345);
+    f.window.leftUp(690, 195);
+    EXPECT_EQ(f.pressedButton(), -1);
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
+    // Press and release over Apply drawn disabled: no press, nothing written.
+    view->settings.settingsChanged = false;
+    f.window.runFor(20);
+    EXPECT_EQ(f.looks().apply, 0);
+    EXPECT_EQ(f.window.lastFrame().at(629, 340), rgb(72, 72, 72));
+    f.window.leftDown(690, 345);
+    EXPECT_EQ(f.pressedButton(), -1);
+    f.window.leftUp(690, 345);
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
+    EXPECT_TRUE(f.window.boxes().empty());
+}
+
+TEST_F(Applying, UnplugInTheMiddleOfAnApply) {
+    connect();
+    for (int n : {1, 3, 6}) {
+        editClutchBeginning(200 - n);
+        SimulatedPedalSet::Faults faults;
+        faults.unplugAfter = n;
+        pedals->setFaults(faults);
+        clickApply();
+        EXPECT_FALSE(f.window.boxes().empty()) << n;  // an error, never a silent success
+        pedals->setFaults({});
+        pedals->setPlugged(true);
+        f.window.postDeviceChange();
+        f.window.runFor(1500);
+        ASSERT_TRUE(f.connected()) << n;
+    }
+}
+
+}  // namespace
+}  // namespace zentrove
