@@ -24,7 +24,7 @@ using test::EmulatedInput;
 
 constexpr std::uint32_t kSet = 0x0001'1209;
 
-class InputStackTest : public ::testing::Test {
+class DoctorOnLinux : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!EmulatedHidraw::available()) GTEST_SKIP() << "needs umockdev's preload (ctest -L hidraw)";
@@ -120,7 +120,7 @@ std::string line(const std::string& out, const std::string& start) {
 
 // udev, without a hwdb entry, took the set for an accelerometer; its event node is root's alone,
 // its js node readable: the findings, as a user without privileges gets them.
-TEST_F(InputStackTest, AnAccelerometerTaggedSetTheUserCannotOpen) {
+TEST_F(DoctorOnLinux, AnAccelerometerTaggedSetTheUserCannotOpen) {
     EmulatedInput::Setup s = xyzSet(255, 4095);
     s.udev = {{"ID_INPUT", "1"}, {"ID_INPUT_ACCELEROMETER", "1"}};
     addSet(kXyz, s);
@@ -149,7 +149,7 @@ TEST_F(InputStackTest, AnAccelerometerTaggedSetTheUserCannotOpen) {
 
 // The per-plug fix: fuzz and flat 0 on the pedal axes only (not on ABS_MISC), the rest of each
 // axis as it was, and joydev's correction without a band.
-TEST_F(InputStackTest, FixSessionReachesThePedalAxesOnly) {
+TEST_F(DoctorOnLinux, FixSessionReachesThePedalAxesOnly) {
     EmulatedInput::Setup s = xyzSet(255, 4095);
     s.caps.abs.set(ABS_MISC);
     s.axes[ABS_MISC] = {0, 0, 255, 3, 15, 0};
@@ -186,7 +186,7 @@ TEST_F(InputStackTest, FixSessionReachesThePedalAxesOnly) {
 
 // A user who may read the nodes but not write them (js nodes are 0664 by default) changes
 // nothing: a device is changed only through a descriptor opened for writing. Each node says why.
-TEST_F(InputStackTest, FixSessionWritesOnlyThroughNodesOpenedForWriting) {
+TEST_F(DoctorOnLinux, FixSessionWritesOnlyThroughNodesOpenedForWriting) {
     EmulatedInput::Setup s = xyzSet(255, 4095);
     s.eventMode = 0664;
     EmulatedInput& in = addSet(kXyz, s);
@@ -202,7 +202,7 @@ TEST_F(InputStackTest, FixSessionWritesOnlyThroughNodesOpenedForWriting) {
 
 // Under the set's hid device, a touch surface (not pedals) and an input device whose node
 // answers with other USB ids (not the set's) are left as they are; the pedals are fixed.
-TEST_F(InputStackTest, FixSessionChangesOnlyTheSetsPedalAxes) {
+TEST_F(DoctorOnLinux, FixSessionChangesOnlyTheSetsPedalAxes) {
     EmulatedInput& pedals = addSet(kXyz, xyzSet(255, 4095));
     EmulatedInput::Setup touch;
     touch.name = "Emulated pedal set Touchscreen";
@@ -238,7 +238,7 @@ TEST_F(InputStackTest, FixSessionChangesOnlyTheSetsPedalAxes) {
 
 // Gas and brake, a joystick for udev with its uaccess tag, fuzz and flat 0 by the installed and
 // compiled hwdb entry: nothing to fix.
-TEST_F(InputStackTest, AHealthySetHasNothingToFix) {
+TEST_F(DoctorOnLinux, AHealthySetHasNothingToFix) {
     EmulatedInput::Setup s;
     s.caps.ev.set(0).set(EV_ABS);
     for (int code : {ABS_GAS, ABS_BRAKE}) {
@@ -263,7 +263,7 @@ TEST_F(InputStackTest, AHealthySetHasNothingToFix) {
 }
 
 // The classifier against udev's input_id builtin run on the same emulated input device.
-TEST_F(InputStackTest, TheClassifierAgreesWithUdevsBuiltin) {
+TEST_F(DoctorOnLinux, TheClassifierAgreesWithUdevsBuiltin) {
     if (std::system("command -v udevadm >/dev/null 2>&1") != 0) GTEST_SKIP() << "udevadm is not installed";
     struct Case {
         const char* name;
