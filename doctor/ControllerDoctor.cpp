@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -10,15 +9,6 @@
 namespace zentrove {
 
 namespace {
-
-std::string hundredths(std::uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%u.%02u", v / 100, v % 100);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s + " %";
-}
 
 std::string range(std::int32_t minimum, std::int32_t maximum) { return std::to_string(minimum) + ".." + std::to_string(maximum); }
 
@@ -115,8 +105,8 @@ private:
             if (a.logicalRangeRead) axes.append(" ").append(range(a.logicalMinimum, a.logicalMaximum));
             if (a.rangeRead) axes.append(a.logicalRangeRead ? ", read as " : " read as ").append(range(a.minimum, a.maximum));
             if (a.deadZone > 0 || a.saturation < 10000)
-                dead += (dead.empty() ? "" : "; ") + a.name + ": dead zone " + hundredths(a.deadZone) + ", saturation " +
-                        hundredths(a.saturation);
+                dead += (dead.empty() ? "" : "; ") + a.name + ": dead zone " + percent(a.deadZone / 100.0) + " %, saturation " +
+                        percent(a.saturation / 100.0) + " %";
         }
         add("axes", Finding::Status::Note, axes);
         if (dead.empty()) {

@@ -24,15 +24,6 @@ std::string octal(std::uint32_t mode) {
     return buf;
 }
 
-std::string percent(double v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
-
 std::string property(const std::map<std::string, std::string>& p, const std::string& name) {
     const auto it = p.find(name);
     return it == p.end() ? "" : it->second;
@@ -523,6 +514,15 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
         return false;
     }
     return ok;
+}
+
+std::string percent(double v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
 }
 
 std::string hwdbFileName(std::uint32_t identity) { return installedName("61-zentrove", ".hwdb", identity); }

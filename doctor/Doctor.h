@@ -46,6 +46,9 @@ std::string hwdbEntry(std::uint32_t identity);
 // 61-zentrove-VVVV-PPPP.hwdb (scripts/install --device), beside that of the built-in ids.
 std::string hwdbFileName(std::uint32_t identity);
 
+// A share of the travel as the doctor writes it: at most two decimals, no trailing zeros ("12.5").
+std::string percent(double v);
+
 // joydev's correction of an axis of this range without a dead band: the whole travel maps
 // linearly onto -32767..32767.
 JsCorrection bandlessCorrection(std::int32_t minimum, std::int32_t maximum);
