@@ -218,7 +218,7 @@ void CVORN_EndUser_CalibrationDlg::takeSettings() {
     // Drag and keys stay within what this set can hold.
     const CalibrationBlock block = session_.block();
     const SetLimits limits = session_.limits();
-    m_view.settings.setLimit = [block, limits](const std::array<std::int32_t, 6>& deadZone, SettingIndex i) {
+    m_view.settings.setLimit = [block, limits](const DeadZones& deadZone, SettingIndex i) {
         return largestAllowed(block, deadZone, static_cast<std::size_t>(i), limits);
     };
 }

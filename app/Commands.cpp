@@ -151,9 +151,9 @@ int info(CommandContext& c, bool asJson) {
         j["firmware"] = facts.firmware();
         j["serial"] = facts.serialNumber();
         j["calibration"] = onFactory ? "factory" : "user";
-        j["deadZones"] = {{"clutch", {{"beginning", dz[1]}, {"end", dz[0]}}},
-                          {"brake", {{"beginning", dz[3]}}},
-                          {"gas", {{"beginning", dz[5]}, {"end", dz[4]}}}};
+        j["deadZones"] = {{"clutch", {{"beginning", dz[kClutchBeginning]}, {"end", dz[kClutchEnd]}}},
+                          {"brake", {{"beginning", dz[kBrakeBeginning]}}},
+                          {"gas", {{"beginning", dz[kGasBeginning]}, {"end", dz[kGasEnd]}}}};
         if (live) {
             j["brakeForce"] = live->brakeForce;
             j["positions"] = {{"clutch", live->axisPositions[0]}, {"brake", live->axisPositions[1]}, {"gas", live->axisPositions[2]}};
@@ -167,9 +167,9 @@ int info(CommandContext& c, bool asJson) {
           << (facts.serial ? facts.serialText() : std::string("S/N: unknown")) << "\n"
           << "Calibration in use: " << (onFactory ? "factory settings" : "user setting") << "\n"
           << "Dead zones, percent of the travel:\n"
-          << "  clutch  beginning " << percent(dz[1]) << "  end " << percent(dz[0]) << "\n"
-          << "  brake   beginning " << percent(dz[3]) << "\n"
-          << "  gas     beginning " << percent(dz[5]) << "  end " << percent(dz[4]) << "\n";
+          << "  clutch  beginning " << percent(dz[kClutchBeginning]) << "  end " << percent(dz[kClutchEnd]) << "\n"
+          << "  brake   beginning " << percent(dz[kBrakeBeginning]) << "\n"
+          << "  gas     beginning " << percent(dz[kGasBeginning]) << "  end " << percent(dz[kGasEnd]) << "\n";
     if (live)
         c.out << "Brake force: " << live->brakeForce << "\n"
               << "Live positions, percent: clutch " << percent(live->axisPositions[0]) << ", brake "

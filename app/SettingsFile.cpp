@@ -15,9 +15,9 @@ std::string formatSettingsFile(const SettingsFile& f) {
     j["format"] = "zentrove-settings";
     j["version"] = 1;
     j["serial"] = f.serial;
-    j["deadZones"] = {{"clutch", {{"beginning", f.deadZone[1]}, {"end", f.deadZone[0]}}},
-                      {"brake", {{"beginning", f.deadZone[3]}}},
-                      {"gas", {{"beginning", f.deadZone[5]}, {"end", f.deadZone[4]}}}};
+    j["deadZones"] = {{"clutch", {{"beginning", f.deadZone[kClutchBeginning]}, {"end", f.deadZone[kClutchEnd]}}},
+                      {"brake", {{"beginning", f.deadZone[kBrakeBeginning]}}},
+                      {"gas", {{"beginning", f.deadZone[kGasBeginning]}, {"end", f.deadZone[kGasEnd]}}}};
     j["brakeForce"] = f.brakeForce;
     return j.dump(2) + "\n";
 }
@@ -92,11 +92,12 @@ std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error,
     unknown(axis("clutch"), {"beginning", "end"}, "deadZones.clutch.");
     unknown(axis("brake"), {"beginning"}, "deadZones.brake.");
     unknown(axis("gas"), {"beginning", "end"}, "deadZones.gas.");
-    const bool ok = number(axis("clutch"), "beginning", "deadZones.clutch.beginning", 65535, f.deadZone[1]) &&
-                    number(axis("clutch"), "end", "deadZones.clutch.end", 65535, f.deadZone[0]) &&
-                    number(axis("brake"), "beginning", "deadZones.brake.beginning", 65535, f.deadZone[3]) &&
-                    number(axis("gas"), "beginning", "deadZones.gas.beginning", 65535, f.deadZone[5]) &&
-                    number(axis("gas"), "end", "deadZones.gas.end", 65535, f.deadZone[4]) &&
+    auto deadZone = [&](const char* pedal, const char* end, std::size_t slot) {
+        return number(axis(pedal), end, settingsField(slot), 65535, f.deadZone[slot]);
+    };
+    const bool ok = deadZone("clutch", "beginning", kClutchBeginning) && deadZone("clutch", "end", kClutchEnd) &&
+                    deadZone("brake", "beginning", kBrakeBeginning) && deadZone("gas", "beginning", kGasBeginning) &&
+                    deadZone("gas", "end", kGasEnd) &&
                     number(j, "brakeForce", "brakeForce", 100, f.brakeForce);
     if (!ok) return std::nullopt;
     return f;
@@ -129,11 +130,11 @@ std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string
     }
 }
 
-std::string settingsField(std::size_t deadZoneIndex) {
-    static constexpr const char* kFields[] = {"deadZones.clutch.end",    "deadZones.clutch.beginning",
+std::string settingsField(std::size_t slot) {
+    static constexpr std::array<const char*, 6> kFields{"deadZones.clutch.end",    "deadZones.clutch.beginning",
                                               "deadZones.brake.end",     "deadZones.brake.beginning",
                                               "deadZones.gas.end",       "deadZones.gas.beginning"};
-    return deadZoneIndex < 6 ? kFields[deadZoneIndex] : "deadZones";
+    return slot < kFields.size() ? kFields[slot] : "deadZones";
 }
 
 }  // namespace zentrove

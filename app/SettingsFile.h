@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "pedalset/DeadZones.h"
+
 namespace zentrove {
 
 struct SettingsFile {
     std::string serial;
-    std::array<std::int32_t, 6> deadZone{};  // the editor's order: clutch end, beginning, brake end (0), ...
+    DeadZones deadZone{};
     std::int32_t brakeForce = 0;
     bool operator==(const SettingsFile&) const = default;
 };
@@ -26,7 +28,7 @@ std::string formatSettingsFile(const SettingsFile& settings);
 // know are ignored and named in `warnings`, when given.
 std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string& error,
                                               std::vector<std::string>* warnings = nullptr);
-// The settings file's name of an entry of deadZone ("deadZones.clutch.beginning").
-std::string settingsField(std::size_t deadZoneIndex);
+// The settings file's name of a dead zone ("deadZones.clutch.beginning").
+std::string settingsField(std::size_t slot);
 
 }  // namespace zentrove

@@ -15,9 +15,8 @@ std::int32_t truncClamp(double v, std::int32_t hi) {
 }  // namespace
 
 std::int32_t CalibrationSettings::maxDeadZone(SettingIndex i, std::int32_t range) const {
-    if (i < 0 || i > 5) return 0;
-    const std::size_t other = static_cast<std::size_t>(i % 2 == 0 ? i + 1 : i - 1);
-    std::int32_t most = std::min(range - deadZone[other] - 165, kFullScale);
+    if (!isDeadZoneSetting(i)) return 0;
+    std::int32_t most = std::min(pairLimit(range) - deadZone[partnerOf(slotOf(i))], kFullScale);
     if (setLimit) most = std::min(most, setLimit(deadZone, i));
     return std::max(most, 0);
 }
@@ -27,11 +26,13 @@ bool CalibrationSettings::adjustSelected(SettingIndex s, double step, bool verti
         if (vertical && s == kBrakeForceSetting) return false;
         if (!vertical && s != kBrakeForceSetting) return false;
     }
-    if (s >= 0 && s <= 5) {
-        const double sign = (s % 2 == 1) ? 1.0 : -1.0;
-        const std::int32_t v = truncClamp(deadZone[s] + step * kKeyStepUnits * sign, maxDeadZone(s, range));
-        if (v != deadZone[s]) {
-            deadZone[s] = v;
+    if (isDeadZoneSetting(s)) {
+        // Up moves a handle up: the end dead zone shrinks, the beginning grows.
+        const std::size_t slot = slotOf(s);
+        const double sign = isEndSlot(slot) ? -1.0 : 1.0;
+        const std::int32_t v = truncClamp(deadZone[slot] + step * kKeyStepUnits * sign, maxDeadZone(s, range));
+        if (v != deadZone[slot]) {
+            deadZone[slot] = v;
             settingsChanged = true;
         }
     } else if (s == kBrakeForceSetting) {

@@ -5,21 +5,23 @@
 #include <cstdint>
 #include <functional>
 
+#include "pedalset/DeadZones.h"
+
 namespace zentrove {
 
-// Names an editable element: 0..5 an entry of deadZone, 6 the brake force, -1 none.
+// Names an editable element: a DeadZoneSlot, the brake force, or none.
 using SettingIndex = std::int32_t;
 constexpr SettingIndex kNoSetting = -1;
 constexpr SettingIndex kBrakeForceSetting = 6;
+constexpr bool isDeadZoneSetting(SettingIndex s) { return s >= 0 && s < kBrakeForceSetting; }
+constexpr std::size_t slotOf(SettingIndex s) { return static_cast<std::size_t>(s); }
 
-// deadZone layout: even index = end of the travel, odd = beginning; axis = index / 2
-// (clutch 0/1, brake 2/3, gas 4/5). The brake has no end dead zone; entry 2 stays 0.
 struct CalibrationSettings {
     static constexpr std::int32_t kFullScale = 65535;
     static constexpr double kKeyStepUnits = 65.535;
 
-    std::array<std::int32_t, 6> deadZone{80, 120, 80, 256, 20, 160};
-    std::array<std::int32_t, 6> savedDeadZone{};
+    DeadZones deadZone{80, 120, 80, 256, 20, 160};
+    DeadZones savedDeadZone{};
     std::int32_t brakeForce = 0;
     std::int32_t savedBrakeForce = 0;
     bool settingsChanged = false;
@@ -35,7 +37,7 @@ struct CalibrationSettings {
     // keys alike: both together at most range - 165, and within what the connected set can hold
     // (`setLimit`, installed by the settings read; none before it).
     std::int32_t maxDeadZone(SettingIndex i, std::int32_t range) const;
-    std::function<std::int32_t(const std::array<std::int32_t, 6>& deadZone, SettingIndex i)> setLimit;
+    std::function<std::int32_t(const DeadZones& deadZone, SettingIndex i)> setLimit;
     // The brake-force rule: the device's value is taken over unless the user set one and the
     // device has not reported a different value since.
     std::int32_t syncBrakeForce(std::int32_t deviceValue, bool deviceValueChanged);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pedalset/DeadZones.h"
+
 namespace zentrove {
 
 struct CalibrationBlock {
@@ -45,16 +47,15 @@ struct CalibrationBlock {
     bool operator==(const CalibrationBlock&) const = default;
 };
 
-// The fields of an axis with a dead zone at each end of its travel, with its index (0 clutch,
-// 2 gas; its dead zones are entries 2 * axis (end) and 2 * axis + 1 (beginning) of the editor's).
+// The fields of a pedal with a dead zone at each end of its travel (the clutch and the gas).
 struct TwoEndedAxis {
-    int axis;
+    Pedal axis;
     std::size_t scale, minimum, beginning, end;
 };
 constexpr TwoEndedAxis kTwoEndedAxes[2] = {
-    {0, CalibrationBlock::kClutchScale, CalibrationBlock::kClutchMinimum, CalibrationBlock::kClutchBeginning,
+    {kClutch, CalibrationBlock::kClutchScale, CalibrationBlock::kClutchMinimum, CalibrationBlock::kClutchBeginning,
      CalibrationBlock::kClutchEnd},
-    {2, CalibrationBlock::kGasScale, CalibrationBlock::kGasMinimum, CalibrationBlock::kGasBeginning,
+    {kGas, CalibrationBlock::kGasScale, CalibrationBlock::kGasMinimum, CalibrationBlock::kGasBeginning,
      CalibrationBlock::kGasEnd},
 };
 

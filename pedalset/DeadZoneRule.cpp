@@ -11,9 +11,7 @@
 namespace zentrove {
 namespace {
 
-std::size_t partnerOf(std::size_t i) { return i % 2 == 0 ? i + 1 : i - 1; }
-
-DerivedSettings readBack(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+DerivedSettings readBack(const CalibrationBlock& block, const DeadZones& deadZone,
                          std::int32_t brakeForce, const SetLimits& limits) {
     CalibrationBlock b = block;
     rebuildCalibrationBlock(b, deadZone, brakeForce, limits.axisMin, limits.axisMax, limits.factoryBrakeScale);
@@ -22,25 +20,25 @@ DerivedSettings readBack(const CalibrationBlock& block, const std::array<std::in
 
 // Entry i comes back as asked, or as the next value the set's resolution allows (the clutch's
 // and gas's rebuild rounds raw units up, the brake's per mille to the nearest), on unchanged
-// axis limits. The brake's end (entry 2) is never written and always holds.
-bool holds(const DerivedSettings& d, const std::array<std::int32_t, 6>& asked, std::size_t i, const SetLimits& l) {
-    if (i == 2) return true;
-    const std::size_t axis = i / 2;
+// axis limits. The brake's end is never written and always holds.
+bool holds(const DerivedSettings& d, const DeadZones& asked, std::size_t i, const SetLimits& l) {
+    if (i == kBrakeEnd) return true;
+    const auto axis = static_cast<std::size_t>(pedalOf(i));
     if (d.axisMin[axis] != l.axisMin[axis] || d.axisMax[axis] != l.axisMax[axis]) return false;
     const std::int64_t diff = std::llabs(static_cast<std::int64_t>(d.deadZone[i]) - asked[i]);
-    if (axis == 1) return diff * 1000 < 65535;
+    if (axis == kBrake) return diff * 1000 < 65535;
     const std::int64_t span = static_cast<std::int64_t>(l.axisMax[axis]) - l.axisMin[axis];
     if (span <= 0) return diff == 0;
     return d.deadZone[i] >= asked[i] && diff * span < 65535;
 }
 
-bool axisHolds(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone, std::size_t i,
+bool axisHolds(const CalibrationBlock& block, const DeadZones& deadZone, std::size_t i,
                const SetLimits& limits) {
     const DerivedSettings d = readBack(block, deadZone, 0, limits);
     return holds(d, deadZone, i, limits) && holds(d, deadZone, partnerOf(i), limits);
 }
 
-std::int32_t nearestAllowed(const CalibrationBlock& block, std::array<std::int32_t, 6> deadZone, std::size_t i,
+std::int32_t nearestAllowed(const CalibrationBlock& block, DeadZones deadZone, std::size_t i,
                             const SetLimits& limits) {
     const std::int32_t largest = largestAllowed(block, deadZone, i, limits);
     const std::int32_t asked = deadZone[i];
@@ -57,22 +55,22 @@ std::int32_t nearestAllowed(const CalibrationBlock& block, std::array<std::int32
 
 }  // namespace
 
-std::array<std::int32_t, 6> heldAs(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+DeadZones heldAs(const CalibrationBlock& block, const DeadZones& deadZone,
                                    const SetLimits& limits) {
     return readBack(block, deadZone, 0, limits).deadZone;
 }
 
 const char* deadZoneName(std::size_t index) {
-    static constexpr const char* kNames[] = {"clutch end", "clutch beginning", "brake end",
-                                             "brake beginning", "gas end", "gas beginning"};
-    return index < 6 ? kNames[index] : "dead zone";
+    static constexpr std::array<const char*, 6> kNames{"clutch end",      "clutch beginning", "brake end",
+                                                       "brake beginning", "gas end",          "gas beginning"};
+    return index < kNames.size() ? kNames[index] : "dead zone";
 }
 
-std::int32_t largestAllowed(const CalibrationBlock& block, std::array<std::int32_t, 6> deadZone, std::size_t index,
+std::int32_t largestAllowed(const CalibrationBlock& block, DeadZones deadZone, std::size_t index,
                             const SetLimits& limits) {
     if (index >= 6) return 0;
     const std::int32_t cap = std::clamp(kPairLimit - deadZone[partnerOf(index)], 0, 65535);
-    if (index == 2) return cap;  // the brake's end is never written: only the pair limit holds it
+    if (index == kBrakeEnd) return cap;  // the brake's end is never written: only the pair limit holds it
     auto ok = [&](std::int32_t v) {
         deadZone[index] = v;
         return axisHolds(block, deadZone, index, limits);
@@ -88,11 +86,11 @@ std::int32_t largestAllowed(const CalibrationBlock& block, std::array<std::int32
     return lo;
 }
 
-std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const DeadZones& deadZone,
                                     std::int32_t brakeForce, const SetLimits& limits) {
     const DerivedSettings d = readBack(block, deadZone, brakeForce, limits);
-    for (const std::size_t beginning : {1u, 3u, 5u}) {
-        const std::size_t end = beginning - 1;
+    for (int pedal = 0; pedal < kPedalCount; ++pedal) {
+        const std::size_t beginning = beginningSlot(pedal), end = endSlot(pedal);
         auto fine = [&](std::size_t i) {
             const bool inPair = static_cast<std::int64_t>(deadZone[i]) + deadZone[partnerOf(i)] <= kPairLimit;
             return inPair && deadZone[i] >= 0 && holds(d, deadZone, i, limits);
@@ -101,7 +99,7 @@ std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const std::ar
         // The value to blame: one the set cannot hold even alone, else the larger of the pair.
         std::size_t blamed = deadZone[end] > deadZone[beginning] ? end : beginning;
         for (const std::size_t i : {beginning, end}) {
-            if (i == 2) continue;
+            if (i == kBrakeEnd) continue;
             auto alone = deadZone;
             alone[partnerOf(i)] = 0;
             if (deadZone[i] > largestAllowed(block, alone, i, limits)) {

@@ -13,12 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "pedalset/DeadZones.h"
 #include "pedalset/CalibrationBlock.h"
 
 namespace zentrove {
-
-// The two dead zones of an axis together stay at or below this (the drag range 65536 less 165).
-constexpr std::int32_t kPairLimit = 65536 - 165;
 
 // What a settings read gave: the raw axis limits and the factory brake scale of the probe.
 struct SetLimits {
@@ -28,26 +26,25 @@ struct SetLimits {
 };
 
 struct NotHeld {
-    std::size_t index = 0;         // into deadZone (0..5, the editor's order)
+    std::size_t index = 0;         // the DeadZoneSlot
     std::int32_t asked = 0;
     std::int32_t readsBackAs = 0;  // what the set would report after the write
     std::int32_t nearest = 0;      // the nearest value allowed, the other values as asked
 };
 
 // What the set reports after an apply of `deadZone` to the set whose block `block` is.
-std::array<std::int32_t, 6> heldAs(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+DeadZones heldAs(const CalibrationBlock& block, const DeadZones& deadZone,
                                    const SetLimits& limits);
 
 // The largest value entry `index` may take, the other entries as they are: within the pair
 // limit and held by the set whose block `block` is (the block the limits were read from).
-// 0 when not even 0 is held. The brake's end (entry 2), which no block holds, only keeps the
-// pair limit.
-std::int32_t largestAllowed(const CalibrationBlock& block, std::array<std::int32_t, 6> deadZone,
+// 0 when not even 0 is held. The brake's end, which no block holds, only keeps the pair limit.
+std::int32_t largestAllowed(const CalibrationBlock& block, DeadZones deadZone,
                             std::size_t index, const SetLimits& limits);
 
 // The first dead zone (beginning before end, clutch, brake, gas) that breaks the pair limit or
 // that the block rebuilt for `deadZone` and `brakeForce` would not hold; nothing when all hold.
-std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const DeadZones& deadZone,
                                     std::int32_t brakeForce, const SetLimits& limits);
 
 // A block to be written as it is (a backup's): what makes no sense in it, or empty. A scale

@@ -183,7 +183,7 @@ std::optional<LiveValues> PedalSession::liveAsRead() {
     return v;
 }
 
-PedalSession::ApplyOutcome PedalSession::apply(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+PedalSession::ApplyOutcome PedalSession::apply(const CalibrationBlock& block, const DeadZones& deadZone,
                                                const std::function<void()>& switched) {
     ApplyOutcome out;
     const CalibrationBlock asRead = block_;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "pedalset/DeadZones.h"
 #include "pedalset/CalibrationBlock.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/DeviceInfo.h"
@@ -131,7 +132,7 @@ public:
     // echo of `deadZone` until the set echoes it (settings read between tries). `switched` runs
     // once the set runs on the block, before the echo. A block not verified or not switched leaves
     // the session's block as it was. Done only when every transfer succeeded.
-    ApplyOutcome apply(const CalibrationBlock& block, const std::array<std::int32_t, 6>& deadZone,
+    ApplyOutcome apply(const CalibrationBlock& block, const DeadZones& deadZone,
                        const std::function<void()>& switched = {});
     struct FactoryOutcome {
         bool switched = false;

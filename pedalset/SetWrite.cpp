@@ -43,7 +43,7 @@ SetWriteOutcome writeToSet(PedalSession& session, const SetWriteRequest& r) {
         // The echo carries the latest input report.
         session.waitForReport();
         CalibrationBlock block = r.block;
-        std::array<std::int32_t, 6> deadZone = r.deadZone;
+        DeadZones deadZone = r.deadZone;
         if (r.kind == SetWriteRequest::Kind::Settings) {
             // The user block from the values asked for; untouched bytes go back as they were.
             block = session.block();

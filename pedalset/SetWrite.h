@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "pedalset/DeadZones.h"
 #include "pedalset/CalibrationBlock.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/PedalSession.h"
@@ -24,7 +25,7 @@ struct SetWriteRequest {
         Factory,   // back to the factory calibration
     };
     Kind kind = Kind::Settings;
-    std::array<std::int32_t, 6> deadZone{};
+    DeadZones deadZone{};
     std::int32_t brakeForce = 0;
     CalibrationBlock block{};
     // What the set ran on when the request was made: if it runs on anything else now, another

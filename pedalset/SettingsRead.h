@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pedalset/DeadZones.h"
 #include "pedalset/CalibrationBlock.h"
 #include "pedalset/FeatureChannel.h"
 
@@ -12,7 +13,7 @@ namespace zentrove {
 struct DerivedSettings {
     std::array<std::int32_t, 3> axisMin{};   // clutch, brake, gas
     std::array<std::int32_t, 3> axisMax{};
-    std::array<std::int32_t, 6> deadZone{};  // clutch end/beginning, brake end (0)/beginning, gas end/beginning
+    DeadZones deadZone{};
 };
 
 // Float32 steps and int32 results, truncating. Degenerate device data gives defined values:

@@ -102,7 +102,7 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     const bool editing = in.connected && in.applyTime == 0;
 
     // A hint on its way runs on the clock: such frames are always made whole.
-    const bool pulsing = editing && selectedDZIndex >= 0 && selectedDZIndex <= 5;
+    const bool pulsing = editing && isDeadZoneSetting(selectedDZIndex);
     FrameKey key{in, connectionFade, applyFade, pulsing ? pulseLevel(now) : 0, settings.deadZone,
                  b, settings.settingsChanged, settings.settingsApplied, hoverDZIndex,
                  movingDZIndex, selectedDZIndex, hintKind, hintX, hintY, hintStartTime, hintHideTime};
@@ -165,7 +165,7 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
         dc.drawText(in.facts.serialText().c_str(), {20, 351, 220, 365}, DT_VCENTER | DT_SINGLELINE);
     }
 
-    const std::array<std::int32_t, 6> deadZone = settings.deadZone;
+    const DeadZones deadZone = settings.deadZone;
 
     if (editing) {
         for (int axis = 0; axis < 3; ++axis) {
@@ -187,11 +187,11 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     return true;
 }
 
-CalibrationView::GraphInputs CalibrationView::graphInputs(int axis, const std::array<std::int32_t, 6>& deadZone,
+CalibrationView::GraphInputs CalibrationView::graphInputs(int axis, const DeadZones& deadZone,
                                                          std::int32_t brakeForce) {
     // The brake has no end dead zone, and its output is stretched by the brake force.
-    if (axis == 1) return {-1, deadZone[3], static_cast<float>(100 - brakeForce) * 0.06f + 1.0f};
-    return {deadZone[static_cast<std::size_t>(2 * axis)], deadZone[static_cast<std::size_t>(2 * axis + 1)], 1.0f};
+    if (!hasEnd(axis)) return {-1, deadZone[beginningSlot(axis)], static_cast<float>(100 - brakeForce) * 0.06f + 1.0f};
+    return {deadZone[endSlot(axis)], deadZone[beginningSlot(axis)], 1.0f};
 }
 
 std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& last, const FrameKey& key) const {
@@ -218,11 +218,12 @@ std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& la
         area.push_back({L + 48, 285 - std::max(a.qo, b.qo), L + 98, 305 - std::min(a.qo, b.qo)});  // its percentage
         area.push_back({L - 50, 316, L + 70, 331});                        // the position
     }
-    if (last.pulse != key.pulse && key.selectedDZIndex >= 0 && key.selectedDZIndex <= 5) {
-        const int axis = key.selectedDZIndex / 2;
+    if (last.pulse != key.pulse && isDeadZoneSetting(key.selectedDZIndex)) {
+        const std::size_t slot = slotOf(key.selectedDZIndex);
+        const int axis = pedalOf(slot);
         const GraphInputs g = graphInputs(axis, key.deadZone, key.brakeForce);
         const GraphRows r = graphRows(key.in, 0, g.end, g.begin, g.gain);
-        const int row = key.selectedDZIndex % 2 == 0 ? layout::endHandleRow(r.qe) : layout::beginningHandleRow(r.pb);
+        const int row = isEndSlot(slot) ? layout::endHandleRow(r.qe) : layout::beginningHandleRow(r.pb);
         area.push_back(layout::handleArea(axis, row));
     }
     return area;

@@ -101,7 +101,7 @@ public:
         std::int32_t end, begin;
         float gain;
     };
-    static GraphInputs graphInputs(int axis, const std::array<std::int32_t, 6>& deadZone, std::int32_t brakeForce);
+    static GraphInputs graphInputs(int axis, const DeadZones& deadZone, std::int32_t brakeForce);
     // Pointer interaction (Pointer.cpp). The hover test sets hoverDZIndex and the cursor and
     // returns the button states that follow from `in.buttonStates`.
     std::array<std::int32_t, 4> updateHover(bool pressed, int x, int y, const FrameInputs& in);
@@ -148,7 +148,7 @@ private:
         FrameInputs in;
         double connectionFade, applyFade;
         int pulse;
-        std::array<std::int32_t, 6> deadZone;
+        DeadZones deadZone;
         std::int32_t brakeForce;
         bool settingsChanged, settingsApplied;
         SettingIndex hoverDZIndex, movingDZIndex, selectedDZIndex;

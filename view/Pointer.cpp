@@ -9,11 +9,6 @@
 #include "view/Layout.h"
 
 namespace zentrove {
-namespace {
-
-bool in(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
-}  // namespace
 
 using namespace layout;
 
@@ -50,11 +45,11 @@ std::array<std::int32_t, 4> CalibrationView::updateHover(bool pressed, int x, in
 
     bool handleHit = false, thumbHit = false;
     const int k = pixelDivisor(c);
-    for (SettingIndex i : {0, 1, 3, 4, 5}) {
-        const int q = settings.deadZone[static_cast<std::size_t>(i)] / 4 / k;
-        const int row = i % 2 == 0 ? endHandleRow(q) : beginningHandleRow(q);
-        if (onHandleColumns(x, i / 2) && hoversHandle(y, row)) {
-            hoverDZIndex = i;
+    for (const std::size_t slot : kStoredSlots) {
+        const int q = settings.deadZone[slot] / 4 / k;
+        const int row = isEndSlot(slot) ? endHandleRow(q) : beginningHandleRow(q);
+        if (onHandleColumns(x, pedalOf(slot)) && hoversHandle(y, row)) {
+            hoverDZIndex = static_cast<SettingIndex>(slot);
             handleHit = true;
         }
     }
@@ -64,7 +59,7 @@ std::array<std::int32_t, 4> CalibrationView::updateHover(bool pressed, int x, in
     }
 
     if (window == nullptr) return states;
-    if (handleHit || in(movingDZIndex, 0, 5)) window->setCursor(CursorShape::SizeNS);
+    if (handleHit || isDeadZoneSetting(movingDZIndex)) window->setCursor(CursorShape::SizeNS);
     else if (thumbHit || movingDZIndex == kBrakeForceSetting) window->setCursor(CursorShape::SizeWE);
     else if (handDue) window->setCursor(CursorShape::Hand);
     // SDL keeps the last cursor set; the arrow must come back over empty space.
@@ -76,36 +71,32 @@ void CalibrationView::grabElement(int x, int y, const FrameInputs& in) {
     settings.snapshot();
     movingDZIndex = kNoSetting;
     const int k = pixelDivisor(in);
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!onHandleColumns(x, axis)) continue;
-        const int e = 2 * axis, o = e + 1;
-        const int qe = settings.deadZone[static_cast<std::size_t>(e)] / 4 / k;
-        const int qo = settings.deadZone[static_cast<std::size_t>(o)] / 4 / k;
-        if (grabsEndHandle(y, endHandleRow(qe))) movingDZIndex = e;
-        if (grabsBeginningHandle(y, beginningHandleRow(qo))) movingDZIndex = o;
+    for (int pedal = 0; pedal < kPedalCount; ++pedal) {
+        if (!onHandleColumns(x, pedal)) continue;
+        const std::size_t e = endSlot(pedal), o = beginningSlot(pedal);
+        // The brake's end has no handle on screen but is grabbed at the top of its track as
+        // the other ends are.
+        if (grabsEndHandle(y, endHandleRow(settings.deadZone[e] / 4 / k))) movingDZIndex = static_cast<SettingIndex>(e);
+        if (grabsBeginningHandle(y, beginningHandleRow(settings.deadZone[o] / 4 / k)))
+            movingDZIndex = static_cast<SettingIndex>(o);
     }
     if (onThumb(x, y, settings.brakeForce)) movingDZIndex = kBrakeForceSetting;
-    if (movingDZIndex >= 0) selectedDZIndex = movingDZIndex;
+    if (movingDZIndex != kNoSetting) selectedDZIndex = movingDZIndex;
 }
 
 void CalibrationView::dragElement(int x, int y, DebugSink& debug, const FrameInputs& in) {
     const int k = pixelDivisor(in);
     const std::int32_t R = dragRange(in);
     const std::int32_t prev = hintKind;
-    if (hoverDZIndex >= 0) {
+    if (hoverDZIndex != kNoSetting) {
         char line[96];
         std::snprintf(line, sizeof line, "point up/down: %d, movingDZIndex: %d\n", hoverDZIndex, movingDZIndex);
         debug.output(line);
     }
     const std::uint32_t now = clock_.now();
-    switch (hoverDZIndex) {
-        case 0: case 2: case 4: hintKind = kEndHint; break;
-        case 1: case 3: case 5: hintKind = kBeginningHint; break;
-        case kBrakeForceSetting: hintKind = kBrakeForceHint; break;
-        default:
-            if (prev != kNoHint) hintHideTime = now + 100;
-            break;
-    }
+    if (isDeadZoneSetting(hoverDZIndex)) hintKind = isEndSlot(slotOf(hoverDZIndex)) ? kEndHint : kBeginningHint;
+    else if (hoverDZIndex == kBrakeForceSetting) hintKind = kBrakeForceHint;
+    else if (prev != kNoHint) hintHideTime = now + 100;
     if (hintKind != kNoHint && prev == kNoHint && hintStartTime == 0) {
         hintStartTime = now;
         hintHideTime = 0;
@@ -114,10 +105,10 @@ void CalibrationView::dragElement(int x, int y, DebugSink& debug, const FrameInp
     hintX = x + kHintWidth < 740 ? x + 10 : x - 250;
     hintY = y + kHintHeight <= 360 ? y + 12 : y - 54;
 
-    if (movingDZIndex < 0) return;
+    if (movingDZIndex == kNoSetting) return;
     bool inZone = false;
     if (movingDZIndex == kBrakeForceSetting) inZone = inSliderDragRows(y);
-    else if (movingDZIndex <= 5) inZone = inHandleDragZone(x, y, movingDZIndex / 2);
+    else if (isDeadZoneSetting(movingDZIndex)) inZone = inHandleDragZone(x, y, pedalOf(slotOf(movingDZIndex)));
     if (!inZone) {
         movingDZIndex = kNoSetting;
         settings.restore();
@@ -133,11 +124,10 @@ void CalibrationView::dragElement(int x, int y, DebugSink& debug, const FrameInp
         }
         return;
     }
-    const std::size_t i = static_cast<std::size_t>(movingDZIndex);
-    const bool end = movingDZIndex % 2 == 0;
-    std::int32_t v = std::max(0, end ? endValueAt(y, k) : beginningValueAt(y, k));
+    const std::size_t slot = slotOf(movingDZIndex);
+    std::int32_t v = std::max(0, isEndSlot(slot) ? endValueAt(y, k) : beginningValueAt(y, k));
     v = std::clamp(v, 0, settings.maxDeadZone(movingDZIndex, R));
-    settings.deadZone[i] = v;
+    settings.deadZone[slot] = v;
 }
 
 }  // namespace zentrove

@@ -43,8 +43,8 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int a
     const std::int32_t M = fullScale(in);
     const GraphRows rows = graphRows(in, live, end, begin, gain);
     const std::int32_t out = rows.out;
-    const SettingIndex endIndex = 2 * axis;
-    const SettingIndex beginIndex = endIndex + 1;
+    const auto endIndex = static_cast<SettingIndex>(endSlot(axis));
+    const auto beginIndex = static_cast<SettingIndex>(beginningSlot(axis));
 
     // The selected handle pulses once every 1.5 s.
     const int f = pulseLevel(clock_.now());

@@ -292,7 +292,7 @@ TEST_F(Commands, ASetWithOtherIds) {
 }
 
 // A settings file with these values, written to `path`.
-void writeSettings(const std::filesystem::path& path, std::array<std::int32_t, 6> deadZone, std::int32_t brakeForce = 50) {
+void writeSettings(const std::filesystem::path& path, DeadZones deadZone, std::int32_t brakeForce = 50) {
     SettingsFile f;
     f.deadZone = deadZone;
     f.brakeForce = brakeForce;

@@ -39,7 +39,7 @@ TEST(KeySteps, KeepThePairLimitAndWhatTheSetHolds) {
     for (int i = 0; i < 10; ++i) s.adjustSelected(1, 10, true, 65536);  // Page Up past 100 %
     EXPECT_EQ(s.deadZone[1], 65536 - 165 - s.deadZone[0]);
     // With a set's limit installed, no further than it.
-    s.setLimit = [](const std::array<std::int32_t, 6>&, SettingIndex) { return 50000; };
+    s.setLimit = [](const DeadZones&, SettingIndex) { return 50000; };
     s.adjustSelected(1, 1, true, 65536);
     EXPECT_EQ(s.deadZone[1], 50000);
     s.adjustSelected(0, -10, true, 65536);  // the end too

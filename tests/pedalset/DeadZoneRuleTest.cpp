@@ -24,7 +24,7 @@ SetLimits limitsOf(const CalibrationBlock& block, float fbs) {
 }
 
 // What the set reports after an apply of `deadZone`, computed here apart from the rule.
-DerivedSettings applied(const CalibrationBlock& held, const std::array<std::int32_t, 6>& deadZone, const SetLimits& l) {
+DerivedSettings applied(const CalibrationBlock& held, const DeadZones& deadZone, const SetLimits& l) {
     CalibrationBlock b = held;
     rebuildCalibrationBlock(b, deadZone, 50, l.axisMin, l.axisMax, l.factoryBrakeScale);
     return deriveSettings(b, l.factoryBrakeScale);
@@ -93,7 +93,7 @@ TEST(DeadZoneRule, TheDemoSetsClutchWhereTheReadOverflowsAndPairsOverTheLimit) {
         {100, 65535, 0, -1, 65074},
     };
     for (const Case& c : cases) {
-        std::array<std::int32_t, 6> dz{c.end, c.beginning, 0, 0, 0, 0};
+        DeadZones dz{c.end, c.beginning, 0, 0, 0, 0};
         const auto bad = firstNotHeld(factory, dz, 50, l);
         ASSERT_TRUE(bad) << c.beginning;
         EXPECT_EQ(bad->index, c.index) << c.beginning;

@@ -18,7 +18,7 @@ TEST(DeriveSettings, WorkedExample) {
     const DerivedSettings d = deriveSettings(workedExample(), 2.0f);
     EXPECT_EQ(d.axisMin, (std::array<std::int32_t, 3>{500, 3362, 500}));
     EXPECT_EQ(d.axisMax, (std::array<std::int32_t, 3>{35767, 37767, 34767}));
-    EXPECT_EQ(d.deadZone, (std::array<std::int32_t, 6>{3716, 929, 0, 3276, 2294, 573}));
+    EXPECT_EQ(d.deadZone, (DeadZones{3716, 929, 0, 3276, 2294, 573}));
 }
 
 TEST(DeriveSettings, BrakeBeginningPerMille) {
@@ -33,7 +33,7 @@ TEST(DeriveSettings, DegenerateDeviceDataGivesDefinedValues) {
     // A block of zeros: every scale 0 (maximum 0), every span 0.
     const DerivedSettings zeros = deriveSettings(CalibrationBlock{}, 0.0f);
     EXPECT_EQ(zeros.axisMax, (std::array<std::int32_t, 3>{0, 0, 0}));
-    EXPECT_EQ(zeros.deadZone, (std::array<std::int32_t, 6>{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(zeros.deadZone, (DeadZones{0, 0, 0, 0, 0, 0}));
 
     // Factory brake scale 0 or NaN: the brake minimum without its beginning offset.
     for (float f : {0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
@@ -99,7 +99,7 @@ TEST(ReadDeviceSettings, EndToEndFromTheSimulatedSet) {
     EXPECT_FALSE(f.shown().onFactoryCalibration);
     EXPECT_EQ(f.session().limits().axisMin, (std::array<std::int32_t, 3>{500, 3362, 500}));
     EXPECT_EQ(f.session().limits().axisMax, (std::array<std::int32_t, 3>{35767, 37767, 34767}));
-    EXPECT_EQ(f.view().settings.deadZone, (std::array<std::int32_t, 6>{3716, 929, 0, 3276, 2294, 573}));
+    EXPECT_EQ(f.view().settings.deadZone, (DeadZones{3716, 929, 0, 3276, 2294, 573}));
     EXPECT_EQ(f.shown().facts.firmwareText(), "Firmware: v2.07");
     EXPECT_EQ(f.shown().facts.serialText(), "S/N: 19-38-12345-678901-8");
 }

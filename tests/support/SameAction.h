@@ -24,7 +24,7 @@ enum class SetAction { ConnectAndRead, Apply, FactoryReset };
 
 // What the window's Apply writes, for the command to write the same.
 struct EditedValues {
-    std::array<std::int32_t, 6> deadZone{};
+    DeadZones deadZone{};
     std::int32_t brakeForce = 0;
 };
 
