@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pedalset/DeadZones.h"
 #include "pedalset/CalibrationBlock.h"
+#include "pedalset/DeadZones.h"
 #include "pedalset/FeatureReport.h"
 
 namespace zentrove {

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "pedalset/DeadZones.h"
 #include "pedalset/CalibrationBlock.h"
+#include "pedalset/DeadZones.h"
 
 namespace zentrove {
 

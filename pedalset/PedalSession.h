@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "pedalset/DeadZones.h"
 #include "pedalset/CalibrationBlock.h"
 #include "pedalset/DeadZoneRule.h"
+#include "pedalset/DeadZones.h"
 #include "pedalset/DeviceInfo.h"
 #include "pedalset/Exchanges.h"
 #include "pedalset/FeatureChannel.h"

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "pedalset/DeadZones.h"
 #include "pedalset/CalibrationBlock.h"
 #include "pedalset/DeadZoneRule.h"
+#include "pedalset/DeadZones.h"
 #include "pedalset/PedalSession.h"
 
 namespace zentrove {

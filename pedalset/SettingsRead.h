@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "pedalset/DeadZones.h"
 #include "pedalset/CalibrationBlock.h"
+#include "pedalset/DeadZones.h"
 #include "pedalset/FeatureChannel.h"
 
 namespace zentrove {
