@@ -7,8 +7,8 @@
 namespace zentrove {
 namespace {
 
-// Low 16 bits of (value * 65535) / divisor. The product wraps like the device firmware's and
-// the original tool's 32-bit arithmetic; a divisor of 0 yields 0.
+// Low 16 bits of (value * 65535) / divisor. The product wraps at 32 bits, as the set's firmware
+// computes it, so that values read here match what the set reports; a divisor of 0 yields 0.
 std::int32_t scaledLow16(std::int32_t value, std::int32_t divisor) {
     if (divisor == 0) return 0;
     const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * 65535u);

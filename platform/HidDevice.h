@@ -6,8 +6,8 @@
 //    are unnumbered (the id is then 0), and every length counts that byte.
 //  - Lengths passed are the device's report lengths (HidCaps). A feature set and an output
 //    write move exactly that many bytes or fail. A feature read succeeds when the device sent a
-//    report, which may be shorter than the length: the bytes it did not send read 0, as the
-//    HID class driver of the original platform delivers them.
+//    report, which may be shorter than the length: the bytes it did not send read 0, as
+//    Windows' HID class driver delivers them; the set's settings read relies on those zeros.
 //  - Calls return a HidResult and never throw; after an unplug every call fails with ENODEV
 //    (or EIO for reads).
 #include <cerrno>

@@ -123,17 +123,13 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     dc.rectangle(clientRect);
 
     dc.bitBlt(0, 0, clientRect.right, bannerRect.bottom, bannerBitmap, 0, 0);
-    dc.bitBlt(20, 95, logoRect.right, logoRect.bottom, logoBitmap, 0, 0);
+    dc.bitBlt(layout::kLogoLeft, layout::kLogoTop, logoRect.right, logoRect.bottom, logoBitmap, 0, 0);
 
     const int E = static_cast<int>((1.0 - std::min(connectionFade, applyFade)) * 8.0);
-    using layout::kPanelLeft, layout::kPanelRight;
-    const Rect panels[3] = {{kPanelLeft[0], 26, kPanelRight[0] + E, 400},
-                            {kPanelLeft[1] - E, 26, kPanelRight[1] + E, 400},
-                            {kPanelLeft[2] - E, 26, kPanelRight[2], 400}};
     for (int i = 0; i < 3; ++i) {
         dc.selectPen(panelPen[i]);
         dc.selectBrush(panelBrush[i]);
-        dc.rectangle(panels[i]);
+        dc.rectangle(layout::panel(i, E));
     }
 
     if (editing) {
@@ -143,26 +139,25 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
             const char* caption;
             const Pen* pen;
             const Brush* brush;
-            Rect square, box;
         };
         const Row rows[3] = {
-            {"Deadzone", &deadZonePen, &deadZoneBrush, {630, 60, 642, 72}, {646, 58, 726, 72}},
-            {"RAW Values", &rawValuePen, &rawValueBrush, {630, 85, 642, 97}, {646, 83, 726, 97}},
-            {"Final Values", &finalValuePen, &finalValueBrush, {630, 110, 642, 122}, {646, 108, 726, 122}},
+            {"Deadzone", &deadZonePen, &deadZoneBrush},
+            {"RAW Values", &rawValuePen, &rawValueBrush},
+            {"Final Values", &finalValuePen, &finalValueBrush},
         };
-        for (const Row& r : rows) {
-            dc.selectPen(*r.pen);
-            dc.selectBrush(*r.brush);
-            dc.rectangle(r.square);
-            dc.drawText(r.caption, r.box, DT_VCENTER | DT_SINGLELINE);
+        for (int i = 0; i < 3; ++i) {
+            dc.selectPen(*rows[i].pen);
+            dc.selectBrush(*rows[i].brush);
+            dc.rectangle(layout::legendSquare(i));
+            dc.drawText(rows[i].caption, layout::legendCaption(i), DT_VCENTER | DT_SINGLELINE);
         }
     }
 
     if (supported(in)) {
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(in.facts.firmwareText().c_str(), {20, 333, 220, 347}, DT_VCENTER | DT_SINGLELINE);
-        dc.drawText(in.facts.serialText().c_str(), {20, 351, 220, 365}, DT_VCENTER | DT_SINGLELINE);
+        dc.drawText(in.facts.firmwareText().c_str(), layout::kFirmwareText, DT_VCENTER | DT_SINGLELINE);
+        dc.drawText(in.facts.serialText().c_str(), layout::kSerialText, DT_VCENTER | DT_SINGLELINE);
     }
 
     const DeadZones deadZone = settings.deadZone;
@@ -215,8 +210,10 @@ std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& la
         const int base = layout::kGraphBottom - 1, O = L + layout::kOutputTrackLeft;
         area.push_back(between(L, L + layout::kInputTrackWidth, base - a.ql, base - b.ql));  // the raw bar
         area.push_back(between(O - 3, O + layout::kOutputTrackWidth + 2, base - a.qo, base - b.qo));  // the output bar
-        area.push_back({L + 48, 285 - std::max(a.qo, b.qo), L + 98, 305 - std::min(a.qo, b.qo)});  // its percentage
-        area.push_back({L - 50, 316, L + 70, 331});                        // the position
+        // The output's percentage at both heights, and the position.
+        const Rect was = layout::outputPercent(axis, a.qo), is = layout::outputPercent(axis, b.qo);
+        area.push_back({is.left, std::min(was.top, is.top), is.right, std::max(was.bottom, is.bottom)});
+        area.push_back(layout::graphPosition(axis));
     }
     if (last.pulse != key.pulse && isDeadZoneSetting(key.selectedDZIndex)) {
         const std::size_t slot = slotOf(key.selectedDZIndex);
@@ -236,11 +233,11 @@ void CalibrationView::drawOverlay(Canvas& dc, const char* message, double f, boo
     const int v = static_cast<int>(f * 270.0);
     const int h = clientRect.bottom - clientRect.top;
     const int y = clientRect.top + (h * 5) / 8 + v;
-    Rect r = unplug ? Rect{140, y - 100, 740, y - 10} : Rect{240, y - 100, 640, y - 40};
+    Rect r = layout::messageBox(unplug, y);
     dc.selectFont(bigFont.get());
     dc.setTextColor(rgb(0, 0, 0));
     dc.drawText(message, r, DT_CENTER);
-    r = {r.left - 3, r.top - 2, r.right - 3, r.bottom - 2};
+    r = {r.left - layout::kShadowX, r.top - layout::kShadowY, r.right - layout::kShadowX, r.bottom - layout::kShadowY};
     const int g = v > 255 ? 0 : 255 - v;
     dc.setTextColor(rgb(g, g, g));
     dc.drawText(message, r, DT_CENTER);

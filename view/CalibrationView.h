@@ -117,7 +117,7 @@ public:
     std::int32_t fullScale(const FrameInputs& in) const;
     std::int32_t pixelDivisor(const FrameInputs& in) const;
 
-    // --- Resources (the DCs of the original are the canvases over these rasters) ---
+    // --- Resources: the rasters a frame is composed from, and the fonts, pens and brushes ---
     Raster backBitmap;
     Raster bannerBitmap;
     Raster logoBitmap;

@@ -4,8 +4,8 @@
 // the dialog and the view share.
 //
 // Drawn rectangles are right/bottom exclusive (GDI's); hit tests are inclusive ranges. Where a
-// hit area is not exactly what is drawn, the difference is the original program's and is said
-// next to it.
+// hit area is not exactly what is drawn, it is derived from the drawn geometry here, and the
+// offset is said next to it.
 #include <cstddef>
 #include <cstdint>
 
@@ -58,8 +58,8 @@ constexpr int kGraphLeft[3] = {285, 410, 540};
 constexpr int kGraphTop = 35, kGraphBottom = 291;
 constexpr int kInputTrackWidth = 20, kOutputTrackLeft = 36, kOutputTrackWidth = 10;
 // A handle is drawn as a line over columns L - 6 .. L + 24 with fans from its ends out to
-// L - 12 and L + 30, six rows up and down; it is hit over columns L - 13 .. L + 29, one column
-// left of what is drawn, as in the original.
+// L - 12 and L + 30, six rows up and down; it is hit over columns L - 13 .. L + 29: the drawn
+// span shifted one column left.
 constexpr int kHandleLineLeft = -6, kHandleLineRight = 24, kHandleFanLeft = -12, kHandleFanRight = 30, kHandleFan = 6;
 constexpr bool onHandleColumns(int x, int axis) {
     return x >= kGraphLeft[axis] + kHandleFanLeft - 1 && x <= kGraphLeft[axis] + kHandleFanRight - 1;
@@ -74,7 +74,7 @@ constexpr Rect handleArea(int axis, int row) {
 constexpr int endHandleRow(int q) { return kGraphTop - 1 + q; }
 constexpr int beginningHandleRow(int q) { return kGraphBottom - 1 - q; }
 // Hovered over rows -5 .. +7 of its line. Grabbed over the same rows for an end handle, and
-// over -6 .. +6 for a beginning handle: one row higher than its hover band, as in the original.
+// over -6 .. +6 for a beginning handle: one row higher than its hover band.
 constexpr bool hoversHandle(int y, int row) { return y >= row - 5 && y <= row + 7; }
 constexpr bool grabsEndHandle(int y, int row) { return y >= row - 5 && y <= row + 7; }
 constexpr bool grabsBeginningHandle(int y, int row) { return y >= row - 6 && y <= row + 6; }
@@ -82,19 +82,60 @@ constexpr bool grabsBeginningHandle(int y, int row) { return y >= row - 6 && y <
 constexpr std::int32_t endValueAt(int y, int k) { return (y - kGraphTop) * 4 * k; }
 constexpr std::int32_t beginningValueAt(int y, int k) { return (kGraphBottom - 1 - y) * 4 * k; }
 
-// The three panels (at rest; they widen while a message slides) and the columns over which a
-// handle drag stays alive. The brake's drag columns end at 493, short of its panel's 499.
+// A graph's texts: its pedal's name and live position under it, the end dead zone's percentage
+// beside the end handle (row q + 34 of the end's depth q), the beginning's beside the beginning
+// handle (its height p), and the output's beside the output bar's top (its height o).
+constexpr Rect graphLabel(int axis) { return {kGraphLeft[axis] - 50, 296, kGraphLeft[axis] + 70, 316}; }
+constexpr Rect graphPosition(int axis) { return {kGraphLeft[axis] - 50, 316, kGraphLeft[axis] + 70, 331}; }
+constexpr Rect endPercent(int axis, int q) { return {kGraphLeft[axis] - 53, q + 43, kGraphLeft[axis] - 3, q + 58}; }
+constexpr Rect beginningPercent(int axis, int p) {
+    return {kGraphLeft[axis] - 53, 268 - p, kGraphLeft[axis] - 3, 283 - p};
+}
+constexpr Rect outputPercent(int axis, int o) { return {kGraphLeft[axis] + 48, 285 - o, kGraphLeft[axis] + 98, 305 - o}; }
+
+// The three panels (at rest; while a message slides each widens by e pixels on its inner
+// sides) and the columns over which a handle drag stays alive. The brake's drag columns end at
+// 493, short of its panel's 499.
 constexpr int kPanelLeft[3] = {252, 376, 506};
 constexpr int kPanelRight[3] = {369, 499, 623};
+constexpr int kPanelTop = 26, kPanelBottom = 400;
+constexpr Rect panel(int axis, int e) {
+    return {kPanelLeft[axis] - (axis > 0 ? e : 0), kPanelTop, kPanelRight[axis] + (axis < 2 ? e : 0), kPanelBottom};
+}
 constexpr int kDragLeft[3] = {252, 376, 506};
 constexpr int kDragRight[3] = {369, 493, 623};
 constexpr bool inHandleDragZone(int x, int y, int axis) {
     return x >= kDragLeft[axis] && x <= kDragRight[axis] && y >= 0 && y <= 400;
 }
 
+// --- The legend, the set's texts, the logo -------------------------------------------------------
+
+// The legend's rows (dead zone, raw values, final values): a colour square and its caption.
+constexpr Rect legendSquare(int row) { return {630, 60 + 25 * row, 642, 72 + 25 * row}; }
+constexpr Rect legendCaption(int row) { return {646, 58 + 25 * row, 726, 72 + 25 * row}; }
+constexpr Rect kFirmwareText{20, 333, 220, 347};
+constexpr Rect kSerialText{20, 351, 220, 365};
+constexpr int kLogoLeft = 20, kLogoTop = 95;
+
+// --- Messages ----------------------------------------------------------------------------------
+
+// The box of the sliding message whose baseline row is y: the unplug message is wider.
+constexpr Rect messageBox(bool unplug, int y) {
+    return unplug ? Rect{140, y - 100, 740, y - 10} : Rect{240, y - 100, 640, y - 40};
+}
+// Its drop shadow's offset.
+constexpr int kShadowX = 3, kShadowY = 2;
+
 // --- Hint box --------------------------------------------------------------------------------
 
 enum HintKind : std::int32_t { kNoHint = 0, kBrakeForceHint = 1, kBeginningHint = 2, kEndHint = 3 };
 constexpr int kHintWidth = 240, kHintHeight = 42;
+// Where the box goes for the pointer at (x, y): right of and below it, or left of and above it
+// near the right and bottom edges.
+constexpr Point hintOrigin(int x, int y) {
+    return {x + kHintWidth < 740 ? x + 10 : x - 250, y + kHintHeight <= 360 ? y + 12 : y - 54};
+}
+// The hint's text inside its box at (x, y).
+constexpr Rect hintText(int x, int y) { return {x + 4, y + 4, x + kHintWidth - 4, y + kHintHeight - 4}; }
 
 }  // namespace zentrove::layout

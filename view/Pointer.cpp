@@ -101,9 +101,9 @@ void CalibrationView::dragElement(int x, int y, DebugSink& debug, const FrameInp
         hintStartTime = now;
         hintHideTime = 0;
     }
-    // The box goes right of and below the pointer, or left of and above it near the edges.
-    hintX = x + kHintWidth < 740 ? x + 10 : x - 250;
-    hintY = y + kHintHeight <= 360 ? y + 12 : y - 54;
+    const Point origin = hintOrigin(x, y);
+    hintX = origin.x;
+    hintY = origin.y;
 
     if (movingDZIndex == kNoSetting) return;
     bool inZone = false;

@@ -116,21 +116,21 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int a
     char text[20];
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(255, 255, 255));
-    dc.drawText(label, {L - 50, 296, L + 70, 316}, DT_CENTER | DT_SINGLELINE);
+    dc.drawText(label, layout::graphLabel(axis), DT_CENTER | DT_SINGLELINE);
     percent(live, text, "(%.1f)");
-    dc.drawText(text, {L - 50, 316, L + 70, 331}, DT_CENTER | DT_SINGLELINE);
+    dc.drawText(text, layout::graphPosition(axis), DT_CENTER | DT_SINGLELINE);
     if (end >= 0) {
         dc.selectFont(smallFont.get());
         percent(M - end, text, "%.1f");
-        dc.drawText(text, {L - 53, qe + 43, L - 3, qe + 58}, DT_RIGHT | DT_SINGLELINE);
+        dc.drawText(text, layout::endPercent(axis, qe), DT_RIGHT | DT_SINGLELINE);
     }
     if (begin >= 0) {
         percent(begin, text, "%.1f");
-        dc.drawText(text, {L - 53, 268 - pb, L - 3, 283 - pb}, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+        dc.drawText(text, layout::beginningPercent(axis, pb), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
     }
     dc.setTextColor(rgb(255, 255, 255));
     percent(out, text, "%.1f");
-    dc.drawText(text, {L + 48, 285 - qo, L + 98, 305 - qo}, DT_SINGLELINE);
+    dc.drawText(text, layout::outputPercent(axis, qo), DT_SINGLELINE);
 }
 
 }  // namespace zentrove

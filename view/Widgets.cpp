@@ -99,7 +99,7 @@ void CalibrationView::drawHint(Canvas& dc, const char* text, int x, int y) {
     dc.rectangle(x, y, x + layout::kHintWidth, y + layout::kHintHeight);
     dc.selectFont(hintFont.get());
     dc.setTextColor(rgb(0, 0, 0));
-    dc.drawText(text, {x + 4, y + 4, x + 236, y + 38}, DT_LEFT);
+    dc.drawText(text, layout::hintText(x, y), DT_LEFT);
 }
 
 }  // namespace zentrove
