@@ -1,6 +1,6 @@
 #pragma once
-// The program's own window and its modal event loop: SDL2 on Linux (SdlWindow.cpp), Win32 on
-// Windows (win32/Win32Window.cpp).
+// The program's own window and its modal event loop: SDL2 on Linux (linux/AppWindow.cpp), Win32 on
+// Windows (win32/AppWindow.cpp).
 #include <memory>
 #include <string>
 

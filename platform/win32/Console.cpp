@@ -1,5 +1,4 @@
 #include "platform/Console.h"
-#include "platform/SystemHelp.h"
 
 #include <cstdio>
 #include <string>
@@ -20,11 +19,6 @@ void setUpProcess() {
     freopen_s(&f, "CONOUT$", "w", stderr);
     SetConsoleOutputCP(CP_UTF8);
 }
-
-// Windows opens a HID device for one program at a time when another holds it exclusively.
-const char* permissionHelp() { return "close the program that holds the set, then try again"; }
-const char* controllersKind() { return "HID devices"; }
-const char* usbIdsSource() { return "as the Device Manager shows them under Hardware Ids"; }
 
 std::vector<std::string> programArguments(int, char**) {
     // The C runtime's argv is in the ANSI code page; the wide command line has every name.

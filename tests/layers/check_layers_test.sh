@@ -40,4 +40,8 @@ plant pedalset/Upward.hpp '#include "view/Layout.h"' 'pedalset/ must not include
 plant view/Widgets.cpp '#include <glib.h>' 'includes <glib.h>, which its folder'"'"'s build cannot find'
 plant view/Widgets.cpp '#include <unistd.h>' 'includes <unistd.h>: only platform/ may use'
 plant simulator/SimulatedBackend.cpp '#include "../app/Demo.h"' 'simulator/ must not include app/'
+plant platform/Canvas.cpp '#include "platform/linux/Udev.h"' 'platform/ must not include platform/linux/'
+plant platform/linux/Console.cpp '#include "platform/win32/Wide.h"' 'platform/linux/ must not include platform/win32/'
+plant pedalset/Apply.cpp '#include "platform/linux/HidrawBackend.h"' 'pedalset/ must not include platform/linux/'
+plant platform/Canvas.cpp '#include <unistd.h>' 'only platform/linux/ and platform/win32/ may use'
 [ "$failures" -eq 0 ]

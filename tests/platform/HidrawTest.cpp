@@ -18,7 +18,7 @@
 
 #include "app/Commands.h"
 #include "support/TestSupport.h"
-#include "platform/HidrawBackend.h"
+#include "platform/linux/HidrawBackend.h"
 #include "platform/Hotplug.h"
 #include "pedalset/FeatureChannel.h"
 #include "support/EmulatedHidraw.h"

@@ -6,7 +6,6 @@
 // Our headers come before windows.h: its macros (DT_*, SM_CXICON, ...) would otherwise rewrite
 // names of ours.
 #include "platform/AppWindow.h"
-#include "platform/Hotplug.h"
 #include "platform/Presenting.h"
 #include "platform/Raster.h"
 
@@ -301,8 +300,6 @@ private:
     bool ended_ = false;
 };
 
-class NoMonitor final : public HotplugMonitor {};
-
 }  // namespace
 
 std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, Clock&, std::string& error,
@@ -311,8 +308,5 @@ std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, 
     if (!w->make(error)) return nullptr;
     return w;
 }
-
-// The window hears of device changes itself (RegisterDeviceNotification above).
-std::unique_ptr<HotplugMonitor> startHotplugMonitor(std::function<void()>) { return std::make_unique<NoMonitor>(); }
 
 }  // namespace zentrove

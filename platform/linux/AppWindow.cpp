@@ -1,4 +1,4 @@
-#include "platform/SdlWindow.h"
+#include "platform/linux/SdlWindow.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/Presenting.h"
 #include "platform/TimerQueue.h"
-#include "platform/WaylandShm.h"
+#include "platform/linux/WaylandShm.h"
 
 namespace zentrove {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/WaylandShm.h"
+#include "platform/linux/WaylandShm.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

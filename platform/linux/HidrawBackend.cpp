@@ -1,7 +1,6 @@
-#include "platform/HidrawBackend.h"
+#include "platform/linux/HidrawBackend.h"
 
 #include <fcntl.h>
-#include <libudev.h>
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -19,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileLockHolder.h"
 #include "platform/ReportDescriptor.h"
+#include "platform/linux/FileLockHolder.h"
+#include "platform/linux/Udev.h"
 
 namespace zentrove {
 namespace {
@@ -149,14 +149,6 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 }
 
 // HID_ID=0003:0000046D:0000C283 -> vendor 0x046D, product 0xC283.
-bool parseHidId(const char* id, std::uint32_t& vendor, std::uint32_t& product) {
-    unsigned bus = 0, v = 0, p = 0;
-    if (id == nullptr || std::sscanf(id, "%x:%x:%x", &bus, &v, &p) != 3) return false;
-    vendor = v & 0xFFFF;
-    product = p & 0xFFFF;
-    return true;
-}
-
 int hidrawNumber(const std::string& node) {
     const auto pos = node.find("hidraw");
     return pos == std::string::npos ? 0 : std::atoi(node.c_str() + pos + 6);
@@ -168,29 +160,18 @@ public:
         std::vector<HidDeviceInfo> out;
         udev* u = udev_new();
         if (u == nullptr) return out;
-        udev_enumerate* en = udev_enumerate_new(u);
-        udev_enumerate_add_match_subsystem(en, "hidraw");
-        udev_enumerate_scan_devices(en);
-        for (udev_list_entry* e = udev_enumerate_get_list_entry(en); e != nullptr; e = udev_list_entry_get_next(e)) {
-            udev_device* dev = udev_device_new_from_syspath(u, udev_list_entry_get_name(e));
-            if (dev == nullptr) continue;
+        udevlist::forEachDevice(u, "hidraw", nullptr, [&](udev_device* dev) {
             const char* node = udev_device_get_devnode(dev);
             udev_device* hid = udev_device_get_parent_with_subsystem_devtype(dev, "hid", nullptr);
-            std::uint32_t vendor = 0, product = 0;
-            if (node != nullptr && hid != nullptr &&
-                parseHidId(udev_device_get_property_value(hid, "HID_ID"), vendor, product)) {
-                const std::string syspath = udev_device_get_syspath(hid);
-                const auto desc = readFile(syspath + "/report_descriptor");
-                const ParsedDescriptor parsed = parseReportDescriptor(desc);
-                if (parsed.valid && parsed.gameController() != nullptr) {
-                    const char* name = udev_device_get_property_value(hid, "HID_NAME");
-                    const int accessError = access(node, R_OK | W_OK) == 0 ? 0 : errno;
-                    out.push_back({vendor | (product << 16), node, name != nullptr ? name : "", accessError});
-                }
-            }
-            udev_device_unref(dev);
-        }
-        udev_enumerate_unref(en);
+            std::uint32_t identity = 0;
+            if (node == nullptr || hid == nullptr || !udevlist::hidIdentity(hid, identity)) return;
+            const std::string syspath = udev_device_get_syspath(hid);
+            const ParsedDescriptor parsed = parseReportDescriptor(readFile(syspath + "/report_descriptor"));
+            if (!parsed.valid || parsed.gameController() == nullptr) return;
+            const char* name = udev_device_get_property_value(hid, "HID_NAME");
+            const int accessError = access(node, R_OK | W_OK) == 0 ? 0 : errno;
+            out.push_back({identity, node, name != nullptr ? name : "", accessError});
+        });
         udev_unref(u);
         std::sort(out.begin(), out.end(), [](const HidDeviceInfo& a, const HidDeviceInfo& b) {
             return hidrawNumber(a.path) < hidrawNumber(b.path);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/BoundedFile.h"
-#include "platform/FileLockHolder.h"
+#include "platform/linux/FileLockHolder.h"
 #include "platform/Printable.h"
 
 namespace zentrove {

@@ -1,7 +1,6 @@
 #include "platform/InputStack.h"
 
 #include <fcntl.h>
-#include <libudev.h>
 #include <linux/input.h>
 #include <linux/joystick.h>
 #include <sys/ioctl.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "platform/BoundedFile.h"
+#include "platform/linux/Udev.h"
 
 namespace zentrove {
 namespace {
@@ -37,28 +37,6 @@ std::map<std::string, std::string> properties(udev_device* d) {
 }
 
 // HID_ID=0003:0000046D:0000C283
-bool sameIds(const char* hidId, std::uint32_t identity) {
-    unsigned bus = 0, vendor = 0, product = 0;
-    if (hidId == nullptr || std::sscanf(hidId, "%x:%x:%x", &bus, &vendor, &product) != 3) return false;
-    return (vendor & 0xFFFF) == (identity & 0xFFFF) && (product & 0xFFFF) == (identity >> 16);
-}
-
-// The devices of `subsystem` below `parent`.
-template <typename Each>
-void children(udev* u, udev_device* parent, const char* subsystem, Each each) {
-    udev_enumerate* en = udev_enumerate_new(u);
-    udev_enumerate_add_match_subsystem(en, subsystem);
-    udev_enumerate_add_match_parent(en, parent);
-    udev_enumerate_scan_devices(en);
-    for (udev_list_entry* e = udev_enumerate_get_list_entry(en); e != nullptr; e = udev_list_entry_get_next(e)) {
-        udev_device* d = udev_device_new_from_syspath(u, udev_list_entry_get_name(e));
-        if (d == nullptr) continue;
-        if (std::strcmp(udev_device_get_syspath(d), udev_device_get_syspath(parent)) != 0) each(d);
-        udev_device_unref(d);
-    }
-    udev_enumerate_unref(en);
-}
-
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -154,16 +132,10 @@ public:
         std::vector<HidFacts> out;
         udev* u = udev_new();
         if (u == nullptr) return out;
-        udev_enumerate* en = udev_enumerate_new(u);
-        udev_enumerate_add_match_subsystem(en, "hid");
-        udev_enumerate_scan_devices(en);
-        for (udev_list_entry* e = udev_enumerate_get_list_entry(en); e != nullptr; e = udev_list_entry_get_next(e)) {
-            udev_device* hid = udev_device_new_from_syspath(u, udev_list_entry_get_name(e));
-            if (hid == nullptr) continue;
-            if (sameIds(udev_device_get_property_value(hid, "HID_ID"), identity)) out.push_back(describe(u, hid));
-            udev_device_unref(hid);
-        }
-        udev_enumerate_unref(en);
+        udevlist::forEachDevice(u, "hid", nullptr, [&](udev_device* hid) {
+            std::uint32_t ids = 0;
+            if (udevlist::hidIdentity(hid, ids) && ids == identity) out.push_back(describe(u, hid));
+        });
         udev_unref(u);
         return out;
     }
@@ -231,11 +203,11 @@ private:
         h.syspath = udev_device_get_syspath(hid);
         std::string text, error;
         if (readBoundedFile(h.syspath + "/report_descriptor", 4096, text, error)) h.descriptor.assign(text.begin(), text.end());
-        children(u, hid, "hidraw", [&](udev_device* d) {
+        udevlist::forEachDevice(u, "hidraw", hid, [&](udev_device* d) {
             if (const char* node = udev_device_get_devnode(d); node != nullptr && h.hidraw.empty()) h.hidraw = node;
         });
         std::vector<std::pair<std::string, InputNodeFacts>> nodes;  // parent syspath, node
-        children(u, hid, "input", [&](udev_device* d) {
+        udevlist::forEachDevice(u, "input", hid, [&](udev_device* d) {
             if (const char* node = udev_device_get_devnode(d)) {
                 InputNodeFacts n;
                 n.path = node;

@@ -1,12 +1,12 @@
-// Bounded reads and atomic writes of a user's files on Windows: the same promises as on Linux
-// (platform/BoundedFile.h, platform/AtomicFile.h) with Win32's own calls. A name that is a
-// link (a reparse point) is refused, not followed, and the rename replaces the file with
-// write-through. New files get the folder's permissions: in the user's profile, the user's own.
+// Atomic writes of a user's files on Windows, with the promises of platform/AtomicFile.h and
+// Win32's own calls. A name that is a link (a reparse point) is refused, not followed, and the
+// rename replaces the file with write-through. New files get the folder's permissions: in the
+// user's profile, the user's own.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "platform/AtomicFile.h"
-#include "platform/BoundedFile.h"
 #include "platform/win32/Wide.h"
 
 namespace zentrove {
@@ -30,55 +30,6 @@ void removeLeftovers(const std::filesystem::path& folder) {
 }
 
 }  // namespace
-
-bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error,
-                     bool* missing) {
-    HANDLE h = CreateFileW(win32::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    const DWORD openError = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    if (missing != nullptr) *missing = openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND;
-    if (h == INVALID_HANDLE_VALUE) {
-        error = path + ": cannot be read (" + win32::errorText(openError) + ")";
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    const DWORD type = GetFileType(h);
-    const bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info);
-    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        error = path + ": is " +
-                (known ? "a folder, not a file"
-                       : type == FILE_TYPE_CHAR ? "a device, not a regular file"
-                       : type == FILE_TYPE_PIPE ? "a pipe, not a regular file" : "not a regular file");
-        CloseHandle(h);
-        return false;
-    }
-    const std::string tooLarge = path + ": is larger than " + std::to_string(maxBytes) + " bytes";
-    const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (size > maxBytes) {
-        error = tooLarge;
-        CloseHandle(h);
-        return false;
-    }
-    text.clear();
-    char buffer[4096];
-    while (true) {
-        DWORD n = 0;
-        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
-            error = path + ": cannot be read (" + win32::errorText(GetLastError()) + ")";
-            CloseHandle(h);
-            return false;
-        }
-        if (n == 0) break;
-        if (text.size() + n > maxBytes) {
-            error = tooLarge;
-            CloseHandle(h);
-            return false;
-        }
-        text.append(buffer, n);
-    }
-    CloseHandle(h);
-    return true;
-}
 
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string& error) {
     const std::filesystem::path target(win32::wide(path));
