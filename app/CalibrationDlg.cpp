@@ -199,7 +199,6 @@ void CVORN_EndUser_CalibrationDlg::OnDeviceChange() {
 void CVORN_EndUser_CalibrationDlg::OnClose() {
     p_.window.killTimer(kSettingsTimer);
     session_.close();
-    setLock_.reset();
     m_view.releasePaint();
     p_.window.endDialog();
 }

@@ -129,7 +129,6 @@ private:
     std::int32_t m_pointerX = 0;
     std::int32_t m_pointerY = 0;
     bool permissionToldOnce_ = false;
-    std::unique_ptr<class SetLock> setLock_;
     std::string lockProblem_;     // why the lock folder could not be used; empty when it could
     std::optional<std::uint32_t> inUseSince_;  // since when another process holds the set
     bool inUseTold_ = false;                    // and whether that was told

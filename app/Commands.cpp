@@ -52,13 +52,9 @@ public:
 
     // `who` names the command in the set's lock; readers share it, a writer holds it alone.
     bool open(const std::string& who, SetLock::Access access, std::string& error) {
-        std::string refusal;
-        const PedalSession::ConnectOutcome o = s_.connect([&](const HidDeviceInfo& d) {
-            SetLock::Result locked = SetLock::acquire(c_.lockDir, d.path, who, access);
-            lock_ = std::move(locked.lock);
-            if (lock_ == nullptr) refusal = locked.inUse ? "the set is in use (" + locked.why + ")" : locked.why;
-            return lock_ != nullptr;
-        }, access == SetLock::Access::Write);
+        const PedalSession::ConnectOutcome o = s_.connect({c_.lockDir, who, access, /*folderRequired=*/true});
+        const std::string refusal =
+            o.userLockInUse ? "the set is in use (" + o.userLockRefusal + ")" : o.userLockRefusal;
         const std::string& path = s_.device().path;
         switch (o.result) {
             case PedalSession::Connected::NotFound:
@@ -107,7 +103,6 @@ public:
 
 private:
     CommandContext& c_;
-    std::unique_ptr<SetLock> lock_;
     PedalSession s_;
     bool closed_ = false;
 };

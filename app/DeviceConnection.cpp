@@ -14,25 +14,15 @@ namespace zentrove {
 void CVORN_EndUser_CalibrationDlg::connectDevice() {
     m_connected = false;
     p_.window.killTimer(kSettingsTimer);
-    setLock_.reset();
     lockProblem_.clear();
     m_view.settings.brakeForceEdited = false;
     m_view.settings.setLimit = nullptr;  // until this set's settings are read
-    // Both locks before any exchange: the one under the user's lock folder names the window to
-    // the user's commands, the set's own keeps out every other process whatever its user.
-    std::string heldBy;
-    const PedalSession::ConnectOutcome c = session_.connect([this, &heldBy](const HidDeviceInfo& d) {
-        if (p_.lockDir.empty()) return true;
-        SetLock::Result r = SetLock::acquire(p_.lockDir, d.path, "the window");
-        setLock_ = std::move(r.lock);
-        if (r.inUse) heldBy = r.why;
-        // A lock folder that cannot be used keeps only the writes back, with its reason.
-        else if (setLock_ == nullptr) lockProblem_ = "Nothing was written: " + r.why + ".";
-        return !r.inUse;
-    });
+    // A lock folder that cannot be used keeps only the writes back, with its reason.
+    const PedalSession::ConnectOutcome c =
+        session_.connect({p_.lockDir, "the window", SetLock::Access::Write, /*folderRequired=*/false});
+    if (!c.userLockProblem.empty()) lockProblem_ = "Nothing was written: " + c.userLockProblem + ".";
     if (c.result == PedalSession::Connected::Refused) {
-        if (heldBy.empty()) heldBy = c.lock.reason();
-        setLock_.reset();
+        const std::string heldBy = c.userLockInUse ? c.userLockRefusal : c.lock.reason();
         // A command holds the set for a few seconds; a set held longer (a second window) is told
         // once, so that the empty screen explains itself.
         const std::uint32_t now = p_.clock.now();

@@ -23,8 +23,9 @@ FeatureChannel PedalSession::channel() {
     return FeatureChannel(device_.get(), caps_.FeatureReportByteLength, s_.clock, s_.traffic, vendorOf(s_.identity));
 }
 
-PedalSession::ConnectOutcome PedalSession::connect(const std::function<bool(const HidDeviceInfo&)>& mayOpen,
-                                                   bool exclusive) {
+PedalSession::ConnectOutcome PedalSession::connect() { return connect(Locking{}); }
+
+PedalSession::ConnectOutcome PedalSession::connect(const Locking& locking) {
     ConnectOutcome out;
     disconnect();
     found_ = false;
@@ -35,9 +36,16 @@ PedalSession::ConnectOutcome PedalSession::connect(const std::function<bool(cons
         if (candidate.productIdentity != s_.identity) continue;
         found_ = true;
         info_ = candidate;
-        if (mayOpen && !mayOpen(candidate)) {
-            out.result = Connected::Refused;
-            return out;
+        if (!locking.folder.empty()) {
+            SetLock::Result r = SetLock::acquire(locking.folder, candidate.path, locking.who, locking.access);
+            userLock_ = std::move(r.lock);
+            if (userLock_ == nullptr && (r.inUse || locking.folderRequired)) {
+                out.userLockInUse = r.inUse;
+                out.userLockRefusal = r.why;
+                out.result = Connected::Refused;
+                return out;
+            }
+            if (userLock_ == nullptr) out.userLockProblem = r.why;
         }
         device_ = s_.hid.open(candidate.path);
         if (device_ != nullptr) break;
@@ -45,12 +53,14 @@ PedalSession::ConnectOutcome PedalSession::connect(const std::function<bool(cons
     }
     if (!found_) return out;
     if (device_ == nullptr) {
+        userLock_.reset();
         out.result = Connected::NotOpened;
         return out;
     }
     // Nothing is sent to a set another process holds: not even the closing command.
-    if (out.lock = device_->lock(exclusive); !out.lock) {
+    if (out.lock = device_->lock(locking.access == SetLock::Access::Write); !out.lock) {
         device_.reset();
+        userLock_.reset();
         out.result = Connected::Refused;
         return out;
     }
@@ -121,6 +131,7 @@ void PedalSession::disconnect() {
         s_.clock.sleepMs(100);
     }
     device_.reset();
+    userLock_.reset();
 }
 
 HidResult PedalSession::close() {

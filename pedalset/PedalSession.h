@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugSink.h"
 #include "platform/HidDevice.h"
+#include "platform/SetLock.h"
 
 namespace zentrove {
 
@@ -64,6 +65,18 @@ public:
     PedalSession(const PedalSession&) = delete;
     PedalSession& operator=(const PedalSession&) = delete;
 
+    // Who connects, for the two locks a connection holds: the user's lock on the set (SetLock,
+    // under `folder`; none without a folder), which names the holder to the user's other
+    // programs, and the set's own lock (HidDevice::lock), which keeps out every other process.
+    // A writer holds both alone, readers share them. A lock folder that cannot be used ends
+    // the attempt when `folderRequired`; otherwise the connection goes on without the user's
+    // lock and the outcome says why (the window then writes nothing).
+    struct Locking {
+        std::string folder;
+        std::string who;
+        SetLock::Access access = SetLock::Access::Write;
+        bool folderRequired = true;
+    };
     enum class Connected { NotFound, NotOpened, Refused, NoFactoryCalibration, Yes };
     struct ConnectOutcome {
         Connected result = Connected::NotFound;
@@ -72,15 +85,22 @@ public:
         HidResult transport = HidResult::ok();
         // Refused for the set's own lock: EWOULDBLOCK and who holds it, or why it cannot be had.
         HidResult lock = HidResult::ok();
+        // Refused at the user's lock: another process holds it (`inUse`, `why` names it), or
+        // its folder cannot be used (`why`).
+        bool userLockInUse = false;
+        std::string userLockRefusal;
+        // The connection went on without the user's lock: why its folder could not be used.
+        std::string userLockProblem;
     };
-    // Drops any connection, then opens the first supported set that opens; `mayOpen`, when
-    // given, is asked first and false ends the attempt (Refused). The set's lock (HidDevice::lock,
-    // `exclusive` for a writer) is taken before any exchange; a set whose lock another process
-    // holds is closed untouched (Refused). A set with its factory calibration written has its
-    // stage advanced and its reader started; one without stays open for the closing command.
-    ConnectOutcome connect(const std::function<bool(const HidDeviceInfo&)>& mayOpen = {}, bool exclusive = true);
+    // Drops any connection, then opens the first supported set that opens, with both locks
+    // taken before any exchange; a set whose lock another process holds is left untouched
+    // (Refused). A set with its factory calibration written has its stage advanced and its
+    // reader started; one without stays open for the closing command.
+    ConnectOutcome connect(const Locking& locking);
+    ConnectOutcome connect();  // without the user's lock, as a writer
     // Stops the reader (a reader that does not confirm its stop within a second is joined when
-    // the session goes) and closes the device, after the pause a set needs between connections.
+    // the session goes), closes the device after the pause a set needs between connections,
+    // and lets go of the user's lock.
     void disconnect();
     // The closing command when a supported set is open, then disconnect.
     HidResult close();
@@ -151,6 +171,7 @@ private:
     bool connected_ = false;
     HidDeviceInfo info_;
     std::shared_ptr<HidDevice> device_;
+    std::unique_ptr<SetLock> userLock_;
     HidCaps caps_{};
     ConnectProbe probe_;
     Settings settings_;

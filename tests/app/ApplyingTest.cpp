@@ -46,7 +46,7 @@ struct Applying : ::testing::Test {
         f.window.postDeviceChange();
         f.window.runFor(1500);
     }
-    void clickApply() { click(690, 345); }
+    void clickApply() { click(test::kApplyButton.x, test::kApplyButton.y); }
     int count(char kind, int command = -1, int payload = -1) { return test::countExchanges(*pedals, kind, command, payload); }
     // After a failed apply: no "Applied!", no UNPLUG screen, Apply still enabled, the set on
     // the calibration it ran on.
@@ -112,7 +112,7 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
     const std::string folder = backupFolder(f.stateHome, f.shown().facts.serialText());
     const CalibrationBlock factory = pedals->block(feature::kAddrFactoryBlock);
     editClutchBeginning();
-    f.window.leftDown(690, 345);  // a press without its release writes nothing
+    f.window.leftDown(test::kApplyButton.x, test::kApplyButton.y);  // a press without its release writes nothing
     EXPECT_TRUE(listBackups(folder).empty());
     f.window.leftUp(100, 100);
     clickApply();
@@ -131,7 +131,7 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
     EXPECT_EQ(beforeApply->firmware, "1.05");
 
     unplugAndReplug();
-    click(690, 195);  // Reset to Factory, from the user calibration just applied
+    click(test::kFactoryButton.x, test::kFactoryButton.y);  // Reset to Factory, from the user calibration just applied
     ASSERT_EQ(listBackups(folder).size(), 2u);
     const auto beforeReset = read(listBackups(folder)[0]);
     ASSERT_TRUE(beforeReset) << error;
@@ -399,7 +399,7 @@ TEST_F(Applying, ResetToFactory) {
     pedals->setManufacturingByte(0x22);
     connect();
     ASSERT_FALSE(f.shown().onFactoryCalibration);
-    click(690, 195);
+    click(test::kFactoryButton.x, test::kFactoryButton.y);
     EXPECT_TRUE(f.window.boxes().empty());
     EXPECT_EQ(pedals->calibrationId(), 0);
     EXPECT_EQ(pedals->manufacturingByte(), 0x62);
@@ -413,7 +413,7 @@ TEST_F(Applying, ResetToFactoryThatDoesNotTake) {
     SimulatedPedalSet::Faults faults;
     faults.idSwitchIgnored = true;
     pedals->setFaults(faults);
-    click(690, 195);
+    click(test::kFactoryButton.x, test::kFactoryButton.y);
     EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to set back Calibration ID to Factory Settings."}));
     EXPECT_EQ(pedals->manufacturingByte(), 0x12);
     EXPECT_NE(f.applyTime(), 0u);
@@ -427,12 +427,12 @@ TEST_F(Applying, Gates) {
     f.window.mouseMove(290, 200, false);
     f.window.leftDown(290, 200);
     f.window.mouseMove(300, 150, true);
-    f.window.leftUp(690, 345);
+    f.window.leftUp(test::kApplyButton.x, test::kApplyButton.y);
     // Press on Apply, release over the factory button.
-    f.window.mouseMove(690, 345, false);
+    f.window.mouseMove(test::kApplyButton.x, test::kApplyButton.y, false);
     f.window.runFor(20);
-    f.window.leftDown(690, 345);
-    f.window.leftUp(690, 195);
+    f.window.leftDown(test::kApplyButton.x, test::kApplyButton.y);
+    f.window.leftUp(test::kFactoryButton.x, test::kFactoryButton.y);
     EXPECT_EQ(f.pressedButton(), -1);
     EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
     // Press and release over Apply drawn disabled: no press, nothing written.
@@ -440,9 +440,9 @@ TEST_F(Applying, Gates) {
     f.window.runFor(20);
     EXPECT_EQ(f.looks().apply, 0);
     EXPECT_EQ(f.window.lastFrame().at(629, 340), rgb(72, 72, 72));
-    f.window.leftDown(690, 345);
+    f.window.leftDown(test::kApplyButton.x, test::kApplyButton.y);
     EXPECT_EQ(f.pressedButton(), -1);
-    f.window.leftUp(690, 345);
+    f.window.leftUp(test::kApplyButton.x, test::kApplyButton.y);
     EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
     EXPECT_TRUE(f.window.boxes().empty());
 }

@@ -255,12 +255,12 @@ void useTheSet(test::DialogFixture& f, HidBackend* hid, SimulatedPedalSet& set, 
         run.positions = f.live().axisPositions;
     }
     f.drag(290, 287, 290, 200);
-    f.click(690, 345);
+    f.click(test::kApplyButton.x, test::kApplyButton.y);
     EXPECT_NE(f.applyTime(), 0u);
     f.window.postDeviceChange();
     f.window.runFor(1500);
     ASSERT_TRUE(f.connected());
-    f.click(690, 195);
+    f.click(test::kFactoryButton.x, test::kFactoryButton.y);
     EXPECT_EQ(set.calibrationId(), 0);
     for (const auto& b : f.window.boxes()) run.boxes.push_back(b.text);
     run.exchanges = set.exchanges();
@@ -462,11 +462,11 @@ TEST_F(Hidraw, UnplugWhileReadingAndInTheMiddleOfAnApply) {
     f.window.runFor(1500);
     ASSERT_TRUE(f.connected());
     f.drag(290, 287, 290, 200);
-    f.window.mouseMove(690, 345, false);
+    f.window.mouseMove(test::kApplyButton.x, test::kApplyButton.y, false);
     f.window.runFor(20);
     bed->setUnplugAfter(node, 6);  // the read before the write (5 transfers), then the write
-    f.window.leftDown(690, 345);
-    f.window.leftUp(690, 345);
+    f.window.leftDown(test::kApplyButton.x, test::kApplyButton.y);
+    f.window.leftUp(test::kApplyButton.x, test::kApplyButton.y);
     ASSERT_FALSE(f.window.boxes().empty());
     EXPECT_EQ(f.window.boxes().back().text, "ERROR: Failed to write calibration data.");
     EXPECT_EQ(f.applyTime(), 0u);

@@ -40,10 +40,10 @@ inline std::vector<std::string> windowDoes(SetAction action, DialogFixture& f, H
         f.window.mouseMove(100, 100, false);
         f.window.runFor(20);
         edited = {f.view().settings.deadZone, f.view().settings.brakeForce};
-        f.click(690, 345);
+        f.click(test::kApplyButton.x, test::kApplyButton.y);
         EXPECT_NE(f.applyTime(), 0u);
     } else if (action == SetAction::FactoryReset) {
-        f.click(690, 195);
+        f.click(test::kFactoryButton.x, test::kFactoryButton.y);
         EXPECT_EQ(set.calibrationId(), 0);
     }
     EXPECT_TRUE(f.window.boxes().empty());

@@ -16,8 +16,14 @@
 #include "platform/HeadlessWindow.h"
 #include "pedalset/FeatureReport.h"
 #include "simulator/SimulatedBackend.h"
+#include "view/Layout.h"
 
 namespace zentrove::test {
+
+// Points on the screen's buttons, from the geometry the view draws and hit-tests them with.
+constexpr Point centreOf(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+constexpr Point kApplyButton = centreOf(layout::buttonRect(layout::kApplyButtonTop));
+constexpr Point kFactoryButton = centreOf(layout::buttonRect(layout::kFactoryButtonTop));
 
 // Every glyph is a solid 5 x 10 block on an advance of 6: ascent 8, descent 2.
 class BlockFont final : public Font {

@@ -137,24 +137,24 @@ TEST_F(Editing, CursorsAndPressTracking) {
     f.window.mouseMove(100, 100, false);  // empty space: the arrow comes back
     EXPECT_EQ(f.window.cursor(), CursorShape::Arrow);
     view->settings.settingsChanged = true;
-    f.window.mouseMove(690, 345, false);
+    f.window.mouseMove(test::kApplyButton.x, test::kApplyButton.y, false);
     EXPECT_EQ(f.window.cursor(), CursorShape::Hand);
     f.window.mouseMove(690, 300, false);
     EXPECT_EQ(f.window.cursor(), CursorShape::Arrow);
-    f.window.mouseMove(690, 345, false);
+    f.window.mouseMove(test::kApplyButton.x, test::kApplyButton.y, false);
     EXPECT_EQ(f.buttonStates()[2], 2);
     f.window.runFor(20);
     EXPECT_EQ(f.pressedButton(), -1);
-    f.window.leftDown(690, 345);
+    f.window.leftDown(test::kApplyButton.x, test::kApplyButton.y);
     EXPECT_EQ(f.pressedButton(), 3);
     EXPECT_EQ(f.buttonStates()[2], 3);
     f.window.mouseMove(690, 190, true);  // onto the factory button, held
     EXPECT_EQ(f.pressedButton(), -2);
     f.window.runFor(20);
     EXPECT_EQ(f.looks().factory, 1);  // state 3, but the press began elsewhere
-    f.window.mouseMove(690, 345, true);      // back: not re-armed
+    f.window.mouseMove(test::kApplyButton.x, test::kApplyButton.y, true);      // back: not re-armed
     EXPECT_EQ(f.pressedButton(), -2);
-    f.window.mouseMove(690, 345, false);
+    f.window.mouseMove(test::kApplyButton.x, test::kApplyButton.y, false);
     EXPECT_EQ(f.pressedButton(), -1);
 }
 
