@@ -151,17 +151,9 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y
         return;
     }
     if (dragging) return;
-    // Acts on the button as the frame draws it: a disabled one does nothing.
-    const ButtonLooks looks = m_view.buttonLooks(frameInputs());
-    if (r == kPressFactory) {
-        if (looks.factory < kNormal) return;
-        resetToFactory();
-    } else if (r == kPressApply) {
-        if (looks.apply < kNormal) return;
-        writeCalibration();
-    } else {
-        return;
-    }
+    if (r == kPressFactory) perform(UserAction::ResetToFactory);
+    else if (r == kPressApply) perform(UserAction::Apply);
+    else return;
     m_mouseFlags = flags;
     updateHover((flags & MK_LBUTTON) != 0, x, y);
 }
@@ -174,20 +166,29 @@ void CVORN_EndUser_CalibrationDlg::updateHover(bool leftDown, int x, int y) {
 
 bool CVORN_EndUser_CalibrationDlg::PreTranslateMessage(int virtualKey) {
     wakeFrames();
-    double step = 0.0;
-    bool vertical = true;
-    switch (virtualKey) {
-        case VK_PRIOR: step = 10.0; break;
-        case VK_NEXT: step = -10.0; break;
-        case VK_LEFT: step = -1.0; vertical = false; break;
-        case VK_UP: step = 1.0; break;
-        case VK_RIGHT: step = 1.0; vertical = false; break;
-        case VK_DOWN: step = -1.0; break;
-        default: return false;
-    }
-    if (m_view.settings.adjustSelected(m_view.selectedDZIndex, step, vertical, m_view.dragRange(frameInputs())))
-        updateHover(false, m_pointerX, m_pointerY);
+    if (const auto action = actionForKey(virtualKey)) perform(*action);
     return false;
+}
+
+void CVORN_EndUser_CalibrationDlg::perform(UserAction action) {
+    // The buttons act as the frame draws them.
+    const ButtonLooks looks = m_view.buttonLooks(frameInputs());
+    switch (action) {
+        case UserAction::Apply:
+            if (looks.apply >= layout::kNormal) writeCalibration();
+            return;
+        case UserAction::ResetToFactory:
+            if (looks.factory >= layout::kNormal) resetToFactory();
+            return;
+        case UserAction::TogglePlug:
+            if (p_.togglePlug) p_.togglePlug();
+            return;
+        default: break;
+    }
+    if (const auto step = stepOf(action);
+        step && m_view.settings.adjustSelected(m_view.selectedDZIndex, step->size, step->vertical,
+                                               m_view.dragRange(frameInputs())))
+        updateHover(false, m_pointerX, m_pointerY);
 }
 
 void CVORN_EndUser_CalibrationDlg::OnDeviceChange() {

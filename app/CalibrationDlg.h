@@ -13,10 +13,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/UserActions.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"
 #include "platform/Clock.h"
@@ -53,6 +55,8 @@ struct DialogPlatform {
     std::string lockDir;
     // The product identity of the supported set (the built-in one unless the user chose another).
     std::uint32_t supportedIdentity = SUPPORTED_VIDPID;
+    // The demo set's plug (UserAction::TogglePlug); none without the demo.
+    std::function<void()> togglePlug;
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
@@ -82,8 +86,10 @@ public:
 private:
     friend struct test::DialogProbe;  // what the tests look at inside (tests/support)
 
-    // Key-down of the arrow and page keys goes to the settings editor; never consumed.
+    // Key-down: the key's action (kKeyBindings); never consumed.
     bool PreTranslateMessage(int virtualKey);
+    // Does what the user asked, when the screen allows it (a disabled button does nothing).
+    void perform(UserAction action);
 
     void connectDevice();
     void readDeviceSettings();

@@ -1,6 +1,6 @@
 #pragma once
 // --demo: a simulated pedal set that is plugged in shortly after start, whose pedals move by
-// themselves, and which F5 unplugs and plugs again.
+// themselves, and which F5 unplugs and plugs again (UserAction::TogglePlug).
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -54,28 +54,6 @@ private:
     std::condition_variable cv_;
     bool stop_ = false;
     std::thread thread_;
-};
-
-// Passes every event on to the dialog, and F5 to the demo.
-class DemoKeys final : public WindowHandler {
-public:
-    DemoKeys(WindowHandler& inner, Demo& demo) : inner_(inner), demo_(demo) {}
-    void OnPaint() override { inner_.OnPaint(); }
-    void OnTimer(int id) override { inner_.OnTimer(id); }
-    void OnMouseMove(std::uint32_t f, int x, int y) override { inner_.OnMouseMove(f, x, y); }
-    void OnLButtonDown(std::uint32_t f, int x, int y) override { inner_.OnLButtonDown(f, x, y); }
-    void OnLButtonUp(std::uint32_t f, int x, int y) override { inner_.OnLButtonUp(f, x, y); }
-    void OnKeyDown(int vk) override {
-        if (vk == VK_F5) demo_.togglePlug();
-        else inner_.OnKeyDown(vk);
-    }
-    void OnDeviceChange() override { inner_.OnDeviceChange(); }
-    void OnClose() override { inner_.OnClose(); }
-    void OnWake() override { inner_.OnWake(); }
-
-private:
-    WindowHandler& inner_;
-    Demo& demo_;
 };
 
 }  // namespace zentrove

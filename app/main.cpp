@@ -59,16 +59,11 @@ public:
         {
             CVORN_EndUser_CalibrationDlg dlg(
                 {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), userStateHome(), userLockFolder(),
-                 identity});
+                 identity, demo ? std::function<void()>([&demo] { demo->togglePlug(); }) : nullptr});
             AppWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();
-            if (demo) {
-                DemoKeys keys(dlg, *demo);
-                window->runModal(keys);
-            } else {
-                window->runModal(dlg);
-            }
+            window->runModal(dlg);
         }
         if (const std::string failure = window->failure(); !failure.empty()) {
             std::fprintf(stderr, "zentrove: %s\n", failure.c_str());

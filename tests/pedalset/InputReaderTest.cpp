@@ -265,9 +265,9 @@ TEST(DemoSet, AppearsAfterStartConnectsAndItsPedalsMove) {
     RecordingDebugSink debug;
     bool paintSetUp = false;
     {
-        CVORN_EndUser_CalibrationDlg dlg({window, clock, demo.backend(), fonts, debug, paintSetUp, nullptr, nullptr, {}, {}});
-        DemoKeys keys(dlg, demo);  // as the program runs the demo: F5 to the demo, the rest to the dialog
-        window.attach(&keys);
+        CVORN_EndUser_CalibrationDlg dlg({window, clock, demo.backend(), fonts, debug, paintSetUp, nullptr, nullptr, {},
+                                          {}, SUPPORTED_VIDPID, [&demo] { demo.togglePlug(); }});
+        window.attach(&dlg);
         dlg.OnInitDialog();
         using Probe = test::DialogProbe;
         window.runFor(1000);

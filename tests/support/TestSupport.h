@@ -89,7 +89,7 @@ struct DialogFixture {
     void start(HidBackend* hid = nullptr, DebugSink* traffic = nullptr) {
         dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
             DialogPlatform{window, clock, hid != nullptr ? *hid : backend, fonts, debug, paintSetUp, traffic, nullptr,
-                           stateHome, lockDir, supportedIdentity});
+                           stateHome, lockDir, supportedIdentity, nullptr});
         window.attach(dlg.get());
         dlg->OnInitDialog();
         window.invalidate();

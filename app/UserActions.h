@@ -1,0 +1,44 @@
+#pragma once
+// What the user can ask of the window, whoever asks: a key (through kKeyBindings), the pointer
+// (a release over the button it was pressed on), or the demo. The dialog performs each in one
+// place (CVORN_EndUser_CalibrationDlg::perform), with the checks that go with it. Dragging a
+// handle or the slider is direct manipulation and stays with the pointer (view/Pointer.cpp).
+#include <optional>
+
+#include "platform/Window.h"
+
+namespace zentrove {
+
+enum class UserAction {
+    Apply,           // write the screen's settings to the set
+    ResetToFactory,  // return the set to its factory calibration
+    StepUp,          // move the selected dead zone's handle one step
+    StepDown,
+    StepLeft,        // move the brake force one step
+    StepRight,
+    PageUp,          // ten steps, for either
+    PageDown,
+    TogglePlug,      // unplug the demo set, or plug it in again
+};
+
+struct KeyBinding {
+    int key;  // a VirtualKey
+    UserAction action;
+};
+// The window's keys; any other key does nothing.
+inline constexpr KeyBinding kKeyBindings[] = {
+    {VK_PRIOR, UserAction::PageUp},    {VK_NEXT, UserAction::PageDown}, {VK_LEFT, UserAction::StepLeft},
+    {VK_UP, UserAction::StepUp},       {VK_RIGHT, UserAction::StepRight}, {VK_DOWN, UserAction::StepDown},
+    {VK_F5, UserAction::TogglePlug},
+};
+std::optional<UserAction> actionForKey(int key);
+
+// A step action's size in key steps and its direction: vertical ones move dead zones,
+// horizontal ones the brake force, page steps either.
+struct Step {
+    double size;
+    bool vertical;
+};
+std::optional<Step> stepOf(UserAction action);
+
+}  // namespace zentrove
