@@ -268,25 +268,40 @@ TEST_F(Applying, AnotherWritersChangeIsShownNotUndone) {
     EXPECT_EQ(view->settings.brakeForce, f.live().brakeForce);  // the slider follows the set again
 }
 
-TEST_F(Applying, VerificationFailureInTheFirstChunk) {
+// A write the set does not take: the first chunk does not read back as written, or the switch
+// to the user calibration is ignored. Each is told, nothing after it is sent, the set runs on
+// what it ran on, the screen keeps the edit and claims no success, and a second try without the
+// fault goes through.
+struct NotTaken {
+    const char* name;
+    bool corruptWriteBack, idSwitchIgnored;
+    const char* message;
+};
+struct ApplyNotTaken : Applying, ::testing::WithParamInterface<NotTaken> {};
+
+TEST_P(ApplyNotTaken, IsToldAndTheEditStaysForASecondTry) {
+    const NotTaken& c = GetParam();
     connect();
     editClutchBeginning();
     const CalibrationBlock asRead = f.session().block();
     SimulatedPedalSet::Faults faults;
-    faults.corruptWriteBack = true;
+    faults.corruptWriteBack = c.corruptWriteBack;
+    faults.idSwitchIgnored = c.idSwitchIgnored;
     pedals->setFaults(faults);
     pedals->clearExchanges();
     clickApply();
-    EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to write calibration data."}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{c.message}));
     EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::Error);
-    EXPECT_EQ(count('S', feature::kCmdSelect, feature::kAddrUserBlockTail), 0);  // 0x67 skipped
-    EXPECT_EQ(count('S', feature::kCmdSetCalibration), 0);
-    EXPECT_EQ(count('O'), 0);  // nothing was applied: no echo
-    EXPECT_EQ(f.session().block(), asRead);
+    if (c.corruptWriteBack) {
+        EXPECT_EQ(count('S', feature::kCmdSelect, feature::kAddrUserBlockTail), 0);  // 0x67 skipped
+        EXPECT_EQ(count('S', feature::kCmdSetCalibration), 0);
+    }
+    EXPECT_EQ(pedals->manufacturingByte(), 0x12);  // unchanged
+    EXPECT_EQ(count('O'), 0);                       // nothing was applied: no echo
+    EXPECT_EQ(f.session().block(), asRead);         // not the factory chunk of a switch's read
     expectNothingClaimsSuccess();
 
-    // The edit is still there, and a second try goes through.
-    EXPECT_EQ(view->settings.deadZone[1], 90 * 256);
+    EXPECT_EQ(view->settings.deadZone[kClutchBeginning], 90 * 256);
     pedals->setFaults({});
     clickApply();
     EXPECT_EQ(texts().size(), 1u);
@@ -295,21 +310,12 @@ TEST_F(Applying, VerificationFailureInTheFirstChunk) {
     EXPECT_TRUE(view->settings.settingsApplied);
 }
 
-TEST_F(Applying, IdSwitchThatDoesNotTake) {
-    connect();
-    editClutchBeginning();
-    const CalibrationBlock asRead = f.session().block();
-    SimulatedPedalSet::Faults faults;
-    faults.idSwitchIgnored = true;
-    pedals->setFaults(faults);
-    pedals->clearExchanges();
-    clickApply();
-    EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to set Calibration ID to User-Setting."}));
-    EXPECT_EQ(pedals->manufacturingByte(), 0x12);  // unchanged
-    EXPECT_EQ(count('O'), 0);
-    EXPECT_EQ(f.session().block(), asRead);  // not the factory chunk of the switch's read
-    expectNothingClaimsSuccess();
-}
+INSTANTIATE_TEST_SUITE_P(Applying, ApplyNotTaken,
+                         ::testing::Values(NotTaken{"FirstChunkNotVerified", true, false,
+                                                    "ERROR: Failed to write calibration data."},
+                                           NotTaken{"SwitchIgnored", false, true,
+                                                    "ERROR: Failed to set Calibration ID to User-Setting."}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Changing only the brake force, applying, unplugging and plugging in again, four times: the
 // set's brake minimum and dead zones stay where they were, and so does what the screen shows.
@@ -394,30 +400,35 @@ TEST_F(Applying, TheEchoByTheOutputReportsLength) {
     }
 }
 
-TEST_F(Applying, ResetToFactory) {
+// Reset to Factory from the user calibration: the set runs on its factory calibration at once
+// and the screen says so; a switch the set ignores is told, the set left as it was.
+struct ResetToFactory : Applying, ::testing::WithParamInterface<bool> {};
+
+TEST_P(ResetToFactory, RunsOnTheFactoryCalibrationOrSaysItDoesNot) {
+    const bool ignored = GetParam();
     pedals->setCalibrationId(1);
     pedals->setManufacturingByte(0x22);
     connect();
     ASSERT_FALSE(f.shown().onFactoryCalibration);
+    SimulatedPedalSet::Faults faults;
+    faults.idSwitchIgnored = ignored;
+    pedals->setFaults(faults);
     click(test::kFactoryButton.x, test::kFactoryButton.y);
-    EXPECT_TRUE(f.window.boxes().empty());
-    EXPECT_EQ(pedals->calibrationId(), 0);
-    EXPECT_EQ(pedals->manufacturingByte(), 0x62);
-    EXPECT_TRUE(f.shown().onFactoryCalibration);
+    if (ignored) {
+        EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to set back Calibration ID to Factory Settings."}));
+        EXPECT_EQ(pedals->calibrationId(), 1);
+        EXPECT_EQ(pedals->manufacturingByte(), 0x22);
+    } else {
+        EXPECT_TRUE(f.window.boxes().empty());
+        EXPECT_EQ(pedals->calibrationId(), 0);
+        EXPECT_EQ(pedals->manufacturingByte(), 0x62);
+        EXPECT_TRUE(f.shown().onFactoryCalibration);
+    }
     EXPECT_NE(f.applyTime(), 0u);
 }
 
-TEST_F(Applying, ResetToFactoryThatDoesNotTake) {
-    pedals->setCalibrationId(1);
-    connect();
-    SimulatedPedalSet::Faults faults;
-    faults.idSwitchIgnored = true;
-    pedals->setFaults(faults);
-    click(test::kFactoryButton.x, test::kFactoryButton.y);
-    EXPECT_EQ(texts(), (std::vector<std::string>{"ERROR: Failed to set back Calibration ID to Factory Settings."}));
-    EXPECT_EQ(pedals->manufacturingByte(), 0x12);
-    EXPECT_NE(f.applyTime(), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(Applying, ResetToFactory, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "SwitchIgnored" : "SwitchTaken"; });
 
 TEST_F(Applying, Gates) {
     connect();
