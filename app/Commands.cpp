@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Backups.h"
+#include "app/CommandSession.h"
 #include "app/SettingsFile.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/FeatureReport.h"
@@ -35,77 +36,6 @@ std::string percent(std::int32_t v) {
 
 // Larger than any settings file a person or this program writes.
 constexpr std::size_t kMaxSettingsBytes = 16384;
-
-// The set's own lock, refused: who holds it, or why it cannot be taken.
-std::string lockRefusal(const HidResult& lock) {
-    if (lock.error() == EWOULDBLOCK) return "the set is in use (" + lock.reason() + ")";
-    return "the set's lock cannot be taken (" + lock.reason() + ")";
-}
-
-// A command's connection: the set's lock, then the same session the window drives, opened and
-// read as the window does at connect and in its settings read, and closed as the window closes.
-class CommandSession {
-public:
-    explicit CommandSession(CommandContext& c) : c_(c), s_({c.hid, c.clock, c.identity, c.traffic, nullptr, {}}) {}
-    // A command that failed closes without telling a failure of the close too.
-    ~CommandSession() { close(false); }
-
-    // `who` names the command in the set's lock; readers share it, a writer holds it alone.
-    bool open(const std::string& who, SetLock::Access access, std::string& error) {
-        const PedalSession::ConnectOutcome o = s_.connect({c_.lockDir, who, access, /*folderRequired=*/true});
-        const std::string refusal =
-            o.userLockInUse ? "the set is in use (" + o.userLockRefusal + ")" : o.userLockRefusal;
-        const std::string& path = s_.device().path;
-        switch (o.result) {
-            case PedalSession::Connected::NotFound:
-                error = "no pedal set " + usbIds(c_.identity) + " found; `zentrove list` shows what is attached";
-                return false;
-            case PedalSession::Connected::Refused:
-                error = !refusal.empty() ? refusal : lockRefusal(o.lock);
-                return false;
-            case PedalSession::Connected::NotOpened:
-                error = o.permissionDenied ? "no permission to open " + printable(path) + ": " + permissionHelp()
-                                           : "cannot open " + printable(path);
-                return false;
-            case PedalSession::Connected::NoFactoryCalibration:
-                if (!o.transport) {
-                    error = transportProblem(o.transport);
-                } else {
-                    char text[96];
-                    std::snprintf(text, sizeof text,
-                                  "the set has no factory calibration written (manufacturing byte 0x%02X)",
-                                  o.manufacturing);
-                    error = text;
-                }
-                return false;
-            case PedalSession::Connected::Yes: break;
-        }
-        HidResult transport = o.transport;
-        if (transport) transport = s_.readSettings();
-        if (!transport) {
-            error = transportProblem(transport);
-            return false;
-        }
-        return true;
-    }
-
-    // The closing command, once; a failure is told on stderr when `tell` (what was done stays done).
-    void close(bool tell = true) {
-        if (closed_) return;
-        closed_ = true;
-        if (const HidResult r = s_.close(); !r && tell)
-            c_.err << "zentrove: the session could not be closed: " << transportProblem(r) << "\n";
-    }
-
-    PedalSession* operator->() { return &s_; }
-    PedalSession& session() { return s_; }
-    const PedalSession& operator*() const { return s_; }
-
-private:
-    CommandContext& c_;
-    PedalSession s_;
-    bool closed_ = false;
-};
 
 int failed(CommandContext& c, const std::string& what) {
     c.err << "zentrove: " << what << "\n";
@@ -188,45 +118,6 @@ int exportSettings(CommandContext& c, const std::string& path) {
     return 0;
 }
 
-// A command's write (pedalset/SetWrite.h), from what the session read at its open: a backup
-// first (none, none written), the demo set's memory kept after; then the close. Empty when done,
-// else the line that says what failed; what the set did not confirm is never told as done.
-// `notHeld` tells a value the set cannot hold.
-std::string commandWrite(CommandContext& c, CommandSession& s, SetWriteRequest r,
-                       const std::function<std::string(const NotHeld&)>& notHeld = {}) {
-    r.basis = s->inUse();
-    r.backUp = [&](std::string& error) {
-        if (saveBackup(backupFolder(c.stateHome, s->facts().serialNumber()), backupOf(*s), error)) return true;
-        error = "no backup could be saved (" + error + "); nothing written";
-        return false;
-    };
-    if (c.keepWritten) r.keep = c.keepWritten;
-    const SetWriteOutcome o = writeToSet(s.session(), r);
-    switch (o.stopped) {
-        case SetWriteOutcome::Stopped::No: break;
-        case SetWriteOutcome::Stopped::NotRead: return transportProblem(o.readFailure) + "; nothing written";
-        case SetWriteOutcome::Stopped::Changed: return "another program changed the set's settings meanwhile; nothing written";
-        case SetWriteOutcome::Stopped::NotHeld: return notHeld ? notHeld(*o.notHeld) : "a value the set cannot hold; nothing written";
-        case SetWriteOutcome::Stopped::NoBackup: return o.why;
-    }
-    if (r.kind == SetWriteRequest::Kind::Factory) {
-        if (!o.returned.switched)
-            return !o.returned.transport ? transportProblem(o.returned.transport) + "; the return is not confirmed"
-                                         : "the calibration id was not switched to factory settings";
-    } else {
-        if (!o.applied.transport) return transportProblem(o.applied.transport) + "; the write is not confirmed";
-        switch (o.applied.result) {
-            case PedalSession::Applied::Done: break;
-            case PedalSession::Applied::NotVerified: return "verification failed: the set holds another block than written";
-            case PedalSession::Applied::NotSwitched: return "the calibration id was not switched to the user setting";
-            case PedalSession::Applied::NoEcho: return "no echo: the set did not confirm the settings";
-        }
-    }
-    if (!o.keptElsewhere) return "the set was written, but " + o.why;
-    s.close();
-    return "";
-}
-
 int importSettings(CommandContext& c, const std::string& path, bool force) {
     std::string text, error;
     if (!readBoundedFile(path, kMaxSettingsBytes, text, error)) return failed(c, error + "; nothing written");
@@ -257,7 +148,7 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
     if (!failure.empty()) return failed(c, failure);
     c.out << "Written and verified; the set runs on it. " << kUnplugToSave << "\n";
     // Where the set's steps are coarser than the file's units, say what it holds.
-    for (const std::size_t i : {1u, 0u, 3u, 5u, 4u})
+    for (const std::size_t i : {kClutchBeginning, kClutchEnd, kBrakeBeginning, kGasBeginning, kGasEnd})
         if (held[i] != file->deadZone[i])
             c.out << "  " << settingsField(i) << " " << file->deadZone[i] << " is held as " << held[i]
                   << ", the nearest step of the set\n";

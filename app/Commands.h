@@ -1,7 +1,7 @@
 #pragma once
 // The commands of `zentrove COMMAND`: they drive the same session with the set as the window
 // (pedalset/PedalSession.h: connect, settings read, apply, return to factory, close), back up
-// before every write, and hold the set's lock while they talk to it.
+// before every write, and hold the set's lock while they talk to it (app/CommandSession.h).
 //
 //   list                 every game controller, whether it is the supported set, whether it
 //                        can be opened and why not (without opening anything)
