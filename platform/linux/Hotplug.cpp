@@ -1,6 +1,5 @@
 #include "platform/Hotplug.h"
 
-#include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -9,18 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/linux/Udev.h"
+
 namespace zentrove {
 namespace {
 
 std::set<std::string> scanHidraw(udev* u) {
     std::set<std::string> found;
-    udev_enumerate* en = udev_enumerate_new(u);
-    if (en == nullptr) return found;
-    udev_enumerate_add_match_subsystem(en, "hidraw");
-    udev_enumerate_scan_devices(en);
-    for (udev_list_entry* e = udev_enumerate_get_list_entry(en); e != nullptr; e = udev_list_entry_get_next(e))
-        found.insert(udev_list_entry_get_name(e));
-    udev_enumerate_unref(en);
+    udevlist::forEachDevice(u, "hidraw", nullptr, [&](udev_device* d) { found.insert(udev_device_get_syspath(d)); });
     return found;
 }
 
