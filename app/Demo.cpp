@@ -70,6 +70,9 @@ void Demo::keepMemory() {
 void Demo::togglePlug() {
     pedals_->setPlugged(!pedals_->plugged());
     window_.postDeviceChange();
+    // The demo's thread sleeps while the set is unplugged.
+    { std::lock_guard lock(mutex_); }
+    cv_.notify_all();
 }
 
 void Demo::pedalsAt(double t, double& clutch, double& brake, double& gas) {
@@ -89,13 +92,20 @@ void Demo::step() {
 
 void Demo::run() {
     std::unique_lock lock(mutex_);
-    // Wakes to plug the set in, then once a second: what the program wrote into the set
-    // survives the program.
+    // Wakes to plug the set in; then, while it is plugged in, once a second, so that what the
+    // program wrote into the set survives the program; while F5 holds it unplugged, not at all.
     while (!stop_) {
         step();
         if (pluggedIn_ && !memoryFile_.empty()) keepMemory();
-        cv_.wait_for(lock, pluggedIn_ ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(20),
-                     [this] { return stop_; });
+        const auto stopped = [this] { return stop_; };
+        if (!pluggedIn_) {
+            const std::uint32_t since = clock_.now() - start_;
+            cv_.wait_for(lock, std::chrono::milliseconds(since < 1500 ? 1500 - since : 1), stopped);
+        } else if (pedals_->plugged()) {
+            cv_.wait_for(lock, std::chrono::milliseconds(1000), stopped);
+        } else {
+            cv_.wait(lock, [this] { return stop_ || pedals_->plugged(); });
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/Presenting.h"
@@ -181,7 +182,9 @@ public:
         while (!ended_) {
             const auto wait = timers_.timeToNext(clock.now());
             SDL_Event e;
-            const int timeout = wait ? static_cast<int>(std::min<std::uint32_t>(*wait, 250)) : 250;
+            // Without a timer due the loop sleeps until an event: another thread's post wakes it.
+            const int timeout =
+                wait ? static_cast<int>(std::min<std::uint32_t>(*wait, std::numeric_limits<int>::max())) : -1;
             if (SDL_WaitEventTimeout(&e, timeout) != 0) {
                 dispatch(handler, e);
                 // Input and window events first; timers only when the queue is empty, as WM_TIMER.

@@ -1,5 +1,7 @@
 #include "platform/Hotplug.h"
 
+#include <dirent.h>
+#include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -8,14 +10,18 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/Udev.h"
-
 namespace zentrove {
 namespace {
 
-std::set<std::string> scanHidraw(udev* u) {
+// The hidraw nodes there are, by name: one directory read, cheap enough to repeat every second
+// (udev's enumeration walks every subsystem's folder to find one).
+std::set<std::string> scanHidraw() {
     std::set<std::string> found;
-    udevlist::forEachDevice(u, "hidraw", nullptr, [&](udev_device* d) { found.insert(udev_device_get_syspath(d)); });
+    DIR* dir = opendir("/sys/class/hidraw");
+    if (dir == nullptr) return found;
+    while (const dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') found.insert(e->d_name);
+    closedir(dir);
     return found;
 }
 
@@ -34,7 +40,14 @@ public:
                     monitor_ = nullptr;
                 }
             }
-            known_ = scanHidraw(udev_);
+            known_ = scanHidraw();
+            // Where udevd runs, its events say when a device comes or goes; only elsewhere
+            // (containers, sandboxes) does the thread wake to rescan.
+            if (monitor_ != nullptr) {
+                udev_queue* queue = udev_queue_new(udev_);
+                eventsCome_ = queue != nullptr && udev_queue_get_udev_is_active(queue) != 0;
+                if (queue != nullptr) udev_queue_unref(queue);
+            }
         }
         thread_ = std::thread([this] { run(); });
     }
@@ -56,7 +69,7 @@ private:
         while (true) {
             pollfd fds[2] = {{stopFd_, POLLIN, 0}, {-1, POLLIN, 0}};
             if (monitor_ != nullptr) fds[1].fd = udev_monitor_get_fd(monitor_);
-            const int n = poll(fds, 2, 1000);
+            const int n = poll(fds, 2, eventsCome_ ? -1 : kRescanMs);
             if (n < 0) continue;
             if (fds[0].revents != 0) return;
             bool changed = false;
@@ -66,7 +79,7 @@ private:
                     changed = true;
                 }
             }
-            std::set<std::string> now = scanHidraw(udev_);
+            std::set<std::string> now = scanHidraw();
             if (now != known_) changed = true;
             known_ = std::move(now);
             if (changed) onChange_();
@@ -78,6 +91,8 @@ private:
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;
     std::set<std::string> known_;
+    bool eventsCome_ = false;
+    static constexpr int kRescanMs = 1000;
     std::thread thread_;
 };
 
