@@ -1,7 +1,8 @@
 #pragma once
 // The window of the dialog and the event loop that drives it, as the dialog sees them.
-// The SDL backend (SdlWindow) and the headless one for tests (HeadlessWindow) both implement
-// Window and deliver events to a WindowHandler on the window thread.
+// The program's window (AppWindow: SDL2 on Linux, Win32 on Windows) and the headless one for
+// tests (HeadlessWindow) implement Window and deliver events to a WindowHandler on the window
+// thread.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/linux/SdlWindow.h"
+#include "platform/AppWindow.h"
 
 #include <SDL.h>
 
@@ -29,7 +29,7 @@ int toVirtualKey(SDL_Scancode sc) {
     }
 }
 
-class SdlWindowImpl final : public SdlWindow {
+class SdlWindowImpl final : public AppWindow {
 public:
     // Frames go through Wayland shared-memory buffers (`shm`), else through a texture of the
     // frame that `renderer` scales to the window's device pixels, else through the window surface.
@@ -355,7 +355,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::create(int clientWidth, int clientHeight, Clock& clock, std::string& error,
+std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, Clock& clock, std::string& error,
                                              int scale) {
     // Keep SDL from turning the desktop compositor off for a small tool window.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -416,11 +416,6 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int clientWidth, int clientHeight, 
         return nullptr;
     }
     return std::make_unique<SdlWindowImpl>(w, std::move(shm), renderer, deviceEvent, clock, scale);
-}
-
-std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, Clock& clock, std::string& error,
-                                             int scale) {
-    return SdlWindow::create(clientWidth, clientHeight, clock, error, scale);
 }
 
 }  // namespace zentrove
