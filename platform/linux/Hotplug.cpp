@@ -14,7 +14,7 @@ namespace zentrove {
 namespace {
 
 // The hidraw nodes there are, by name: one directory read, cheap enough to repeat every second
-// (udev's enumeration walks every subsystem's folder to find one).
+// (udev's enumeration also lists /sys/bus and /sys/class and makes a device of each node).
 std::set<std::string> scanHidraw() {
     std::set<std::string> found;
     DIR* dir = opendir("/sys/class/hidraw");
