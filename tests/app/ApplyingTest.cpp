@@ -242,6 +242,27 @@ TEST(WindowLock, TheWindowTalksToTheSetOnlyOnceItHoldsItsLocks) {
     std::filesystem::remove_all(runDir);
 }
 
+// A lock folder that cannot be used: the window connects and shows the set, and a write says why
+// nothing is written, and writes nothing.
+TEST(WindowLock, WithoutAUsableLockFolderTheWindowWritesNothing) {
+    const auto file = std::filesystem::temp_directory_path() / ("zentrove-no-lock-folder-" + std::to_string(getpid()));
+    std::ofstream(file) << "x";
+    test::DialogFixture f;
+    auto pedals = f.plugPedals();
+    f.lockDir = file.string();
+    ASSERT_TRUE(f.connect());
+    f.drag(290, 287, 290, 200);
+    f.window.mouseMove(100, 100, false);
+    pedals->clearExchanges();
+    f.click(test::kApplyButton.x, test::kApplyButton.y);
+    ASSERT_EQ(f.window.boxes().size(), 1u);
+    EXPECT_EQ(f.window.boxes()[0].text.rfind("Nothing was written: ", 0), 0u) << f.window.boxes()[0].text;
+    EXPECT_TRUE(pedals->exchanges().empty());
+    EXPECT_EQ(pedals->calibrationId(), 0);
+    f.dlg.reset();
+    std::filesystem::remove(file);
+}
+
 // Another program wrote to the set while the window was connected (one that takes no lock): an
 // Apply that changed only the brake force writes nothing, and the screen takes the set's values.
 TEST_F(Applying, AnotherWritersChangeIsShownNotUndone) {

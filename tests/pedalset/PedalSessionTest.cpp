@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/Commands.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"
+#include "platform/SetLock.h"
 #include "support/CommandRig.h"
 #include "support/SameAction.h"
 #include "support/TestSupport.h"
@@ -117,6 +119,56 @@ TEST(SessionUnplug, AReturnToFactoryWithoutItsReadIsNotDone) {
     EXPECT_FALSE(reset.switched);
     EXPECT_EQ(reset.transport.error(), ENODEV);
     session.close();
+}
+
+// The user's lock at the connection. Another holder refuses it, whatever the policy, before
+// any exchange. A lock folder that cannot be used (here a file in its place) refuses it for a
+// command (folderRequired); the window goes on without the user's lock and is told why. The lock
+// is let go at the disconnect.
+TEST(SessionLocking, TheUsersLockAndWhereItsFolderCannotBeUsed) {
+    const auto dir = std::filesystem::temp_directory_path() / ("zentrove-locking-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    const std::string usable = (dir / "locks").string();
+    const std::string notAFolder = (dir / "file").string();
+    std::ofstream(notAFolder) << "x";
+    struct Case {
+        const char* name;
+        std::string folder;
+        bool folderRequired, heldElsewhere;
+        PedalSession::Connected result;
+        bool refusedInUse, refusalTold, problemTold;
+    };
+    const Case cases[] = {
+        {"usable", usable, true, false, PedalSession::Connected::Yes, false, false, false},
+        {"held by another", usable, false, true, PedalSession::Connected::Refused, true, true, false},
+        {"unusable, required", notAFolder, true, false, PedalSession::Connected::Refused, false, true, false},
+        {"unusable, not required", notAFolder, false, false, PedalSession::Connected::Yes, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        SimulatedBackend backend;
+        auto set = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals0");
+        std::optional<SetLock::Result> other;
+        if (c.heldElsewhere) other = SetLock::acquire(usable, "sim:/pedals0", "zentrove import");
+        PedalSession session({backend, clock, SUPPORTED_VIDPID, nullptr, nullptr, {}});
+        const auto o = session.connect({c.folder, "the test", SetLock::Access::Write, c.folderRequired});
+        EXPECT_EQ(o.result, c.result);
+        EXPECT_EQ(o.userLockInUse, c.refusedInUse);
+        EXPECT_EQ(!o.userLockRefusal.empty(), c.refusalTold) << o.userLockRefusal;
+        EXPECT_EQ(!o.userLockProblem.empty(), c.problemTold) << o.userLockProblem;
+        if (c.result == PedalSession::Connected::Refused) {
+            EXPECT_TRUE(set->exchanges().empty());
+        }
+        if (c.name == std::string("usable")) {
+            EXPECT_TRUE(SetLock::acquire(usable, "sim:/pedals0", "zentrove import").inUse);
+            session.close();
+            EXPECT_NE(SetLock::acquire(usable, "sim:/pedals0", "zentrove import").lock, nullptr);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The one write: where it stops, nothing is written and no step after it runs; the backup comes
