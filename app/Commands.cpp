@@ -76,9 +76,7 @@ int info(CommandContext& c, bool asJson) {
         j["firmware"] = facts.firmware();
         j["serial"] = facts.serialNumber();
         j["calibration"] = onFactory ? "factory" : "user";
-        j["deadZones"] = {{"clutch", {{"beginning", dz[kClutchBeginning]}, {"end", dz[kClutchEnd]}}},
-                          {"brake", {{"beginning", dz[kBrakeBeginning]}}},
-                          {"gas", {{"beginning", dz[kGasBeginning]}, {"end", dz[kGasEnd]}}}};
+        j["deadZones"] = deadZonesJson(dz);
         if (live) {
             j["brakeForce"] = live->brakeForce;
             j["positions"] = {{"clutch", live->axisPositions[0]}, {"brake", live->axisPositions[1]}, {"gas", live->axisPositions[2]}};

@@ -10,14 +10,18 @@ namespace zentrove {
 
 using json = nlohmann::ordered_json;
 
+json deadZonesJson(const DeadZones& dz) {
+    return {{"clutch", {{"beginning", dz[kClutchBeginning]}, {"end", dz[kClutchEnd]}}},
+            {"brake", {{"beginning", dz[kBrakeBeginning]}}},
+            {"gas", {{"beginning", dz[kGasBeginning]}, {"end", dz[kGasEnd]}}}};
+}
+
 std::string formatSettingsFile(const SettingsFile& f) {
     json j;
     j["format"] = "zentrove-settings";
     j["version"] = 1;
     j["serial"] = f.serial;
-    j["deadZones"] = {{"clutch", {{"beginning", f.deadZone[kClutchBeginning]}, {"end", f.deadZone[kClutchEnd]}}},
-                      {"brake", {{"beginning", f.deadZone[kBrakeBeginning]}}},
-                      {"gas", {{"beginning", f.deadZone[kGasBeginning]}, {"end", f.deadZone[kGasEnd]}}}};
+    j["deadZones"] = deadZonesJson(f.deadZone);
     j["brakeForce"] = f.brakeForce;
     return j.dump(2) + "\n";
 }

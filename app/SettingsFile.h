@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "pedalset/DeadZones.h"
 
 namespace zentrove {
@@ -28,6 +30,8 @@ std::string formatSettingsFile(const SettingsFile& settings);
 // know are ignored and named in `warnings`, when given.
 std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string& error,
                                               std::vector<std::string>* warnings = nullptr);
+// The dead zones as the file's "deadZones" object holds them (`zentrove info --json` too).
+nlohmann::ordered_json deadZonesJson(const DeadZones& deadZone);
 // The settings file's name of a dead zone ("deadZones.clutch.beginning").
 std::string settingsField(std::size_t slot);
 

@@ -35,10 +35,8 @@ SetWriteOutcome writeToSet(PedalSession& session, const SetWriteRequest& r) {
         out.stopped = SetWriteOutcome::Stopped::NoBackup;
         return out;
     }
-    bool confirmed = false;
     if (r.kind == SetWriteRequest::Kind::Factory) {
         out.returned = session.returnToFactory();
-        confirmed = out.returned.switched;
     } else {
         // The echo carries the latest input report.
         session.waitForReport();
@@ -52,9 +50,8 @@ SetWriteOutcome writeToSet(PedalSession& session, const SetWriteRequest& r) {
             deadZone = deriveSettings(block, limits.factoryBrakeScale).deadZone;
         }
         out.applied = session.apply(block, deadZone, r.switched);
-        confirmed = out.applied.result == PedalSession::Applied::Done && out.applied.transport;
     }
-    if (confirmed && r.keep) out.keptElsewhere = r.keep(out.why);
+    if (r.keep && out.done(r.kind)) out.keptElsewhere = r.keep(out.why);
     return out;
 }
 

@@ -24,10 +24,7 @@ TEST(Soak, HundredAppliesWithFaults) {
     auto applyOnce = [&](int i) {
         f.view().settings.deadZone[static_cast<std::size_t>(1 + 2 * (i % 3))] = 1000 + 10 * i;
         f.view().settings.settingsChanged = true;
-        f.window.mouseMove(test::kApplyButton.x, test::kApplyButton.y, false);
-        f.window.runFor(20);
-        f.window.leftDown(test::kApplyButton.x, test::kApplyButton.y);
-        f.window.leftUp(test::kApplyButton.x, test::kApplyButton.y);
+        f.click(test::kApplyButton.x, test::kApplyButton.y);
         // Unplug and plug again, as the screen asks.
         pedals->setFaults({});
         pedals->setPlugged(false);
