@@ -52,6 +52,37 @@ void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, st
     }
 }
 
+ShownFrame::Upload ShownFrame::plan(const Raster& frame, const std::vector<Rect>* changed) const {
+    Upload u;
+    if (frame.empty()) return u;
+    const bool sameSize = kept_.width == frame.width && kept_.height == frame.height;
+    if (exposed_ || !sameSize || (changed == nullptr && stale_)) {
+        u.rects.push_back({0, 0, frame.width, frame.height});
+        u.whole = true;
+        return u;
+    }
+    if (changed != nullptr) {
+        u.keep = false;
+        for (const Rect& r : *changed) {
+            const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, frame.width),
+                         std::min(r.bottom, frame.height)};
+            if (c.left < c.right && c.top < c.bottom) u.rects.push_back(c);
+        }
+        return u;
+    }
+    for (const RowBand& b : changedRows(kept_, frame)) u.rects.push_back({0, b.top, frame.width, b.bottom});
+    return u;
+}
+
+void ShownFrame::shown(const Raster& frame, const Upload& u) {
+    exposed_ = false;
+    stale_ = !u.keep;
+    if (!u.keep) return;
+    if (u.whole) kept_ = frame;
+    else
+        for (const Rect& r : u.rects) copyArea(frame, r, kept_);
+}
+
 int chooseScale(int requested, int desktopScale, float dpi, int displayWidth, int displayHeight, int width,
                 int height) {
     if (requested >= 1) return requested;

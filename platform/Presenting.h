@@ -28,6 +28,31 @@ void copyArea(const Raster& from, const Rect& area, Raster& to);
 // times larger, at the surface's origin scaled alike.
 void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, std::size_t pitch, int scale);
 
+// What a window shows, kept so that a new frame uploads only what it changes.
+class ShownFrame {
+public:
+    struct Upload {
+        std::vector<Rect> rects;  // in frame units, inside the frame
+        bool whole = false;       // all of the frame
+        bool keep = true;         // the kept copy is brought up to date
+    };
+    // The next frame goes up whole (an exposure, a new buffer or scale).
+    void expose() { exposed_ = true; }
+    bool exposed() const { return exposed_; }
+    // What of `frame` to upload: all of it when what is shown is not known (after an exposure,
+    // at a new size, or after frames that were not kept, for a caller that does not say what
+    // changed); the rectangles `changed` of a caller that knows them (the copy is then not kept:
+    // comparing would cost what knowing saves); else the rows that differ from the kept copy.
+    Upload plan(const Raster& frame, const std::vector<Rect>* changed) const;
+    // `u` of `frame` is on screen.
+    void shown(const Raster& frame, const Upload& u);
+
+private:
+    Raster kept_;
+    bool stale_ = false;
+    bool exposed_ = true;
+};
+
 // The whole scale factor of the window: `requested` when given (1 or more); otherwise the
 // desktop's own scale when it sets one, else the display's density in steps of 96 dpi; never
 // larger than fits the display, never below 1.

@@ -11,7 +11,7 @@
 
 #include "platform/Presenting.h"
 #include "platform/TimerQueue.h"
-#include "platform/linux/WaylandShm.h"
+#include "platform/linux/WaylandWindow.h"
 
 namespace zentrove {
 namespace {
@@ -31,11 +31,10 @@ int toVirtualKey(SDL_Scancode sc) {
 
 class SdlWindowImpl final : public AppWindow {
 public:
-    // Frames go through Wayland shared-memory buffers (`shm`), else through a texture of the
-    // frame that `renderer` scales to the window's device pixels, else through the window surface.
-    SdlWindowImpl(SDL_Window* w, std::unique_ptr<WaylandShm> shm, SDL_Renderer* renderer, Uint32 deviceEvent,
-                  Clock& clock, int scale)
-        : window_(w), shm_(std::move(shm)), renderer_(renderer), deviceEvent_(deviceEvent), clock_(&clock),
+    // Frames go through a texture of the frame that `renderer` scales to the window's device
+    // pixels, else through the window surface.
+    SdlWindowImpl(SDL_Window* w, SDL_Renderer* renderer, Uint32 deviceEvent, Clock& clock, int scale)
+        : window_(w), renderer_(renderer), deviceEvent_(deviceEvent), clock_(&clock),
           scale_(scale) {
         cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENS);
@@ -48,7 +47,6 @@ public:
         if (iconSurface_ != nullptr) SDL_FreeSurface(iconSurface_);
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-        shm_.reset();
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -98,35 +96,13 @@ public:
         return {x, y};
     }
 
-    // Uploads only the rows that changed since the last frame shown; everything after an
-    // exposure. An unchanged frame costs no upload at all.
-    void present(const Raster& frame) override {
-        if (frame.empty()) return;
-        std::vector<RowBand> bands =
-            exposed_ || shownStale_ || shown_.width != frame.width || shown_.height != frame.height
-                ? std::vector<RowBand>{{0, frame.height}}
-                : changedRows(shown_, frame);
-        std::vector<Rect> rects;
-        for (const RowBand& b : bands) rects.push_back({0, b.top, frame.width, b.bottom});
-        upload(frame, rects);
-    }
-
-    // The caller knows where the frame changed: nothing else is compared or uploaded.
-    // The copy kept for comparing is not brought up to date here: the next whole frame is
-    // uploaded whole instead, which is rare while only the pedals move.
-    void presentChanged(const Raster& frame, const std::vector<Rect>& changed) override {
-        if (frame.empty()) return;
-        if (exposed_ || shown_.width != frame.width || shown_.height != frame.height) {
-            present(frame);
-            return;
-        }
-        upload(frame, changed, false);
-    }
+    void present(const Raster& frame) override { show(frame, nullptr); }
+    void presentChanged(const Raster& frame, const std::vector<Rect>& changed) override { show(frame, &changed); }
 
     std::string failure() const override { return failure_; }
 
     void drawIcon(const Raster& icon, int x, int y) override {
-        if (shm_ != nullptr || renderer_ != nullptr) return;  // a compositor's window shows no minimised content
+        if (renderer_ != nullptr) return;  // a compositor's window shows no minimised content
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (target == nullptr || icon.empty()) return;
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color*>(icon.pixels.data()),
@@ -137,11 +113,11 @@ public:
         SDL_BlitScaled(src, nullptr, target, &dst);
         SDL_FreeSurface(src);
         SDL_UpdateWindowSurface(window_);
-        exposed_ = true;
+        shown_.expose();
     }
 
     void invalidate() override {
-        exposed_ = true;
+        shown_.expose();
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = SDL_WINDOWEVENT_EXPOSED;
@@ -158,7 +134,7 @@ public:
         const std::string t(text), c(caption);
         const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : 0;
         SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_);
-        exposed_ = true;
+        shown_.expose();
     }
 
     void postDeviceChange() override {
@@ -197,30 +173,17 @@ public:
     }
 
 private:
-    // `rects` of the frame (in frame units) to the window, and, `remember`ing, what is shown.
-    void upload(const Raster& frame, const std::vector<Rect>& rects, bool remember = true) {
-        std::vector<Rect> clipped;
-        for (const Rect& r : rects) {
-            const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, frame.width),
-                         std::min(r.bottom, frame.height)};
-            if (c.left < c.right && c.top < c.bottom) clipped.push_back(c);
-        }
-        if (clipped.empty() && !exposed_) return;
-        const bool shown = shm_ != nullptr        ? shm_->present(frame, clipped, exposed_)
-                           : renderer_ != nullptr ? toTexture(frame, clipped)
-                                                  : toSurface(frame, clipped);
-        if (!shown) {
+    // Uploads only what changed since the last frame shown; everything after an exposure.
+    void show(const Raster& frame, const std::vector<Rect>* changed) {
+        const ShownFrame::Upload u = shown_.plan(frame, changed);
+        if (u.rects.empty()) return;
+        if (!(renderer_ != nullptr ? toTexture(frame, u) : toSurface(frame, u.rects))) {
             // A window that cannot show its frames is of no use: the loop ends and says why.
-            failure_ = "cannot show the window's frames: " + (shm_ != nullptr ? shm_->error() : std::string(SDL_GetError()));
+            failure_ = std::string("cannot show the window's frames: ") + SDL_GetError();
             ended_ = true;
             return;
         }
-        exposed_ = false;
-        shownStale_ = !remember;
-        if (!remember) return;
-        if (shown_.width != frame.width || shown_.height != frame.height) shown_ = frame;
-        else
-            for (const Rect& r : clipped) copyArea(frame, r, shown_);
+        shown_.shown(frame, u);
     }
 
     bool toSurface(const Raster& frame, const std::vector<Rect>& rects) {
@@ -244,7 +207,8 @@ private:
 
     // The frame's texture, scaled by whole pixels to the window's drawable (on a scale-2 output,
     // each frame pixel is 2 x 2 device pixels).
-    bool toTexture(const Raster& frame, const std::vector<Rect>& rects) {
+    bool toTexture(const Raster& frame, const ShownFrame::Upload& u) {
+        bool fresh = false;
         if (texture_ == nullptr || textureW_ != frame.width || textureH_ != frame.height) {
             if (texture_ != nullptr) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
@@ -253,10 +217,10 @@ private:
             SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
             textureW_ = frame.width;
             textureH_ = frame.height;
-            exposed_ = true;
+            fresh = true;
         }
         const std::vector<Rect> all{{0, 0, frame.width, frame.height}};
-        for (const Rect& r : exposed_ ? all : rects) {
+        for (const Rect& r : fresh ? all : u.rects) {
             const SDL_Rect area{r.left, r.top, r.width(), r.height()};
             if (SDL_UpdateTexture(texture_, &area, &frame.pixels[static_cast<std::size_t>(r.top * frame.width + r.left)],
                                   frame.width * static_cast<int>(sizeof(Color))) != 0)
@@ -310,7 +274,7 @@ private:
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    exposed_ = true;
+                    shown_.expose();
                     h.OnPaint();
                 }
                 break;
@@ -334,7 +298,6 @@ private:
     }
 
     SDL_Window* window_;
-    std::unique_ptr<WaylandShm> shm_;
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
@@ -346,9 +309,7 @@ private:
     std::string title_;
     Raster icon_;
     SDL_Surface* iconSurface_ = nullptr;
-    Raster shown_;
-    bool shownStale_ = false;  // frames went up without it (presentChanged)
-    bool exposed_ = true;
+    ShownFrame shown_;
     bool ended_ = false;
     std::array<SDL_Cursor*, 4> cursors_{};
 };
@@ -357,6 +318,17 @@ private:
 
 std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, Clock& clock, std::string& error,
                                              int scale) {
+    // Where SDL would choose Wayland (asked for, or no X display), the window is our own: SDL 2
+    // loads an OpenGL stack for every Wayland window, which costs more memory and start-up time
+    // than the rest of the program. SDL_FRAMEBUFFER_ACCELERATION in the environment asks for
+    // SDL's own window.
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const bool wayland = requested != nullptr ? std::strcmp(requested, "wayland") == 0 : x11 == nullptr || *x11 == '\0';
+    if (wayland && std::getenv("SDL_FRAMEBUFFER_ACCELERATION") == nullptr) {
+        std::string unused;
+        if (auto own = createWaylandWindow(clientWidth, clientHeight, clock, unused, scale)) return own;
+    }
     // Keep SDL from turning the desktop compositor off for a small tool window.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Moves and releases outside the window must not reach the dialog while a button is held:
@@ -377,10 +349,9 @@ std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, 
     }
     // How frames reach the screen. The frame is drawn in software: on X11 the plain window
     // framebuffer (shared memory) shows it without loading a GL stack and its threads. SDL 2.26
-    // has no such framebuffer on Wayland, whose outputs may also have a scale: there the frame
-    // goes to the compositor in shared-memory buffers of our own, scaled by whole device pixels,
-    // or, without wl_shm, as a texture that a renderer scales. An SDL_FRAMEBUFFER_ACCELERATION in
-    // the environment wins, through SDL's own window framebuffer.
+    // has no such framebuffer on Wayland, whose outputs may also have a scale: there, where our
+    // own window could not be made, the frame is a texture that a renderer scales. An
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment wins, through SDL's own window framebuffer.
     const bool userChoice = std::getenv("SDL_FRAMEBUFFER_ACCELERATION") != nullptr;
     const bool useSurface = userChoice || driver == "x11";
     if (useSurface && !userChoice) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -400,22 +371,20 @@ std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, 
     SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth * scale,
                                      clientHeight * scale, flags);
     SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<WaylandShm> shm = w != nullptr && !useSurface ? WaylandShm::create(w) : nullptr;
     std::string fault;
     if (w == nullptr || deviceEvent == static_cast<Uint32>(-1)) fault = "cannot create the window: ";
     else if (useSurface && SDL_GetWindowSurface(w) == nullptr) fault = "cannot show the window's frames: ";
-    else if (!useSurface && shm == nullptr && (renderer = SDL_CreateRenderer(w, -1, 0)) == nullptr)
+    else if (!useSurface && (renderer = SDL_CreateRenderer(w, -1, 0)) == nullptr)
         fault = "cannot show the window's frames: ";
     if (!fault.empty()) {
         const std::string why = *SDL_GetError() != '\0' ? SDL_GetError() : "the video driver gave no reason";
         error = fault + why + " (video driver " + driver +
                 (userChoice ? ", SDL_FRAMEBUFFER_ACCELERATION=" + std::string(std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) : "") + ")";
-        shm.reset();
         if (w != nullptr) SDL_DestroyWindow(w);
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<SdlWindowImpl>(w, std::move(shm), renderer, deviceEvent, clock, scale);
+    return std::make_unique<SdlWindowImpl>(w, renderer, deviceEvent, clock, scale);
 }
 
 }  // namespace zentrove

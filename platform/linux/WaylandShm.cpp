@@ -1,7 +1,5 @@
 #include "platform/linux/WaylandShm.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -26,8 +24,7 @@ struct Buffer {
 
 class Shm final : public WaylandShm {
 public:
-    Shm(SDL_Window* window, wl_display* display, wl_surface* surface)
-        : window_(window), display_(display), surface_(surface) {
+    Shm(wl_display* display, wl_surface* surface) : display_(display), surface_(surface) {
         buffers_.reserve(kMostBuffers);
     }
     ~Shm() override {
@@ -37,7 +34,7 @@ public:
         if (queue_ != nullptr) wl_event_queue_destroy(queue_);
     }
 
-    // The globals on a queue of our own, so that SDL's dispatching never runs our listeners.
+    // The globals and the buffers' releases on a queue of our own, dispatched here only.
     bool bind() {
         queue_ = wl_display_create_queue(display_);
         wl_display* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
@@ -56,11 +53,10 @@ public:
         return shm_ != nullptr;
     }
 
-    bool present(const Raster& frame, const std::vector<Rect>& changed, bool whole) override {
+    bool present(const Raster& frame, const std::vector<Rect>& changed, bool whole, int pixels,
+                 int bufferScale) override {
         if (frame.empty()) return true;
-        int w = 0, h = 0;
-        SDL_GetWindowSizeInPixels(window_, &w, &h);
-        const int k = std::max(1, std::min(w / frame.width, h / frame.height));
+        const int k = std::max(1, pixels);
         if (k != scale_ || frame.width != width_ || frame.height != height_) {
             for (Buffer& b : buffers_) release(b);
             buffers_.clear();
@@ -76,11 +72,17 @@ public:
                 b.stale.clear();
             }
         }
-        Buffer* target = nullptr;
-        for (Buffer& b : buffers_)
-            if (!b.busy) target = &b;
+        Buffer* target = free();
+        // All held: the compositor gives one back once it has a newer one, which it has. No
+        // frame is dropped, so the last one is always what stays on screen.
+        while (target == nullptr && buffers_.size() >= kMostBuffers) {
+            if (wl_display_dispatch_queue(display_, queue_) < 0) {
+                error_ = std::string("the compositor's connection: ") + std::strerror(errno);
+                return false;
+            }
+            target = free();
+        }
         if (target == nullptr) {
-            if (buffers_.size() >= kMostBuffers) return true;  // all held: the next frame carries this one's changes
             buffers_.emplace_back();
             if (!allocate(buffers_.back())) return false;
             target = &buffers_.back();
@@ -89,7 +91,7 @@ public:
         const std::vector<Rect> all{{0, 0, width_, height_}};
         const std::vector<Rect>& rects = target->whole ? all : target->stale;
         for (const Rect& r : rects) copyScaled(frame, r, target->pixels, pitch, scale_);
-        wl_surface_set_buffer_scale(surface_, scale_);
+        wl_surface_set_buffer_scale(surface_, std::max(1, bufferScale));
         wl_surface_attach(surface_, target->buffer, 0, 0);
         for (const Rect& r : rects)
             wl_surface_damage_buffer(surface_, r.left * scale_, r.top * scale_, r.width() * scale_, r.height() * scale_);
@@ -104,6 +106,12 @@ public:
     std::string error() const override { return error_; }
 
 private:
+    Buffer* free() {
+        for (Buffer& b : buffers_)
+            if (!b.busy) return &b;
+        return nullptr;
+    }
+
     bool allocate(Buffer& b) {
         const int stride = width_ * scale_ * 4;
         b.size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height_ * scale_);
@@ -136,7 +144,6 @@ private:
         b.pixels = nullptr;
     }
 
-    SDL_Window* window_;
     wl_display* display_;
     wl_surface* surface_;
     wl_event_queue* queue_ = nullptr;
@@ -151,11 +158,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WaylandShm> WaylandShm::create(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
-    auto shm = std::make_unique<Shm>(window, info.info.wl.display, info.info.wl.surface);
+std::unique_ptr<WaylandShm> WaylandShm::create(wl_display* display, wl_surface* surface) {
+    auto shm = std::make_unique<Shm>(display, surface);
     if (!shm->bind()) return nullptr;
     return shm;
 }

@@ -1,26 +1,28 @@
 #pragma once
-// Frames to a Wayland window through shared-memory buffers attached to SDL's own wl_surface:
-// what SDL 2.26 lacks on Wayland (a software window framebuffer). Only the rectangles that
-// changed are copied and damaged; the frame is scaled by whole device pixels to the window's
-// drawable, so a scale-2 output shows every frame pixel as 2 x 2 device pixels.
+// Frames to a Wayland surface through shared-memory buffers. Only the rectangles that changed are
+// copied and damaged; every frame pixel is a block of whole device pixels, so a scale-2 output
+// shows it as 2 x 2 device pixels.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Raster.h"
 
-struct SDL_Window;
+struct wl_display;
+struct wl_surface;
 
 namespace zentrove {
 
 class WaylandShm {
 public:
-    // Null when the window is not a Wayland one, or the compositor offers no wl_shm.
-    static std::unique_ptr<WaylandShm> create(SDL_Window* window);
+    // Null when the compositor offers no wl_shm.
+    static std::unique_ptr<WaylandShm> create(wl_display* display, wl_surface* surface);
     virtual ~WaylandShm() = default;
     // Shows `frame`, which differs from the last one shown only inside `changed` (all of it
-    // when `whole`). False, with error(), when no buffer could be made.
-    virtual bool present(const Raster& frame, const std::vector<Rect>& changed, bool whole) = 0;
+    // when `whole`), each frame pixel `pixels` x `pixels` buffer pixels in a buffer of scale
+    // `bufferScale`. False, with error(), when no buffer could be made.
+    virtual bool present(const Raster& frame, const std::vector<Rect>& changed, bool whole, int pixels,
+                         int bufferScale) = 0;
     virtual std::string error() const = 0;
 };
 

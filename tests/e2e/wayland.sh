@@ -34,13 +34,15 @@ run_program() {  # run_program LOG: --demo on Wayland
     XDG_STATE_HOME=$work/state SDL_VIDEODRIVER=wayland "$bin" --demo 2>"$1" &
     pid=$!
 }
-# The window's client rectangle in the compositor's logical units: "x y w h".
+# The window's client rectangle in the compositor's logical units: "x y w h" (inside the title bar
+# and border that the compositor draws).
 window_rect() {
     swaymsg -t get_tree -r | python3 -c '
 import json, sys
 def walk(n):
     if str(n.get("name") or "").startswith("Zentrove - September 25, 2019 (version 2.15)"):
-        r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"]); sys.exit()
+        r, c = n["rect"], n["window_rect"]
+        print(r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]); sys.exit()
     for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
 walk(json.load(sys.stdin))'
 }

@@ -25,6 +25,35 @@ TEST(Presenting, OnlyChangedRowsAreUploaded) {
     EXPECT_TRUE(changedRows(frame, Raster()).empty());
 }
 
+// What goes up after each kind of frame: all of it until what is shown is known, then only changes.
+TEST(Presenting, ShownFramePlansWhatToUpload) {
+    ShownFrame shown;
+    Raster frame(20, 100, rgb(1, 2, 3));
+    const std::vector<Rect> all{{0, 0, 20, 100}};
+    auto put = [&](const std::vector<Rect>* changed) {
+        const ShownFrame::Upload u = shown.plan(frame, changed);
+        shown.shown(frame, u);
+        return u.rects;
+    };
+    EXPECT_EQ(put(nullptr), all);  // the first frame
+    EXPECT_TRUE(put(nullptr).empty());
+    frame.at(3, 40) = rgb(9, 9, 9);
+    EXPECT_EQ(put(nullptr), (std::vector<Rect>{{0, 40, 20, 41}}));
+    // A caller that knows: its rectangles, clipped to the frame; the copy is not kept ...
+    frame.at(3, 50) = rgb(9, 9, 9);
+    const std::vector<Rect> changed{{3, 50, 4, 51}, {-5, 95, 30, 120}, {25, 0, 30, 5}};
+    EXPECT_EQ(put(&changed), (std::vector<Rect>{{3, 50, 4, 51}, {0, 95, 20, 100}}));
+    // ... so the next frame of a caller that does not know goes up whole, and then by rows again.
+    EXPECT_EQ(put(nullptr), all);
+    frame.at(3, 60) = rgb(9, 9, 9);
+    EXPECT_EQ(put(nullptr), (std::vector<Rect>{{0, 60, 20, 61}}));
+    shown.expose();
+    EXPECT_EQ(put(&changed), all);  // after an exposure, whatever the caller knows
+    frame = Raster(30, 10);
+    EXPECT_EQ(put(nullptr), (std::vector<Rect>{{0, 0, 30, 10}}));  // another size
+    EXPECT_TRUE(shown.plan(Raster(), nullptr).rects.empty());
+}
+
 TEST(Presenting, ScaledCopyMakesEveryPixelABlock) {
     Raster frame(3, 4);
     for (int y = 0; y < 4; ++y)
