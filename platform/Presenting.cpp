@@ -30,6 +30,9 @@ void copyArea(const Raster& from, const Rect& area, Raster& to) {
         std::copy_n(from.pixels.begin() + y * from.width + left, right - left, to.pixels.begin() + y * from.width + left);
 }
 
+// The byte a 32-bit surface does not use for colour, set: some compositors read it as alpha.
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
 void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, std::size_t pitch, int scale) {
     const int top = std::max(area.top, 0), bottom = std::min(area.bottom, frame.height);
     const int left = std::max(area.left, 0), right = std::min(area.right, frame.width);
@@ -40,12 +43,8 @@ void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, st
     for (int y = top; y < bottom; ++y) {
         const Color* src = &frame.pixels[static_cast<std::size_t>(y) * w + x0];
         auto* first = reinterpret_cast<std::uint32_t*>(surface + static_cast<std::size_t>(y) * s * pitch) + x0 * s;
-        if (s == 1) {
-            std::memcpy(first, src, n * sizeof(Color));
-            continue;
-        }
         for (std::size_t x = 0; x < n; ++x)
-            for (std::size_t k = 0; k < s; ++k) first[x * s + k] = src[x];
+            for (std::size_t k = 0; k < s; ++k) first[x * s + k] = kOpaque | src[x];
         for (std::size_t r = 1; r < s; ++r)
             std::memcpy(surface + (static_cast<std::size_t>(y) * s + r) * pitch + x0 * s * sizeof(Color), first,
                         n * s * sizeof(Color));

@@ -24,8 +24,8 @@ std::vector<RowBand> changedRows(const Raster& shown, const Raster& frame, int m
 // Copies `area` of `from` into `to`, a raster of the same size (the frame kept as shown).
 void copyArea(const Raster& from, const Rect& area, Raster& to);
 
-// Copies `area` of `frame` into a 32-bit 0x00RRGGBB surface of `pitch` bytes a row, `scale`
-// times larger, at the surface's origin scaled alike.
+// Copies `area` of `frame` into a 32-bit 0xFFRRGGBB surface (opaque where the top byte is read as
+// alpha) of `pitch` bytes a row, `scale` times larger, at the surface's origin scaled alike.
 void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, std::size_t pitch, int scale);
 
 // What a window shows, kept so that a new frame uploads only what it changes.

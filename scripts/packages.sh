@@ -3,7 +3,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev lib
                 fonts-dejavu-core fonts-liberation2)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev desktop-file-utils
                xvfb x11-utils xdotool imagemagick openbox umockdev libumockdev-dev udev
-               sway grim wayvnc)
+               sway grim wayvnc weston libdecor-0-plugin-1-cairo)
 # The Debian package (scripts/package) and its checks.
 PACKAGE_PACKAGES=(dpkg-dev lintian mandoc appstream zsh)
 # The Windows build, cross-compiled, and Wine to run its tests.

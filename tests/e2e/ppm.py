@@ -4,7 +4,10 @@
   handle FILE X LO HI             the first row in LO..HI of column X with a handle's colour
   same-but-pedals A B             A and B equal but where the pedals' bars and numbers are
   blocks FILE SCALE W H           W x H, every SCALE x SCALE block of one colour
-  same-logo A B SCALE             A's logo (at SCALE) equals B's (at 1)"""
+  same-logo A B SCALE             A's logo (at SCALE) equals B's (at 1)
+  crop-frame SHOT REF OUT         finds the frame REF in the screenshot SHOT (equal but where the
+                                  pedals move), writes that part of SHOT to OUT and prints its
+                                  "x y"; fails if absent"""
 import sys
 
 GRAPH_LEFT = (285, 410, 540)
@@ -91,6 +94,21 @@ def main():
             for x in range(20, 230):
                 if at(a, x, y, s) != at(b, x, y):
                     raise SystemExit(f"logo pixel {x},{y} differs")
+    elif cmd == "crop-frame":
+        shot, ref = load(args[0]), load(args[1])
+        (sw, sh, spx), (rw, rh, _) = shot, ref
+        probes = [(x, y, at(ref, x, y)) for y in range(100, 270, 17) for x in range(30, 220, 19)]
+        for oy in range(sh - rh + 1):
+            for ox in range(sw - rw + 1):
+                if all(at(shot, ox + x, oy + y) == c for x, y, c in probes) and all(
+                        at(shot, ox + x, oy + y) == at(ref, x, y) for y in range(rh) for x in range(rw)
+                        if not moving(x, y)):
+                    rows = b"".join(spx[((oy + y) * sw + ox) * 3:((oy + y) * sw + ox + rw) * 3] for y in range(rh))
+                    with open(args[2], "wb") as f:
+                        f.write(b"P6\n%d %d\n255\n" % (rw, rh) + rows)
+                    print(ox, oy)
+                    return
+        raise SystemExit("the frame is not in the screenshot")
     else:
         raise SystemExit(__doc__)
 

@@ -4,7 +4,9 @@
 # keyboard (wayvnc), screenshots with grim. Checks: a program that cannot show its frames says
 # so and exits 1; the window appears with its title and a 764 x 388 client area; the connected screen's pixels equal the X11 window's (Xvfb, same
 # binary) outside what the moving pedals change; a handle follows a drag; F5 unplugs; on a
-# scale-2 output the window keeps its size and every frame pixel is 2 x 2 device pixels.
+# scale-2 output the window keeps its size and every frame pixel is 2 x 2 device pixels; under a
+# compositor that draws no title bars (weston, headless), libdecor draws one and the frame is the
+# same.
 # Usage: wayland.sh path/to/zentrove output-folder
 set -uo pipefail
 bin=$(readlink -f "$1")
@@ -12,9 +14,9 @@ out=$(mkdir -p "$2" && readlink -f "$2")
 here=$(dirname "$(readlink -f "$0")")
 rm -f "$out"/*.ppm "$out"/*.png "$out"/*.log
 work=$(mktemp -d /tmp/zentrove-wayland.XXXXXX)
-pid="" xvfb="" xpid=""
+pid="" xvfb="" xpid="" weston=""
 cleanup() {
-    for p in $pid $xpid $xvfb; do kill "$p" 2>/dev/null; done
+    for p in $pid $xpid $xvfb $weston; do kill "$p" 2>/dev/null; done
     stop_sway
     wait 2>/dev/null
     rm -rf "$work"
@@ -140,5 +142,29 @@ for _ in $(seq 50); do
 done
 python3 "$here/ppm.py" blocks "$shot" 2 1528 776 || fail "scale 2: not sharp 2 x 2 blocks"
 python3 "$here/ppm.py" same-logo "$shot" "$wayland_shot" 2 || fail "scale 2: the logo differs from scale 1"
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""
+
+# 6. A compositor without server-side decorations: libdecor's title bar, the same frame.
+step=$((step + 1))
+mkdir -p "$work/weston" && chmod 700 "$work/weston"
+XDG_RUNTIME_DIR=$work/weston weston --backend=headless-backend.so --use-pixman --socket=wayland-w --width=1280 \
+    --height=800 --debug >"$out/weston.log" 2>&1 &
+weston=$!
+for _ in $(seq 100); do [ -S "$work/weston/wayland-w" ] && break; sleep 0.05; done
+XDG_RUNTIME_DIR=$work/weston WAYLAND_DISPLAY=wayland-w XDG_STATE_HOME=$work/state-weston SDL_VIDEODRIVER=wayland \
+    "$bin" --demo 2>"$out/program-weston.log" &
+pid=$!
+found=""
+for _ in $(seq 40); do
+    sleep 0.25
+    rm -f "$work"/wayland-screenshot-*.png
+    (cd "$work" && XDG_RUNTIME_DIR=$work/weston WAYLAND_DISPLAY=wayland-w timeout 5 weston-screenshooter) >/dev/null 2>&1
+    # weston's headless output keeps the unused byte of the frame's pixels as alpha: dropped.
+    convert "$work"/wayland-screenshot-*.png -alpha off "$out/weston.ppm" 2>/dev/null || continue
+    # Found once connected: equal to the sway frame but where the pedals move.
+    found=$(python3 "$here/ppm.py" crop-frame "$out/weston.ppm" "$wayland_shot" "$out/weston-frame.ppm" 2>/dev/null) && break
+done
+[ -n "$found" ] || fail "weston: the connected frame is not on screen"
+grep -q libdecor-cairo "/proc/$pid/maps" || fail "weston: libdecor's title bar is not drawn"
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""
 echo "e2e-wayland passed ($step steps)"

@@ -66,7 +66,7 @@ TEST(Presenting, ScaledCopyMakesEveryPixelABlock) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(surface.data() + static_cast<std::size_t>(sy) * pitch);
             for (int sx = 0; sx < 3 * scale; ++sx) {
                 const int y = sy / scale, x = sx / scale;
-                if ((y == 1 || y == 2) && (x == 1 || x == 2)) EXPECT_EQ(row[sx], frame.at(sx / scale, y)) << scale << " " << sx << "," << sy;
+                if ((y == 1 || y == 2) && (x == 1 || x == 2)) EXPECT_EQ(row[sx], 0xFF000000u | frame.at(sx / scale, y)) << scale << " " << sx << "," << sy;
                 else EXPECT_EQ(row[sx], 0xEEEEEEEEu) << scale << " " << sx << "," << sy;
             }
         }
