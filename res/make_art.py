@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Draws the program's own artwork as 24-bit BMP files: the banner (850 x 55), the logo
-(210 x 180) and the window icon (48 x 48). Run it from anywhere; it writes next to itself."""
+(210 x 180) and the window icon (48 x 48). Run it from anywhere; it writes next to itself.
+With --ico FILE it writes only the Windows program's icon: the window icon's picture drawn at
+16, 24, 32, 48, 64 and 256 pixels (the build makes it; it is kept nowhere else)."""
 import math
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,16 +28,32 @@ def write_bmp(path, w, h, pixel):
         f.write(header + info + data)
 
 
-def write_png(path, w, h, pixel):
-    raw = b"".join(b"\0" + bytes(c for x in range(w) for c in pixel(x, y)) for y in range(h))
+def png_bytes(w, h, pixel, alpha=False):
+    raw = b"".join(b"\0" + bytes(c for x in range(w) for c in pixel(x, y) + ((255,) if alpha else ()))
+                   for y in range(h))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6 if alpha else 2, 0, 0, 0))
+    return png + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def write_png(path, w, h, pixel):
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(png_bytes(w, h, pixel))
+
+
+def write_ico(path, sizes, picture):
+    """An icon file with one opaque 32-bit PNG image per size; picture(size) -> pixel function."""
+    images = [png_bytes(n, n, picture(n), alpha=True) for n in sizes]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for n, data in zip(sizes, images):
+        out += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(images))
 
 
 def inside(poly, x, y):
@@ -103,19 +122,28 @@ def logo():
     write_bmp(os.path.join(HERE, "logo.bmp"), 210, 180, px)
 
 
-def icon():
-    mark = monogram(24, 24, 22)
+def icon_picture(size):
+    """The window icon's picture at `size` pixels: the monogram, its ring 22/48 of the size."""
+    mark = monogram(size / 2, size / 2, size * 22 / 48)
 
     def px(x, y):
         g = int(round(255 * mark(x, y)))
         return (g, g, g)
 
+    return px
+
+
+def icon():
+    px = icon_picture(48)
     write_bmp(os.path.join(HERE, "icon.bmp"), 48, 48, px)
     # The same picture for the desktop's icon theme.
     write_png(os.path.join(HERE, "zentrove.png"), 48, 48, px)
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--ico":
+        write_ico(sys.argv[2], [16, 24, 32, 48, 64, 256], icon_picture)
+        sys.exit(0)
     banner()
     logo()
     icon()

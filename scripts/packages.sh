@@ -7,4 +7,4 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libcl
 # The Debian package (scripts/package) and its checks.
 PACKAGE_PACKAGES=(dpkg-dev lintian mandoc appstream zsh)
 # The Windows build, cross-compiled, and Wine to run its tests.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils libimage-exiftool-perl osslsigncode)

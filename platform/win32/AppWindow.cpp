@@ -48,10 +48,18 @@ public:
 
     bool make(std::string& error) {
         // Per-monitor aware: the window picks its whole factor from the monitor it is on, and
-        // again when it moves to another (WM_DPICHANGED). Asked for by name: older systems lack it.
+        // again when it moves to another (WM_DPICHANGED). The program's manifest says so; a
+        // process without it (a test program) asks at run time. Asked for by name: older
+        // systems lack these calls.
+        const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+        auto call = [user32](const char* name) { return reinterpret_cast<void*>(GetProcAddress(user32, name)); };
+        using GetContext = HANDLE(WINAPI*)();
+        using AwarenessOf = int(WINAPI*)(HANDLE);
         using SetContext = BOOL(WINAPI*)(HANDLE);
-        if (auto set = reinterpret_cast<SetContext>(
-                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
+        const auto get = reinterpret_cast<GetContext>(call("GetThreadDpiAwarenessContext"));
+        const auto awareness = reinterpret_cast<AwarenessOf>(call("GetAwarenessFromDpiAwarenessContext"));
+        const bool perMonitor = get != nullptr && awareness != nullptr && awareness(get()) == 2;  // DPI_AWARENESS_PER_MONITOR_AWARE
+        if (auto set = reinterpret_cast<SetContext>(call("SetProcessDpiAwarenessContext")); set != nullptr && !perMonitor)
             set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW wc{};

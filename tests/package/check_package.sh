@@ -32,6 +32,7 @@ for entry in "-rwxr-xr-x ./usr/bin/zentrove" \
              "-rw-r--r-- ./usr/share/bash-completion/completions/zentrove" \
              "-rw-r--r-- ./usr/share/zsh/vendor-completions/_zentrove" \
              "-rw-r--r-- ./usr/share/doc/zentrove/copyright" \
+             "-rw-r--r-- ./usr/share/doc/zentrove/THIRD-PARTY-NOTICES" \
              "-rw-r--r-- ./usr/share/doc/zentrove/changelog.gz"; do
     grep -qxF -- "$entry" <<<"$contents" || fail "package lacks '$entry'"
 done
@@ -59,8 +60,10 @@ apt-get install -y -q "./$deb" >/dev/null 2>&1 || fail "apt-get install ./$deb"
 [ "$(command -v zentrove)" = /usr/bin/zentrove ] || fail "zentrove is not /usr/bin/zentrove"
 [ "$(/usr/bin/zentrove --version)" = "zentrove $version" ] || fail "zentrove --version: $(/usr/bin/zentrove --version)"
 /usr/bin/zentrove list >/dev/null || fail "zentrove list"
+grep -qx "License: MIT" /usr/share/doc/zentrove/copyright || fail "the copyright file does not name the MIT licence"
 metainfo=/usr/share/metainfo/org.zentrove.Zentrove.metainfo.xml
 grep -q "<release version=\"$version\"" "$metainfo" || fail "AppStream release is not $version"
+grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "AppStream names no project licence"
 zcat /usr/share/man/man1/zentrove.1.gz | grep -q "^$version\.$" || fail "the manual page does not name $version"
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli validate: $(appstreamcli validate --no-net "$metainfo")"
 ids=$(sed -n 's:.*<modalias>usb\:v\([0-9A-F]*\)p\([0-9A-F]*\)\*</modalias>.*:\1\2:p' "$metainfo")
