@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine. A silent install is for the user alone, without elevation:
 # the program, its texts, the uninstaller, the user's Start-menu entry and a complete Add/Remove
-# Programs entry under HKEY_CURRENT_USER; the program runs from the shortcut's folder; the silent
+# Programs entry under HKEY_CURRENT_USER; the program runs, from the Start-menu entry too; the silent
 # uninstall leaves nothing of the program and keeps the user's backups and settings. /AllUsers
 # installs under Program Files for everyone (HKEY_LOCAL_MACHINE); its uninstall with
 # /RemoveUserData removes the user's files too. The zip holds the program and its texts.
@@ -74,6 +74,10 @@ grep -q "^Pedal set 1209:0001 at sim:/pedals0$" <<<"$says" && grep -q "^S/N: 19-
 # Arguments reach the program whole, in UTF-8: a file name beyond the ANSI code page.
 LC_ALL=C.UTF-8 $wine "$exe" --demo export 'C:\Jörg-Ωmega.json' >/dev/null 2>&1
 [ -f "$WINEPREFIX/drive_c/Jörg-Ωmega.json" ] || fail "export to a name in UTF-8"
+# The Start-menu entry starts the installed program: a command given through it does its work.
+$wine start /wait /unix "$menu/Zentrove.lnk" --demo export 'C:\via-shortcut.json' >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+[ -f "$WINEPREFIX/drive_c/via-shortcut.json" ] || fail "the Start-menu entry does not start the program"
 # The user's files, as a backup would be: kept by the uninstall.
 mkdir -p "$local_data/zentrove/backups/19-38-12345-678901-8"
 echo backup >"$local_data/zentrove/backups/19-38-12345-678901-8/calibration-20261216T012648Z.txt"
