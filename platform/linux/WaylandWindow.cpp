@@ -50,7 +50,7 @@ bool reached(std::uint32_t now, std::uint32_t t) { return static_cast<std::int32
 // What the listeners saw, handed to the dialog by the loop, outside Wayland's dispatching.
 struct Happening {
     enum Kind { Paint, Move, Down, Up, Key, DeviceChange, Wake, Close } kind;
-    int x = 0, y = 0;
+    int x = 0, y = 0;  // the pointer in frame units; for a Key, x is the virtual key
     std::uint32_t flags = 0;
 };
 
@@ -165,7 +165,7 @@ public:
     Rect clientRect() const override { return {0, 0, width_, height_}; }
     // Wayland gives no screen positions: the client origin is (0, 0), and the pointer is where
     // it was last seen over the window, or outside it.
-    Point cursorScreenPos() const override { return inside_ ? pointerPos_ : Point{-1, -1}; }
+    Point cursorScreenPos() const override { return inside_ && within_ ? pointerPos_ : Point{-1, -1}; }
     Rect windowRect() const override { return clientRect(); }
     Point clientOrigin() const override { return {0, 0}; }
 
@@ -240,11 +240,14 @@ private:
     bool pump(int timeoutMs) {
         while (wl_display_prepare_read(display_) != 0)
             if (wl_display_dispatch_pending(display_) < 0) return false;
-        if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        // What does not fit the socket now goes when it can: the wait includes that.
+        const bool unsent = wl_display_flush(display_) < 0;
+        if (unsent && errno != EAGAIN) {
             wl_display_cancel_read(display_);
             return false;
         }
-        pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        const short events = static_cast<short>(POLLIN | (unsent ? POLLOUT : 0));
+        pollfd fds[2] = {{wl_display_get_fd(display_), events, 0}, {wakeFd_, POLLIN, 0}};
         const int n = poll(fds, 2, timeoutMs);
         if (n > 0 && (fds[0].revents & POLLIN) != 0) {
             if (wl_display_read_events(display_) < 0) return false;
@@ -275,7 +278,13 @@ private:
         }
     }
 
-    void happen(Happening h) { happenings_.push_back(h); }
+    // One paint waiting is enough: it draws the whole frame.
+    void happen(Happening h) {
+        if (h.kind == Happening::Paint &&
+            std::any_of(happenings_.begin(), happenings_.end(), [](const Happening& w) { return w.kind == Happening::Paint; }))
+            return;
+        happenings_.push_back(h);
+    }
 
     void deliver(WindowHandler& handler, const Happening& h) {
         switch (h.kind) {
