@@ -28,6 +28,13 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* kUnplugToSave = "To save your settings, please UNPLUG the device.";
 
+// How the written settings are kept: a real set keeps them once unplugged; the demo set has
+// kept them in its memory file already.
+std::string toSave(const CommandContext& c) {
+    if (c.keptIn.empty()) return kUnplugToSave;
+    return "The demo set keeps it in " + printable(c.keptIn) + "; there is nothing to unplug.";
+}
+
 std::string percent(std::int32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", static_cast<std::uint16_t>(v) * 100.0 / 65535.0);
@@ -144,7 +151,7 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
                std::to_string(bad.nearest) + "; nothing written";
     });
     if (!failure.empty()) return failed(c, failure);
-    c.out << "Written and verified; the set runs on it. " << kUnplugToSave << "\n";
+    c.out << "Written and verified; the set runs on it. " << toSave(c) << "\n";
     // Where the set's steps are coarser than the file's units, say what it holds.
     for (const std::size_t i : {kClutchBeginning, kClutchEnd, kBrakeBeginning, kGasBeginning, kGasEnd})
         if (held[i] != file->deadZone[i])
@@ -216,7 +223,7 @@ int restore(CommandContext& c, const std::string& path, bool force) {
         r.block = backup->block;
     }
     if (const std::string failure = commandWrite(c, s, r); !failure.empty()) return failed(c, failure);
-    c.out << "Restored the backup of " << backup->time << ". " << kUnplugToSave << "\n";
+    c.out << "Restored the backup of " << backup->time << ". " << toSave(c) << "\n";
     return 0;
 }
 
@@ -227,7 +234,7 @@ int reset(CommandContext& c) {
     SetWriteRequest r;
     r.kind = SetWriteRequest::Kind::Factory;
     if (const std::string failure = commandWrite(c, s, r); !failure.empty()) return failed(c, failure);
-    c.out << "The set runs on its factory calibration. " << kUnplugToSave << "\n";
+    c.out << "The set runs on its factory calibration. " << toSave(c) << "\n";
     return 0;
 }
 

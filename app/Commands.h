@@ -47,6 +47,9 @@ struct CommandContext {
     std::function<bool(std::string& error)> keepWritten;
     // Every feature transfer, as hex (ZENTROVE_TRACE); none when null.
     DebugSink* traffic = nullptr;
+    // Where a simulated set keeps what was written (the demo set's memory file): said after a
+    // write instead of asking to unplug the set, which a real set needs to keep it.
+    std::string keptIn = {};
 };
 
 int runCommand(const CommandLine& command, CommandContext& context);

@@ -96,12 +96,14 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
     StderrDebugSink traffic("ZENTROVE_TRACE");
     CommandContext context{*backend, clock, userStateHome(), userLockFolder(), std::cout, std::cerr, identity, nullptr,
                            &traffic};
-    if (demoSet)
+    if (demoSet) {
         context.keepWritten = [&](std::string& error) {
             if (Demo::saveMemory(*demoSet, demoMemory, savedImage, error)) return true;
             error = "the demo set's memory could not be saved (" + error + ")";
             return false;
         };
+        context.keptIn = demoMemory;
+    }
     return runCommand(options, context);
 }
 

@@ -448,6 +448,19 @@ TEST_F(Commands, FilesThatAreNotSettingsFilesEndInOneLine) {
     EXPECT_NE(err.str().find("unknown field 'brakeforce' ignored"), std::string::npos) << err.str();
 }
 
+// The demo set keeps a write in its memory file at once: it asks nobody to unplug it.
+TEST_F(Commands, TheDemoSetSaysWhereItKeepsAWrite) {
+    keptIn = (dir / "demo-set").string();
+    ASSERT_EQ(run({"export", (dir / "s.json").string()}), 0);
+    for (const std::vector<std::string>& write : {std::vector<std::string>{"import", (dir / "s.json").string()},
+                                                 std::vector<std::string>{"reset"}}) {
+        ASSERT_EQ(run(write), 0) << err.str();
+        EXPECT_NE(out.str().find("The demo set keeps it in " + keptIn + "; there is nothing to unplug."),
+                  std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("UNPLUG"), std::string::npos) << out.str();
+    }
+}
+
 TEST_F(Commands, AWriteIsDoneOnlyWhenWhatKeepsItHasKeptIt) {
     keepWritten = [](std::string& error) {
         error = "the demo set's memory could not be saved (No space left on device)";

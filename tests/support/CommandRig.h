@@ -36,8 +36,11 @@ struct CommandFolders {
 
     CommandContext context(HidBackend& hid, Clock& clock, std::uint32_t identity = SUPPORTED_VIDPID,
                            std::function<bool(std::string&)> keepWritten = {}) {
-        return {hid, clock, (dir / "state").string(), (dir / "run").string(), out, err, identity, std::move(keepWritten)};
+        CommandContext c{hid, clock, (dir / "state").string(), (dir / "run").string(), out, err, identity, std::move(keepWritten)};
+        c.keptIn = keptIn;
+        return c;
     }
+    std::string keptIn;  // the commands' set is the demo set, keeping its memory there
     // The command line `args`, its output in out and err (emptied first).
     int run(HidBackend& hid, Clock& clock, const std::vector<std::string>& args, std::uint32_t identity = SUPPORTED_VIDPID,
             std::function<bool(std::string&)> keepWritten = {}) {
