@@ -177,7 +177,7 @@ private:
     void show(const Raster& frame, const std::vector<Rect>* changed) {
         const ShownFrame::Upload u = shown_.plan(frame, changed);
         if (u.rects.empty()) return;
-        if (!(renderer_ != nullptr ? toTexture(frame, u) : toSurface(frame, u.rects))) {
+        if (!(renderer_ != nullptr ? toTexture(frame, u.rects) : toSurface(frame, u.rects))) {
             // A window that cannot show its frames is of no use: the loop ends and says why.
             failure_ = std::string("cannot show the window's frames: ") + SDL_GetError();
             ended_ = true;
@@ -207,7 +207,7 @@ private:
 
     // The frame's texture, scaled by whole pixels to the window's drawable (on a scale-2 output,
     // each frame pixel is 2 x 2 device pixels).
-    bool toTexture(const Raster& frame, const ShownFrame::Upload& u) {
+    bool toTexture(const Raster& frame, const std::vector<Rect>& rects) {
         bool fresh = false;
         if (texture_ == nullptr || textureW_ != frame.width || textureH_ != frame.height) {
             if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -220,7 +220,7 @@ private:
             fresh = true;
         }
         const std::vector<Rect> all{{0, 0, frame.width, frame.height}};
-        for (const Rect& r : fresh ? all : u.rects) {
+        for (const Rect& r : fresh ? all : rects) {
             const SDL_Rect area{r.left, r.top, r.width(), r.height()};
             if (SDL_UpdateTexture(texture_, &area, &frame.pixels[static_cast<std::size_t>(r.top * frame.width + r.left)],
                                   frame.width * static_cast<int>(sizeof(Color))) != 0)
