@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# End to end on native Wayland: the real program with --demo under a headless wlroots
-# compositor (sway), SDL's Wayland driver, input through a VNC server's virtual pointer and
-# keyboard (wayvnc), screenshots with grim. Checks: a program that cannot show its frames says
-# so and exits 1; the window appears with its title and a 764 x 388 client area; the connected screen's pixels equal the X11 window's (Xvfb, same
+# End to end on native Wayland: the real program with --demo in its own Wayland window under a
+# headless wlroots compositor (sway), input through a VNC server's virtual pointer and keyboard
+# (wayvnc), screenshots with grim. Checks: SDL's window, asked for with a software framebuffer
+# SDL's Wayland driver lacks, says it cannot show its frames and exits 1; the window appears with
+# its title and a 764 x 388 client area; the connected screen's pixels equal the X11 window's (Xvfb, same
 # binary) outside what the moving pedals change; a handle follows a drag; F5 unplugs; on a
 # scale-2 output the window keeps its size and every frame pixel is 2 x 2 device pixels; under a
 # compositor that draws no title bars (weston, headless), libdecor draws one and the frame is the
