@@ -30,11 +30,8 @@ int pointTenthsToPixels(int tenths, int dpi) {
 
 void Canvas::setClip(const std::vector<Rect>& region) {
     clip_.clear();
-    for (const Rect& r : region) {
-        const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, target_.width),
-                     std::min(r.bottom, target_.height)};
-        if (c.left < c.right && c.top < c.bottom) clip_.push_back(c);
-    }
+    for (const Rect& r : region)
+        if (const Rect c = r.within(target_.width, target_.height); !c.empty()) clip_.push_back(c);
 }
 
 bool Canvas::inClip(int x, int y) const {

@@ -62,11 +62,8 @@ ShownFrame::Upload ShownFrame::plan(const Raster& frame, const std::vector<Rect>
     }
     if (changed != nullptr) {
         u.keep = false;
-        for (const Rect& r : *changed) {
-            const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, frame.width),
-                         std::min(r.bottom, frame.height)};
-            if (c.left < c.right && c.top < c.bottom) u.rects.push_back(c);
-        }
+        for (const Rect& r : *changed)
+            if (const Rect c = r.within(frame.width, frame.height); !c.empty()) u.rects.push_back(c);
         return u;
     }
     for (const RowBand& b : changedRows(kept_, frame)) u.rects.push_back({0, b.top, frame.width, b.bottom});

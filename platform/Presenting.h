@@ -38,7 +38,6 @@ public:
     };
     // The next frame goes up whole (an exposure, a new buffer or scale).
     void expose() { exposed_ = true; }
-    bool exposed() const { return exposed_; }
     // What of `frame` to upload: all of it when what is shown is not known (after an exposure,
     // at a new size, or after frames that were not kept, for a caller that does not say what
     // changed); the rectangles `changed` of a caller that knows them (the copy is then not kept:

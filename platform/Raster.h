@@ -30,6 +30,11 @@ struct Rect {
     int bottom = 0;
     int width() const { return right - left; }
     int height() const { return bottom - top; }
+    bool empty() const { return left >= right || top >= bottom; }
+    // The part inside (0, 0, w, h).
+    Rect within(int w, int h) const {
+        return {left > 0 ? left : 0, top > 0 ? top : 0, right < w ? right : w, bottom < h ? bottom : h};
+    }
     bool operator==(const Rect&) const = default;
 };
 

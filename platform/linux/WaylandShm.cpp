@@ -72,7 +72,7 @@ public:
                 b.stale.clear();
             }
         }
-        Buffer* target = free();
+        Buffer* target = freeBuffer();
         // All held: the compositor gives one back once it has a newer one, which it has. No
         // frame is dropped, so the last one is always what stays on screen.
         while (target == nullptr && buffers_.size() >= kMostBuffers) {
@@ -80,7 +80,7 @@ public:
                 error_ = std::string("the compositor's connection: ") + std::strerror(errno);
                 return false;
             }
-            target = free();
+            target = freeBuffer();
         }
         if (target == nullptr) {
             buffers_.emplace_back();
@@ -106,7 +106,7 @@ public:
     std::string error() const override { return error_; }
 
 private:
-    Buffer* free() {
+    Buffer* freeBuffer() {
         for (Buffer& b : buffers_)
             if (!b.busy) return &b;
         return nullptr;

@@ -207,7 +207,7 @@ public:
         while (!ended_) {
             const std::uint32_t now = clock.now();
             std::optional<std::uint32_t> wait = timers_.timeToNext(now);
-            if (repeatKey_ != 0) {
+            if (repeatCode_ != 0) {
                 const std::uint32_t r = reached(now, repeatAt_) ? 0 : repeatAt_ - now;
                 wait = wait ? std::min(*wait, r) : r;
             }
@@ -219,8 +219,8 @@ public:
                 failure_ = "the Wayland compositor closed the connection";
                 break;
             }
-            if (repeatKey_ != 0 && reached(clock.now(), repeatAt_)) {
-                happen({Happening::Key, repeatKey_});
+            if (repeatCode_ != 0 && reached(clock.now(), repeatAt_)) {
+                happen({Happening::Key, toVirtualKey(repeatCode_)});
                 repeatAt_ = clock.now() + 1000 / static_cast<std::uint32_t>(repeatRate_);
             }
             // Input and window events first; timers only when none waits, as WM_TIMER.
@@ -434,21 +434,20 @@ private:
         } else if (!keyboard && keyboard_ != nullptr) {
             wl_keyboard_destroy(keyboard_);
             keyboard_ = nullptr;
-            repeatKey_ = 0;
+            repeatCode_ = 0;
         }
     }
 
     void key(std::uint32_t code, std::uint32_t state) {
         const int vk = toVirtualKey(code);
         if (state != WL_KEYBOARD_KEY_STATE_PRESSED) {
-            if (code == repeatCode_) repeatKey_ = 0;
+            if (code == repeatCode_) repeatCode_ = 0;
             return;
         }
         if (vk == 0) return;
         happen({Happening::Key, vk});
         // The compositor leaves the repeat to the client, at the rate it gives.
-        repeatKey_ = repeatRate_ > 0 ? vk : 0;
-        repeatCode_ = code;
+        repeatCode_ = repeatRate_ > 0 ? code : 0;
         repeatAt_ = clock_->now() + static_cast<std::uint32_t>(repeatDelay_);
     }
 
@@ -500,8 +499,7 @@ private:
     Point pointerPos_{-1, -1};
 
     int repeatRate_ = 25, repeatDelay_ = 600;  // until the compositor says
-    int repeatKey_ = 0;                         // the virtual key repeating, or 0
-    std::uint32_t repeatCode_ = 0;
+    std::uint32_t repeatCode_ = 0;              // the key repeating (one with a virtual key), or 0
     std::uint32_t repeatAt_ = 0;
 
     TimerQueue timers_;
@@ -596,7 +594,7 @@ const wl_pointer_listener WaylandWindowImpl::kPointer{
 const wl_keyboard_listener WaylandWindowImpl::kKeyboard{
     [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); },  // keys by code
     [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
-    [](void* d, wl_keyboard*, std::uint32_t, wl_surface*) { self(d)->repeatKey_ = 0; },
+    [](void* d, wl_keyboard*, std::uint32_t, wl_surface*) { self(d)->repeatCode_ = 0; },
     [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state) {
         self(d)->key(code, state);
     },
