@@ -16,8 +16,9 @@ CVORN_EndUser_CalibrationDlg::CVORN_EndUser_CalibrationDlg(DialogPlatform platfo
       session_({p_.hid, p_.clock, p_.supportedIdentity, p_.traffic, &p_.debug,
                 [this](bool changed) {
                     if (p_.latency != nullptr) p_.latency->reportDecoded();
-                    // What the frame shows changed while the frames sleep: wake them.
-                    if (changed && framesAsleep_) p_.window.postWake();
+                    if (changed && p_.clock.now() - lastFrameAt_.load() >= kReportFrameGapMs &&
+                        !wakePosted_.exchange(true))
+                        p_.window.postWake();
                 }}),
       m_view(platform.fonts, platform.clock, platform.supportedIdentity) {
     if (auto icon = decodeBmp(res::iconBmp, res::iconBmpSize)) m_hIcon = std::move(*icon);
@@ -64,16 +65,25 @@ bool CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
     m_view.advanceHint();
     const bool composed = m_view.renderFrame(in, whole);
     if (p_.latency != nullptr) p_.latency->framePresented(decoded);
+    if (composed) {
+        lastFrameAt_ = p_.clock.now();
+        // A changed report from now until the gap has passed posts no wake.
+        if (framesAsleep_) p_.window.setTimer(kCatchUpTimer, kCatchUpMs);
+    }
     return composed;
 }
 
 void CVORN_EndUser_CalibrationDlg::wakeFrames() {
-    if (framesAsleep_.exchange(false)) p_.window.setTimer(kFrameTimer, kFrameMs);
+    if (!framesAsleep_) return;
+    framesAsleep_ = false;
+    p_.window.killTimer(kCatchUpTimer);
+    p_.window.setTimer(kFrameTimer, kFrameMs);
 }
 
 void CVORN_EndUser_CalibrationDlg::OnWake() {
-    // A report changed what is shown: the frame now, not a timer period later.
-    wakeFrames();
+    // A report changed what is shown: the frame now, not a timer period later. Cleared first,
+    // so that a report decoded while this frame is made wakes again.
+    wakePosted_ = false;
     drawFrame();
 }
 
@@ -93,17 +103,20 @@ void CVORN_EndUser_CalibrationDlg::OnPaint() {
 }
 
 void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
-    if (id != kFrameTimer) wakeFrames();
+    if (id != kFrameTimer && id != kCatchUpTimer) wakeFrames();
     switch (id) {
-        case kFrameTimer: {
-            if (drawFrame() || m_view.changesWithTime()) break;
-            // Nothing moves: sleep until an event or a changed report. A report decoded before the
-            // flag was up posted no wake, so the inputs are looked at once more after it.
+        case kFrameTimer:
+            drawFrame();
+            if (m_view.changesWithTime()) break;
+            // Nothing moves with time: sleep until an event; reports draw their own frames.
             framesAsleep_ = true;
             p_.window.killTimer(kFrameTimer);
-            if (drawFrame()) wakeFrames();
+            p_.window.setTimer(kCatchUpTimer, kCatchUpMs);
             break;
-        }
+        case kCatchUpTimer:
+            p_.window.killTimer(kCatchUpTimer);
+            drawFrame();  // arms it again when it drew
+            break;
         case kConnectTimer:
             p_.window.killTimer(kConnectTimer);
             connectDevice();

@@ -5,7 +5,9 @@
 //   timer 1 (20 ms, periodic)  a frame;
 //   timer 2 (800 ms, one-shot) a connection attempt, re-armed by every device change (and
 //                              after 1 s while another process holds the set);
-//   timer 3 (20 ms, one-shot)  the settings read after a successful connection.
+//   timer 3 (20 ms, one-shot)  the settings read after a successful connection;
+//   timer 4 (30 ms, one-shot)  the catch-up frame: a changed report that came too soon after
+//                              a frame to be drawn at once, while frame timer 1 sleeps.
 //
 // The implementation: CalibrationDlg.cpp (construction, handlers, frames, settings read, close),
 // DeviceConnection.cpp (connection attempts, the set's lock), DialogActions.cpp (the two
@@ -79,9 +81,12 @@ public:
     void OnClose() override;
     void OnWake() override;
 
-    static constexpr int kFrameTimer = 1, kConnectTimer = 2, kSettingsTimer = 3;
+    static constexpr int kFrameTimer = 1, kConnectTimer = 2, kSettingsTimer = 3, kCatchUpTimer = 4;
     static constexpr std::uint32_t kFrameMs = 20, kConnectMs = 800, kSettingsMs = 20, kInUseRetryMs = 1000,
                                    kInUseTellMs = 10000;
+    // A changed report is drawn at once unless the last frame is younger than one 60 Hz frame
+    // (rounded up); then the next report that is not, or the catch-up timer, draws it.
+    static constexpr std::uint32_t kReportFrameGapMs = 17, kCatchUpMs = 30;
 
 private:
     friend struct test::DialogProbe;  // what the tests look at inside (tests/support)
@@ -101,10 +106,15 @@ private:
     // One frame: the brake-force rule, the hint's course, the view's frame (`whole` after an
     // exposure). False when it came out as the one shown.
     bool drawFrame(bool whole = false);
-    // The frame timer sleeps while frames come out unchanged and nothing moves with time; every
-    // event re-arms it (its next tick draws), and the reader's wake (OnWake) draws at once.
+    // The frame timer sleeps while nothing moves with time; every event re-arms it (its next
+    // tick draws). Reports do not: the reader's wake (OnWake) draws at once, and the catch-up
+    // timer what came too soon for a wake.
     void wakeFrames();
-    std::atomic<bool> framesAsleep_{false};
+    bool framesAsleep_ = false;
+    // Shared with the reader thread: when the last frame was made (clock ms), and whether a
+    // wake is queued and not yet handled.
+    std::atomic<std::uint32_t> lastFrameAt_{0};
+    std::atomic<bool> wakePosted_{false};
     void updateHover(bool leftDown, int x, int y);
     // The set's values of the last settings read go to the editor, with the limits it keeps.
     void takeSettings();

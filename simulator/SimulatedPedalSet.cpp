@@ -236,7 +236,10 @@ public:
             }
             st_->blocked = true;
             set_.cv_.notify_all();
-            if (set_.realTime_) set_.cv_.wait_for(lock, std::chrono::milliseconds(set_.reportPeriod_));
+            // In real time, until the next report's time to the microsecond: reports come at
+            // their period, as from a device's interrupt endpoint.
+            if (set_.realTime_)
+                set_.cv_.wait_until(lock, st_->realStart + (st_->delivered + 1) * std::chrono::milliseconds(set_.reportPeriod_));
             else set_.cv_.wait(lock);
             st_->blocked = false;
         }
@@ -271,6 +274,9 @@ void SimulatedPedalSet::setReportTiming(Clock* clock, std::uint32_t periodMs, bo
 
 std::uint64_t SimulatedPedalSet::dueLocked(const StreamState& st) const {
     if (reportClock_ == nullptr) return 0;
+    if (realTime_)
+        return static_cast<std::uint64_t>((std::chrono::steady_clock::now() - st.realStart) /
+                                          std::chrono::milliseconds(reportPeriod_));
     return (reportClock_->now() - st.start) / reportPeriod_;
 }
 
@@ -279,6 +285,7 @@ std::unique_ptr<InputStream> SimulatedPedalSet::openInputStream() {
     if (!plugged_) return nullptr;
     auto st = std::make_shared<StreamState>();
     st->start = reportClock_ != nullptr ? reportClock_->now() : 0;
+    st->realStart = std::chrono::steady_clock::now();
     streams_.push_back(st);
     return std::make_unique<Stream>(*this, st);
 }

@@ -7,6 +7,7 @@
 // calibration ID, address echo. Input reports carry the pedals' raw values, the brake force of
 // the block in use, and the echo of the last output report. Faults can be injected for tests.
 #include <array>
+#include <chrono>
 #include <functional>
 #include <condition_variable>
 #include <cstdint>
@@ -105,6 +106,7 @@ public:
 private:
     struct StreamState {
         std::uint32_t start = 0;
+        std::chrono::steady_clock::time_point realStart;  // the same, with real-time reports
         std::uint64_t delivered = 0;
         bool stop = false;
         bool blocked = false;   // waiting in read() for the next report

@@ -1,6 +1,7 @@
 // The main dialog in virtual time: timers, debounced device changes, the first paint, close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "support/TestSupport.h"
@@ -54,9 +55,10 @@ TEST(DialogShell, FirstPaintSetsUpOnceAndFramesShowBannerAndLogo) {
     EXPECT_EQ(f.window.framesPresented(), settled);
     EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
     f.view().settings.settingsApplied = true;  // "Applied!", changed without an event of its own
-    f.window.postWake();  // any event wakes it, and the change shows at once
+    f.window.postWake();  // a wake draws at once
     f.window.pump();
     EXPECT_EQ(f.window.framesPresented(), settled + 1);
+    f.window.mouseMove(5, 5, false);  // an event re-arms the timer
     EXPECT_TRUE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
     f.window.invalidate();  // an exposure makes the whole frame, even one as before
     f.window.pump();
@@ -91,10 +93,59 @@ TEST(DialogShell, FramesSleepWhileNothingMovesAndAMovedPedalWakesThem) {
     EXPECT_EQ(f.window.framesPresented(), frames);  // reports keep coming, all alike: nothing made
 
     pedals->setPedals(0.2, 0.2, 0.9);  // gas pressed: its raw bar reaches row 120
-    f.window.runFor(20);
-    EXPECT_GT(f.window.framesPresented(), frames);
+    f.window.runFor(10);
+    EXPECT_EQ(f.window.framesPresented(), frames + 1);
     EXPECT_NE(f.window.lastFrame().at(layout::kGraphLeft[2] + 8, 120), bar);
-    EXPECT_TRUE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
+    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
+}
+
+// Pedals moving with every report (every 6 ms): each change is on the screen within one 60 Hz
+// frame (17 ms), frames come no faster than that, and the last change, which came too soon
+// after a frame for a wake, is drawn once the pedals stop; then no timer runs.
+TEST(DialogShell, MovingPedalsAreDrawnWithinADisplayFrameAndNoFaster) {
+    DialogFixture f;
+    auto pedals = f.plugPedals();
+    pedals->setReportTiming(&f.clock, 6, false);
+    ASSERT_TRUE(f.connect());
+    f.window.runFor(1200);  // the connection's fade is over
+    std::uint32_t step = 0;
+    pedals->setMotion([&step](std::uint32_t) { return std::array<double, 3>{0.2, 0.2, 0.1 + 0.001 * step}; });
+
+    bool undrawn = false;
+    std::uint32_t undrawnSince = 0, lastFrame = 0;  // the oldest change not on the screen yet
+    std::uint32_t worstLatency = 0, shortestGap = 1000;
+    int frames = 0;
+    auto positions = f.live().axisPositions;
+    auto follow = [&](std::uint32_t ms) {
+        for (std::uint32_t i = 0; i < ms; ++i) {
+            const int before = f.window.framesPresented();
+            f.window.runFor(1);
+            const std::uint32_t now = f.clock.now();
+            if (f.live().axisPositions != positions && !undrawn) undrawn = true, undrawnSince = now;
+            positions = f.live().axisPositions;
+            if (f.window.framesPresented() == before) continue;
+            if (frames++ > 0) shortestGap = std::min(shortestGap, now - lastFrame);
+            lastFrame = now;
+            if (undrawn) worstLatency = std::max(worstLatency, now - undrawnSince);
+            undrawn = false;
+        }
+    };
+    for (int i = 0; i < 167; ++i) {  // one second: a change with every report
+        ++step;
+        follow(6);
+    }
+    EXPECT_LE(worstLatency, CVORN_EndUser_CalibrationDlg::kReportFrameGapMs);
+    EXPECT_GE(shortestGap, CVORN_EndUser_CalibrationDlg::kReportFrameGapMs);
+    EXPECT_GE(frames, 1000 / 25);
+
+    ++step;  // a last change, then none
+    follow(CVORN_EndUser_CalibrationDlg::kCatchUpMs + 10);
+    EXPECT_FALSE(undrawn);
+    const int settled = f.window.framesPresented();
+    f.window.runFor(500);
+    EXPECT_EQ(f.window.framesPresented(), settled);
+    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
+    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kCatchUpTimer));
 }
 
 TEST(DialogShell, MinimisedPaintDrawsOnlyTheCentredIcon) {
