@@ -1,7 +1,7 @@
 #pragma once
 // Watches for HID and USB devices coming and going and reports each change. Uses the udev
 // monitor where udevd runs, and then sleeps until an event; where udevd does not run
-// (containers, sandboxes) a rescan about once a second notices the hidraw devices changing.
+// (containers, sandboxes) a rescan every 2 s notices the hidraw devices changing.
 #include <functional>
 #include <memory>
 

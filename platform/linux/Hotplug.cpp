@@ -13,7 +13,7 @@
 namespace zentrove {
 namespace {
 
-// The hidraw nodes there are, by name: one directory read, cheap enough to repeat every second
+// The hidraw nodes there are, by name: one directory read, cheap enough to repeat every 2 s
 // (udev's enumeration also lists /sys/bus and /sys/class and makes a device of each node).
 std::set<std::string> scanHidraw() {
     std::set<std::string> found;
@@ -92,7 +92,9 @@ private:
     udev_monitor* monitor_ = nullptr;
     std::set<std::string> known_;
     bool eventsCome_ = false;
-    static constexpr int kRescanMs = 1000;
+    // Each wake costs about 0.3 ms of a core on a virtual machine at rest; every 2 s keeps that
+    // within 0.02 % of a core, and a set plugged in is still seen within 3 s.
+    static constexpr int kRescanMs = 2000;
     std::thread thread_;
 };
 
