@@ -210,7 +210,24 @@ void CVORN_EndUser_CalibrationDlg::OnDeviceChange() {
     p_.window.setTimer(kConnectTimer, kConnectMs);
 }
 
+bool CVORN_EndUser_CalibrationDlg::editsNotApplied() const {
+    if (!m_connected || !m_view.settings.settingsChanged) return false;
+    const CalibrationSettings& s = m_view.settings;
+    return s.deadZone != session_.settings().derived.deadZone ||
+           (s.brakeForceEdited && s.brakeForce != session_.live().brakeForce);
+}
+
 void CVORN_EndUser_CalibrationDlg::OnClose() {
+    if (editsNotApplied()) {
+        enum { kApply, kDiscard, kCancel };
+        const int answer = p_.window.ask(kUnappliedQuestion, kTitle, {"Apply", "Discard", "Cancel"});
+        if (answer == kCancel) return;
+        if (answer == kApply) {
+            perform(UserAction::Apply);
+            if (editsNotApplied()) return;  // the write did not go through: its box said why
+        }
+        if (answer < 0) std::fprintf(stderr, "zentrove: the settings on the screen were not applied to the pedal set\n");
+    }
     p_.window.killTimer(kSettingsTimer);
     session_.close();
     m_view.releasePaint();

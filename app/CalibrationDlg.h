@@ -62,6 +62,9 @@ struct DialogPlatform {
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
+constexpr const char* kUnappliedQuestion =
+    "The settings on the screen have not been applied to the pedal set.\n"
+    "Apply them before closing?";
 
 class CVORN_EndUser_CalibrationDlg final : public WindowHandler {
 public:
@@ -95,6 +98,9 @@ private:
     bool PreTranslateMessage(int virtualKey);
     // Does what the user asked, when the screen allows it (a disabled button does nothing).
     void perform(UserAction action);
+
+    // The screen's values differ from what the set runs on, and Apply could write them.
+    bool editsNotApplied() const;
 
     void connectDevice();
     void readDeviceSettings();

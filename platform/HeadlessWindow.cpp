@@ -41,6 +41,14 @@ void HeadlessWindow::messageBox(std::string_view text, std::string_view caption,
     boxes_.push_back({std::string(text), std::string(caption), icon});
 }
 
+int HeadlessWindow::ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) {
+    questions_.push_back({std::string(text), std::string(caption), buttons});
+    if (answers_.empty()) return -1;
+    const int answer = answers_.front();
+    answers_.erase(answers_.begin());
+    return answer;
+}
+
 void HeadlessWindow::pump() {
     if (handler_ == nullptr || ended_) return;
     while (deviceChanges_.load() > 0 && !ended_) {

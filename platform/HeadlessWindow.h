@@ -19,6 +19,11 @@ public:
         std::string caption;
         MessageIcon icon;
     };
+    struct Question {
+        std::string text;
+        std::string caption;
+        std::vector<std::string> buttons;
+    };
 
     HeadlessWindow(VirtualClock& clock, int clientWidth = 764, int clientHeight = 388);
 
@@ -45,6 +50,9 @@ public:
     int partialFrames() const { return partialFrames_; }
     const std::vector<Rect>& lastChanged() const { return lastChanged_; }
     const std::vector<Box>& boxes() const { return boxes_; }
+    // The questions asked; each takes the next answer given, -1 (no box) when none is left.
+    const std::vector<Question>& questions() const { return questions_; }
+    void answerNext(int button) { answers_.push_back(button); }
     CursorShape cursor() const { return cursorShape_; }
     bool ended() const { return ended_; }
     bool timerArmed(int id) const { return timers_.armed(id); }
@@ -68,6 +76,7 @@ public:
     void invalidate() override { paintPending_ = true; }
     void setCursor(CursorShape shape) override { cursorShape_ = shape; }
     void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) override;
+    int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) override;
     void postDeviceChange() override { deviceChanges_.fetch_add(1); }
     void postWake() override { wakes_.fetch_add(1); }
     void endDialog() override { ended_ = true; }
@@ -89,6 +98,8 @@ private:
     int iconDraws_ = 0;
     Point lastIconPos_{};
     std::vector<Box> boxes_;
+    std::vector<Question> questions_;
+    std::vector<int> answers_;
     CursorShape cursorShape_ = CursorShape::Arrow;
     Point cursor_{};
     bool minimised_ = false;

@@ -76,6 +76,9 @@ public:
     virtual void setCursor(CursorShape shape) = 0;
     // Modal: returns when the user has dismissed the box.
     virtual void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
+    // Modal: a question with these buttons, left to right. Enter chooses the first; Esc or
+    // closing the box the last. Returns the index chosen, or -1 when no box could be shown.
+    virtual int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) = 0;
     // Thread-safe: queues an OnDeviceChange for the window thread.
     virtual void postDeviceChange() = 0;
     // Thread-safe: queues an OnWake for the window thread.

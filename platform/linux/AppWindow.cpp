@@ -11,6 +11,7 @@
 
 #include "platform/Presenting.h"
 #include "platform/TimerQueue.h"
+#include "platform/linux/SdlQuestion.h"
 #include "platform/linux/WaylandWindow.h"
 
 namespace zentrove {
@@ -135,6 +136,12 @@ public:
         const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : 0;
         SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_);
         shown_.expose();
+    }
+
+    int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) override {
+        const int answer = askWithSdl(window_, text, caption, buttons);
+        shown_.expose();
+        return answer;
     }
 
     void postDeviceChange() override {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Presenting.h"
+#include "platform/linux/SdlQuestion.h"
 #include "platform/TimerQueue.h"
 #include "platform/linux/WaylandShm.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -192,6 +193,13 @@ public:
             std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
         shown_.expose();
         happen({Happening::Paint});
+    }
+
+    int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) override {
+        const int answer = askWithSdl(nullptr, text, caption, buttons);
+        shown_.expose();
+        happen({Happening::Paint});
+        return answer;
     }
 
     void postDeviceChange() override { post(Happening::DeviceChange); }

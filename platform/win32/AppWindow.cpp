@@ -11,10 +11,13 @@
 
 #include "platform/win32/Wide.h"
 
+#include <commctrl.h>
 #include <dbt.h>
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace zentrove {
 namespace {
@@ -184,6 +187,37 @@ public:
         MessageBoxW(hwnd_, win32::wide(std::string(text)).c_str(), win32::wide(std::string(caption)).c_str(),
                     MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : 0));
     }
+    // A task dialog, for buttons named as the question needs them; it is in Common Controls 6,
+    // which the program's manifest asks for. Without it (a test program) no box is shown.
+    int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) override {
+        using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+        const HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+        const auto taskDialog = comctl == nullptr ? nullptr
+                                                  : reinterpret_cast<TaskDialogIndirectFn>(reinterpret_cast<void*>(
+                                                        GetProcAddress(comctl, "TaskDialogIndirect")));
+        if (taskDialog == nullptr || buttons.empty()) return -1;
+        constexpr int kFirstId = 100;
+        std::vector<std::wstring> labels;
+        for (const std::string& b : buttons) labels.push_back(win32::wide(b));
+        std::vector<TASKDIALOG_BUTTON> ids;
+        for (std::size_t i = 0; i < labels.size(); ++i) ids.push_back({kFirstId + static_cast<int>(i), labels[i].c_str()});
+        const std::wstring t = win32::wide(std::string(text)), c = win32::wide(std::string(caption));
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof config;
+        config.hwndParent = hwnd_;
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;  // Esc and the close box answer IDCANCEL
+        config.pszWindowTitle = c.c_str();
+        config.pszMainIcon = TD_WARNING_ICON;
+        config.pszContent = t.c_str();
+        config.cButtons = static_cast<UINT>(ids.size());
+        config.pButtons = ids.data();
+        config.nDefaultButton = kFirstId;
+        int pressed = 0;
+        if (FAILED(taskDialog(&config, &pressed, nullptr, nullptr))) return -1;
+        const int index = pressed - kFirstId;
+        return index >= 0 && index < static_cast<int>(buttons.size()) ? index : static_cast<int>(buttons.size()) - 1;
+    }
+
     void postDeviceChange() override { PostMessageW(hwnd_, kDeviceChangeMessage, 0, 0); }
     void postWake() override { PostMessageW(hwnd_, kWakeMessage, 0, 0); }
     void endDialog() override { ended_ = true; }

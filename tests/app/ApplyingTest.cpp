@@ -289,6 +289,57 @@ TEST_F(Applying, AnotherWritersChangeIsShownNotUndone) {
     EXPECT_EQ(view->settings.brakeForce, f.live().brakeForce);  // the slider follows the set again
 }
 
+// Closing the window with edits not applied asks first: Cancel keeps the window and the edit,
+// Discard closes without a write, Apply writes and then closes; a write that does not go
+// through keeps the window open; no box to ask in closes as before. Nothing is asked without
+// an edit, or with the handle dragged back to where the set has it.
+struct CloseCase {
+    const char* name;
+    bool edit, dragBack, faulty;
+    int answer;  // -1: no box could be shown
+    bool asked, closed, written;
+};
+struct ClosingWithEdits : Applying, ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingWithEdits, AsksAndDoesWhatTheAnswerSays) {
+    const CloseCase& c = GetParam();
+    connect();
+    const CalibrationBlock before = pedals->block(feature::kAddrUserBlock);
+    if (c.edit) editClutchBeginning();
+    if (c.dragBack) view->settings.deadZone = f.session().settings().derived.deadZone;  // still "changed"
+    if (c.faulty) {
+        SimulatedPedalSet::Faults faults;
+        faults.corruptWriteBack = true;
+        pedals->setFaults(faults);
+    }
+    f.window.answerNext(c.answer);
+    f.window.close();
+    ASSERT_EQ(f.window.questions().size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+        EXPECT_EQ(f.window.questions()[0].text, kUnappliedQuestion);
+        EXPECT_EQ(f.window.questions()[0].buttons, (std::vector<std::string>{"Apply", "Discard", "Cancel"}));
+    }
+    EXPECT_EQ(f.window.ended(), c.closed);
+    if (!c.faulty) {
+        EXPECT_EQ(pedals->block(feature::kAddrUserBlock) != before, c.written);
+    }
+    EXPECT_EQ(pedals->calibrationId(), c.written ? 1 : 0);
+    if (!c.closed) {
+        EXPECT_EQ(view->settings.deadZone[kClutchBeginning], 90 * 256);  // the edit stays
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ClosingWithEdits,
+    ::testing::Values(CloseCase{"NoEdit", false, false, false, 0, false, true, false},
+                      CloseCase{"DraggedBack", true, true, false, 0, false, true, false},
+                      CloseCase{"Cancel", true, false, false, 2, true, false, false},
+                      CloseCase{"Discard", true, false, false, 1, true, true, false},
+                      CloseCase{"Apply", true, false, false, 0, true, true, true},
+                      CloseCase{"ApplyNotTaken", true, false, true, 0, true, false, false},
+                      CloseCase{"NoBox", true, false, false, -1, true, true, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // A write the set does not take: the first chunk does not read back as written, or the switch
 // to the user calibration is ignored. Each is told, nothing after it is sent, the set runs on
 // what it ran on, the screen keeps the edit and claims no success, and a second try without the
