@@ -228,6 +228,10 @@ void CVORN_EndUser_CalibrationDlg::OnClose() {
         }
         if (answer < 0) std::fprintf(stderr, "zentrove: the settings on the screen were not applied to the pedal set\n");
     }
+    closeNow();
+}
+
+void CVORN_EndUser_CalibrationDlg::closeNow() {
     p_.window.killTimer(kSettingsTimer);
     session_.close();
     m_view.releasePaint();

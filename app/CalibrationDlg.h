@@ -82,6 +82,7 @@ public:
     void OnKeyDown(int virtualKey) override { PreTranslateMessage(virtualKey); }
     void OnDeviceChange() override;
     void OnClose() override;
+    void OnQuit() override { closeNow(); }
     void OnWake() override;
 
     static constexpr int kFrameTimer = 1, kConnectTimer = 2, kSettingsTimer = 3, kCatchUpTimer = 4;
@@ -101,6 +102,8 @@ private:
 
     // The screen's values differ from what the set runs on, and Apply could write them.
     bool editsNotApplied() const;
+    // Stops the connection, closes the set and ends the dialog.
+    void closeNow();
 
     void connectDevice();
     void readDeviceSettings();

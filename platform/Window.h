@@ -40,7 +40,10 @@ public:
     virtual void OnLButtonUp(std::uint32_t flags, int x, int y) = 0;
     virtual void OnKeyDown(int virtualKey) = 0;  // auto-repeat delivers it again
     virtual void OnDeviceChange() = 0;
+    // The user closes the window; the handler may keep it open (endDialog not called).
     virtual void OnClose() = 0;
+    // The process is asked to end (a signal): nothing may be asked.
+    virtual void OnQuit() { OnClose(); }
     // Another thread changed something the window may show (Window::postWake).
     virtual void OnWake() {}
 };

@@ -274,7 +274,7 @@ private:
             return;
         }
         switch (e.type) {
-            case SDL_QUIT: h.OnClose(); break;
+            case SDL_QUIT: h.OnQuit(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     h.OnClose();
@@ -341,6 +341,9 @@ std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, 
     // Moves and releases outside the window must not reach the dialog while a button is held:
     // its drags are built on that (a move outside would cancel a drag and restore the values).
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // A click on the close box is one close request (SDL_WINDOWEVENT_CLOSE), which the dialog
+    // may refuse; SDL_QUIT then comes only from SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a display: ") + SDL_GetError();
         return nullptr;

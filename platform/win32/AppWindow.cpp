@@ -11,7 +11,6 @@
 
 #include "platform/win32/Wide.h"
 
-#include <commctrl.h>
 #include <dbt.h>
 
 #include <algorithm>
@@ -187,35 +186,37 @@ public:
         MessageBoxW(hwnd_, win32::wide(std::string(text)).c_str(), win32::wide(std::string(caption)).c_str(),
                     MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : 0));
     }
-    // A task dialog, for buttons named as the question needs them; it is in Common Controls 6,
-    // which the program's manifest asks for. Without it (a test program) no box is shown.
+    // MessageBoxW with up to three buttons (OK / OK, Cancel / Yes, No, Cancel), named as the
+    // question asks by a hook on the box's creation in this thread.
     int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) override {
-        using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-        const HMODULE comctl = LoadLibraryW(L"comctl32.dll");
-        const auto taskDialog = comctl == nullptr ? nullptr
-                                                  : reinterpret_cast<TaskDialogIndirectFn>(reinterpret_cast<void*>(
-                                                        GetProcAddress(comctl, "TaskDialogIndirect")));
-        if (taskDialog == nullptr || buttons.empty()) return -1;
-        constexpr int kFirstId = 100;
-        std::vector<std::wstring> labels;
-        for (const std::string& b : buttons) labels.push_back(win32::wide(b));
-        std::vector<TASKDIALOG_BUTTON> ids;
-        for (std::size_t i = 0; i < labels.size(); ++i) ids.push_back({kFirstId + static_cast<int>(i), labels[i].c_str()});
-        const std::wstring t = win32::wide(std::string(text)), c = win32::wide(std::string(caption));
-        TASKDIALOGCONFIG config{};
-        config.cbSize = sizeof config;
-        config.hwndParent = hwnd_;
-        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;  // Esc and the close box answer IDCANCEL
-        config.pszWindowTitle = c.c_str();
-        config.pszMainIcon = TD_WARNING_ICON;
-        config.pszContent = t.c_str();
-        config.cButtons = static_cast<UINT>(ids.size());
-        config.pButtons = ids.data();
-        config.nDefaultButton = kFirstId;
-        int pressed = 0;
-        if (FAILED(taskDialog(&config, &pressed, nullptr, nullptr))) return -1;
-        const int index = pressed - kFirstId;
-        return index >= 0 && index < static_cast<int>(buttons.size()) ? index : static_cast<int>(buttons.size()) - 1;
+        static constexpr UINT kTypes[] = {MB_OK, MB_OKCANCEL, MB_YESNOCANCEL};
+        static constexpr int kIds[3][3] = {{IDOK}, {IDOK, IDCANCEL}, {IDYES, IDNO, IDCANCEL}};
+        if (buttons.empty() || buttons.size() > 3) return -1;
+        const std::size_t n = buttons.size();
+        static thread_local const std::vector<std::string>* names = nullptr;
+        static thread_local std::size_t count = 0;
+        names = &buttons;
+        count = n;
+        HHOOK hook = SetWindowsHookExW(
+            WH_CBT,
+            [](int code, WPARAM w, LPARAM l) -> LRESULT {
+                if (code == HCBT_ACTIVATE && names != nullptr) {
+                    const HWND box = reinterpret_cast<HWND>(w);
+                    for (std::size_t i = 0; i < count; ++i)
+                        SetDlgItemTextW(box, kIds[count - 1][i], win32::wide((*names)[i]).c_str());
+                    names = nullptr;
+                }
+                return CallNextHookEx(nullptr, code, w, l);
+            },
+            nullptr, GetCurrentThreadId());
+        const int pressed = MessageBoxW(hwnd_, win32::wide(std::string(text)).c_str(),
+                                        win32::wide(std::string(caption)).c_str(), kTypes[n - 1] | MB_ICONWARNING);
+        names = nullptr;
+        if (hook != nullptr) UnhookWindowsHookEx(hook);
+        if (pressed == 0) return -1;
+        for (std::size_t i = 0; i < n; ++i)
+            if (kIds[n - 1][i] == pressed) return static_cast<int>(i);
+        return static_cast<int>(n) - 1;
     }
 
     void postDeviceChange() override { PostMessageW(hwnd_, kDeviceChangeMessage, 0, 0); }

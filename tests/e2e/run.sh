@@ -211,14 +211,56 @@ xdotool click 1
 wait_for 635 65 0,0,0 reset 8
 expect_pixel 629 190 72,72,72 "factory button disabled after the reset"
 
-# 9. Close: the program sends the closing command and ends cleanly.
-close_window ""
+# 9. Close with an edit not applied: the question comes; Esc (Cancel) keeps the window, Enter
+# (Apply) writes and closes. The program sends the closing command and ends cleanly.
+xdotool key --window "$win" F5; sleep 1.5
+xdotool key --window "$win" F5
+wait_for 635 65 128,80,0 replugged-after-reset 10
+sleep 1
+snap editing-again
+top=$(first_handle 279 29 120); [ -n "$top" ] || fail "clutch end handle not found after the reset"
+drag 290 "$top" 290 100
+question() {  # the box titled as the program that is not its window, within 5 s
+    local w _
+    for _ in $(seq 50); do
+        # (xdotool's search does not find SDL's box: it has no class.)
+        w=$(xwininfo -root -tree | awk -v main="$(printf '0x%x' "$win")" \
+            '/"Zentrove - September 25, 2019 \(version 2.15\)"/ && $1 != main { print $1; exit }')
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+answer() {  # answer KEY: the question comes, takes the key and goes
+    local box _
+    xdotool windowactivate --sync "$win" 2>/dev/null
+    xdotool key --window "$win" alt+F4
+    box=$(question) || fail "no question on closing with an edit"
+    xdotool windowactivate --sync "$box" 2>/dev/null; sleep 0.2
+    import -window "$box" "$out/question-$1.png" 2>/dev/null  # for a look: the labels, the text
+    xdotool key "$1"
+    for _ in $(seq 50); do xwininfo -id "$box" >/dev/null 2>&1 || break; sleep 0.1; done
+}
+answer Escape
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "closed although the question was cancelled"
+snap close-cancelled
+[ -n "$(handle_rows 279 | grep -x 99)" ] || fail "the edit went with the cancelled close"
+close_applying() {  # close_applying what: Apply in the question, then the program must end with status 0
+    answer Return
+    for _ in $(seq 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then fail "still running after Apply in the question$1"; fi
+    wait "$pid"; rc=$?
+    pid=""
+    [ "$rc" -eq 0 ] || fail "exit status $rc after Apply in the question$1"
+}
+close_applying ""
 vid=$(( ${ZENTROVE_VENDOR:-0x1209} ))
 vendor=$(printf "%02X %02X" $((vid & 0xFF)) $((vid >> 8)))
 tail -n 5 "$out/program.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent"
 grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
-# The apply and the reset were each preceded by a backup.
-[ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 2 ] || fail "two backups before the two writes"
+# The two applies and the reset were each preceded by a backup.
+[ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 3 ] || fail "three backups before the three writes"
 
 # 10. Over hidraw, beside other programs on the same set: the window started together with an
 # import (the window waits for the set's lock, the import is verified); an import under another
@@ -321,5 +363,5 @@ top=$(first_handle 279 29 120); [ -n "$top" ] || fail "clutch end handle not fou
 drag 290 "$top" 290 100
 snap scale2-dragged
 [ -n "$(handle_rows 279 | grep -x 99)" ] || fail "clutch end handle not at y 99 at scale 2"
-close_window " at scale 2"
+close_applying " at scale 2"
 echo "e2e: $step steps passed"
