@@ -224,9 +224,10 @@ question() {  # the box titled as the program that is not its window, within 5 s
     local w _
     for _ in $(seq 50); do
         # (xdotool's search does not find SDL's box: it has no class.)
-        w=$(xwininfo -root -tree | awk -v main="$(printf '0x%x' "$win")" \
-            '/"Zentrove - September 25, 2019 \(version 2.15\)"/ && $1 != main { print $1; exit }')
-        [ -n "$w" ] && { echo "$w"; return 0; }
+        for w in $(xwininfo -root -tree | awk -v main="$(printf '0x%x' "$win")" \
+            '/"Zentrove - September 25, 2019 \(version 2.15\)"/ && $1 != main { print $1 }'); do
+            xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && { echo "$w"; return 0; }
+        done
         sleep 0.1
     done
     return 1
@@ -236,10 +237,15 @@ answer() {  # answer KEY: the question comes, takes the key and goes
     xdotool windowactivate --sync "$win" 2>/dev/null
     xdotool key --window "$win" alt+F4
     box=$(question) || fail "no question on closing with an edit"
-    xdotool windowactivate --sync "$box" 2>/dev/null; sleep 0.2
     import -window "$box" "$out/question-$1.png" 2>/dev/null  # for a look: the labels, the text
-    xdotool key "$1"
-    for _ in $(seq 50); do xwininfo -id "$box" >/dev/null 2>&1 || break; sleep 0.1; done
+    # A box just mapped may not take keys yet on a busy machine: the key again while it stays.
+    local try
+    for try in 1 2 3 4 5; do
+        xdotool windowactivate --sync "$box" 2>/dev/null; sleep 0.2
+        xdotool key "$1"
+        for _ in $(seq 20); do xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || return 0; sleep 0.1; done
+    done
+    fail "the question did not take $1"
 }
 answer Escape
 sleep 0.5
