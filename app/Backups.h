@@ -23,6 +23,7 @@
 
 #include "pedalset/CalibrationBlock.h"
 #include "pedalset/PedalSession.h"
+#include "pedalset/SettingsRead.h"
 
 namespace zentrove {
 
@@ -35,6 +36,11 @@ struct CalibrationBackup {
     CalibrationBlock block;
     bool operator==(const CalibrationBackup&) const = default;
 };
+
+// What a backup holds as the screen shows it: the dead zones in percent of each pedal's travel
+// (beginning / end, one decimal) and the brake force, e.g.
+// "clutch 1.5 / 3.6 %  brake 2.8 %  gas 0.9 / 3.6 %  force 60".
+std::string describeValues(const CalibrationBackup& backup);
 
 // A backup taken now of what the session's last settings read gave: firmware, serial, whether the
 // set runs on its factory calibration, the manufacturing byte, the block.

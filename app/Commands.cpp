@@ -165,7 +165,8 @@ void printBackups(CommandContext& c, const std::string& folder, const std::strin
     if (files.empty()) c.out << "no backups of " << printable(serial) << "\n";
     for (const BackupFile& f : files) {
         if (const auto& b = f.backup)
-            c.out << b->time << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << printable(f.path) << "\n";
+            c.out << b->time << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << describeValues(*b)
+                  << "  " << printable(f.path) << "\n";
         else c.out << "(unreadable)  " << printable(f.path) << "\n";
     }
 }

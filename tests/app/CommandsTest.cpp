@@ -124,12 +124,26 @@ TEST_F(Commands, BadSettingsFilesAreRefusedNamingTheFieldAndNothingIsWritten) {
 TEST_F(Commands, BackupsBeforeEachWriteAndRestore) {
     const CalibrationBlock factory = set->block(feature::kAddrFactoryBlock);
     ASSERT_EQ(run({"export", (dir / "s.json").string()}), 0);
+    // Values that read as round percentages: 10 % and 20 % of the travel, 30 % for the gas end.
+    nlohmann::json j = nlohmann::json::parse(slurp(dir / "s.json"));
+    j["deadZones"]["clutch"]["beginning"] = 6554;
+    j["deadZones"]["brake"]["beginning"] = 13107;
+    j["deadZones"]["gas"]["end"] = 19661;
+    j["brakeForce"] = 42;
+    std::ofstream(dir / "s.json") << j.dump();
     ASSERT_EQ(run({"import", (dir / "s.json").string()}), 0) << err.str();  // backup 1: factory
     ASSERT_EQ(run({"reset"}), 0) << err.str();                              // backup 2: user
     EXPECT_EQ(set->calibrationId(), 0);
     ASSERT_EQ(backups().size(), 2u);
     ASSERT_EQ(run({"backups"}), 0);
-    EXPECT_NE(out.str().find("user     " + backups()[0]), std::string::npos) << out.str();
+    // Each backup with what it holds, the newest (the user setting before the reset) first.
+    const std::string listing = out.str();
+    const std::size_t newest = listing.find("user     clutch 10.0 / ");
+    ASSERT_NE(newest, std::string::npos) << listing;
+    const std::string line = listing.substr(newest, listing.find('\n', newest) - newest);
+    EXPECT_NE(line.find(" %  brake 20.0 %  gas "), std::string::npos) << line;
+    EXPECT_NE(line.find(" / 30.0 %  force 42  " + backups()[0]), std::string::npos) << line;
+    EXPECT_LT(newest, listing.find("factory  clutch ")) << listing;
 
     // The newest backup (the user setting before the reset) goes back, after a backup of now.
     const CalibrationBlock user = set->block(feature::kAddrUserBlock);
