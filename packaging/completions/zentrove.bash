@@ -29,7 +29,18 @@ _zentrove() {
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-    elif [[ $command == export || $command == import || $command == restore ]]; then
+    elif [[ $command == restore ]]; then
+        # The set's backups that can be read, newest first (`zentrove backups` ends each line of
+        # a readable one with its brake force and path), else any file.
+        local demo= line IFS=$'\n'
+        for ((i = 1; i < COMP_CWORD; i++)); do [[ ${COMP_WORDS[i]} == --demo ]] && demo=--demo; done
+        COMPREPLY=()
+        while read -r line; do
+            [[ $line == "$cur"* ]] && COMPREPLY+=("$line")
+        done < <("${COMP_WORDS[0]}" $demo backups 2>/dev/null | sed -n 's/^.*  force [0-9]*  //p')
+        compopt -o filenames 2>/dev/null
+        [[ ${#COMPREPLY[@]} -gt 0 ]] || COMPREPLY=($(compgen -f -- "$cur"))
+    elif [[ $command == export || $command == import ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
     fi

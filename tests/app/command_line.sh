@@ -4,6 +4,7 @@
 #   command_line.sh path/to/zentrove
 set -uo pipefail
 bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export XDG_STATE_HOME=$dir/state XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config
@@ -26,4 +27,18 @@ grep -q "limited.json: File too large" "$dir/limited" || fail "the failed write 
 long=$dir/$(printf 'n%.0s' $(seq 250)).json
 "$bin" --demo export "$long" >/dev/null 2>"$dir/long" || fail "a 255-byte name: $(cat "$dir/long")"
 [ -s "$long" ] || fail "nothing under the 255-byte name"
+# Bash completes `restore` with the set's backups that can be read, newest first, and with file
+# names where none starts as typed.
+"$bin" --demo export "$dir/s.json" >/dev/null && "$bin" --demo import "$dir/s.json" >/dev/null &&
+    "$bin" --demo reset >/dev/null || fail "two writes to the demo set"
+folder=$(dirname "$(find "$XDG_STATE_HOME/zentrove/backups" -name 'calibration-*.txt' | head -1)")
+echo "damaged" >"$folder/calibration-20000101T000000Z.txt"
+expected=$("$bin" --demo backups | awk '$1 != "(unreadable)" { print $NF }')
+[ "$(echo "$expected" | wc -l)" -eq 2 ] || fail "two readable backups expected: $expected"
+complete_restore() {  # complete_restore WORD: what bash offers, one per line
+    bash -c 'source "$1"; COMP_WORDS=("$2" --demo restore "$3"); COMP_CWORD=3; _zentrove; printf "%s\n" "${COMPREPLY[@]}"' \
+        _ "$here/../../packaging/completions/zentrove.bash" "$bin" "$1"
+}
+[ "$(complete_restore "")" = "$expected" ] || fail "restore completes to: $(complete_restore "")"
+[ "$(complete_restore "$dir/s.j")" = "$dir/s.json" ] || fail "restore does not fall back to files: $(complete_restore "$dir/s.j")"
 echo "command line: all passed"
