@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/SettingsFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 
@@ -59,15 +60,7 @@ bool isBackupName(const std::string& name) {
 
 std::string describeValues(const CalibrationBackup& backup) {
     // The dead zones do not depend on the factory brake scale (only the brake's raw minimum does).
-    const DeadZones d = deriveSettings(backup.block, 0.0f).deadZone;
-    auto percent = [&](std::size_t slot) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%.1f", d[slot] * 100.0 / 65535.0);
-        return std::string(text);
-    };
-    return "clutch " + percent(kClutchBeginning) + " / " + percent(kClutchEnd) + " %  brake " +
-           percent(kBrakeBeginning) + " %  gas " + percent(kGasBeginning) + " / " + percent(kGasEnd) +
-           " %  force " + std::to_string(backup.block.u8(CalibrationBlock::kBrakeForce));
+    return describeSettings(deriveSettings(backup.block, 0.0f).deadZone, backup.block.u8(CalibrationBlock::kBrakeForce));
 }
 
 CalibrationBackup backupOf(const PedalSession& session) {

@@ -37,9 +37,7 @@ struct CalibrationBackup {
     bool operator==(const CalibrationBackup&) const = default;
 };
 
-// What a backup holds as the screen shows it: the dead zones in percent of each pedal's travel
-// (beginning / end, one decimal) and the brake force, e.g.
-// "clutch 1.5 / 3.6 %  brake 2.8 %  gas 0.9 / 3.6 %  force 60".
+// What a backup holds, as describeSettings (SettingsFile.h) gives it.
 std::string describeValues(const CalibrationBackup& backup);
 
 // A backup taken now of what the session's last settings read gave: firmware, serial, whether the

@@ -124,7 +124,8 @@ struct CommandForm {
 constexpr CommandForm kCommands[] = {
     {"list", 0, 0, false, false},    {"info", 0, 0, true, false},     {"export", 1, 1, false, false},
     {"import", 1, 1, false, true},   {"backups", 0, 1, false, false}, {"restore", 1, 1, false, true},
-    {"reset", 0, 0, false, false},   {"doctor", 0, 0, true, false},
+    {"reset", 0, 0, false, false},   {"doctor", 0, 0, true, false},   {"profiles", 0, 0, false, false},
+    {"profile", 2, 3, false, true},
 };
 
 CommandLine wrong(CommandLine c, std::string what) {
@@ -183,13 +184,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     for (const CommandForm& f : kCommands)
         if (c.command == f.name) form = &f;
     if (form == nullptr) return wrong(c, "unknown command '" + c.command + "'");
-    if (c.operands.size() < form->fewest || c.operands.size() > form->most)
+    if (c.command == "profile") {
+        const std::string verb = c.operands.empty() ? "" : c.operands[0];
+        const std::size_t names = verb == "rename" ? 2 : 1;
+        if (verb != "save" && verb != "apply" && verb != "delete" && verb != "rename")
+            return wrong(c, "profile takes save, apply, delete or rename");
+        if (c.operands.size() != names + 1)
+            return wrong(c, "profile " + verb + (names == 2 ? " takes a NAME and a NEW name" : " takes one NAME"));
+        if (c.force && verb != "save" && verb != "apply") return wrong(c, "--force goes with profile save and apply");
+    } else if (c.operands.size() < form->fewest || c.operands.size() > form->most)
         return wrong(c, c.command + (form->most == 0 ? " takes no FILE" : form->fewest == 0 ? " takes at most one SERIAL" : " takes one FILE"));
     if (c.json && !form->json) return wrong(c, "--json goes with info and doctor");
     if ((c.fixSession || c.printHwdb) && c.command != "doctor") return wrong(c, "--fix-session and --print-hwdb go with doctor");
     if (c.fixSession + c.printHwdb + c.json > 1) return wrong(c, "doctor takes one of --json, --fix-session and --print-hwdb");
     if (c.command == "doctor" && c.demo) return wrong(c, "doctor looks at the system's devices; the demo set is not one of them");
-    if (c.force && !form->force) return wrong(c, "--force goes with import and restore");
+    if (c.force && !form->force) return wrong(c, "--force goes with import, restore and profile");
     c.action = CommandLine::Action::Command;
     return c;
 }
@@ -212,6 +221,11 @@ std::string usageText() {
            "                          that has backups, or the attached one\n"
            "  restore FILE [--force]  writes a backup back\n"
            "  reset                   the factory calibration, as the window's button\n"
+           "  profiles                named settings kept in $XDG_CONFIG_HOME/zentrove/profiles/\n"
+           "  profile save NAME       keeps the set's settings as a profile (--force: over one of\n"
+           "                          that name)\n"
+           "  profile apply NAME      writes a profile as import does (--force: one of another set)\n"
+           "  profile rename NAME NEW, profile delete NAME\n"
            "  doctor [--json]         whether games will see the set: on Linux its input nodes, the\n"
            "                          kernel's axes, fuzz and flat, udev's verdict, access, joydev's\n"
            "                          dead band, the hwdb fix; on Windows what DirectInput lists, its\n"

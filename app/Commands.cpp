@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "app/Backups.h"
 #include "app/CommandSession.h"
+#include "app/Profiles.h"
 #include "app/SettingsFile.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/FeatureReport.h"
@@ -34,15 +36,6 @@ std::string toSave(const CommandContext& c) {
     if (c.keptIn.empty()) return kUnplugToSave;
     return "The demo set keeps it in " + printable(c.keptIn) + "; there is nothing to unplug.";
 }
-
-std::string percent(std::int32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<std::uint16_t>(v) * 100.0 / 65535.0);
-    return text;
-}
-
-// Larger than any settings file a person or this program writes.
-constexpr std::size_t kMaxSettingsBytes = 16384;
 
 int failed(CommandContext& c, const std::string& what) {
     c.err << "zentrove: " << what << "\n";
@@ -97,31 +90,40 @@ int info(CommandContext& c, bool asJson) {
           << (facts.serial ? facts.serialText() : std::string("S/N: unknown")) << "\n"
           << "Calibration in use: " << (onFactory ? "factory settings" : "user setting") << "\n"
           << "Dead zones, percent of the travel:\n"
-          << "  clutch  beginning " << percent(dz[kClutchBeginning]) << "  end " << percent(dz[kClutchEnd]) << "\n"
-          << "  brake   beginning " << percent(dz[kBrakeBeginning]) << "\n"
-          << "  gas     beginning " << percent(dz[kGasBeginning]) << "  end " << percent(dz[kGasEnd]) << "\n";
+          << "  clutch  beginning " << percentText(dz[kClutchBeginning]) << "  end " << percentText(dz[kClutchEnd]) << "\n"
+          << "  brake   beginning " << percentText(dz[kBrakeBeginning]) << "\n"
+          << "  gas     beginning " << percentText(dz[kGasBeginning]) << "  end " << percentText(dz[kGasEnd]) << "\n";
     if (live)
         c.out << "Brake force: " << live->brakeForce << "\n"
-              << "Live positions, percent: clutch " << percent(live->axisPositions[0]) << ", brake "
-              << percent(live->axisPositions[1]) << ", gas " << percent(live->axisPositions[2]) << "\n";
+              << "Live positions, percent: clutch " << percentText(live->axisPositions[0]) << ", brake "
+              << percentText(live->axisPositions[1]) << ", gas " << percentText(live->axisPositions[2]) << "\n";
     else c.out << "No input reports: brake force and positions unknown\n";
     return 0;
 }
 
-int exportSettings(CommandContext& c, const std::string& path) {
+// The settings the set runs on, as a settings file holds them; none and `error` without the set.
+std::optional<SettingsFile> settingsOfSet(CommandContext& c, const char* who, std::string& error) {
     CommandSession s(c);
-    std::string error;
-    if (!s.open("zentrove export", SetLock::Access::Read, error)) return failed(c, error);
+    if (!s.open(who, SetLock::Access::Read, error)) return std::nullopt;
     SettingsFile f;
     f.serial = s->facts().serialNumber();
     f.deadZone = s->settings().derived.deadZone;
     const auto live = s->liveAsRead();
     f.brakeForce = live ? live->brakeForce : s->block().u8(CalibrationBlock::kBrakeForce);
-    s.close();
-    if (!writeFileAtomically(path, formatSettingsFile(f), error)) return failed(c, error);
-    c.out << "Settings of " << (f.serial.empty() ? "the set" : f.serial) << " written to " << printable(path) << "\n";
+    return f;
+}
+
+int exportSettings(CommandContext& c, const std::string& path) {
+    std::string error;
+    const auto f = settingsOfSet(c, "zentrove export", error);
+    if (!f) return failed(c, error);
+    if (!writeFileAtomically(path, formatSettingsFile(*f), error)) return failed(c, error);
+    c.out << "Settings of " << (f->serial.empty() ? "the set" : f->serial) << " written to " << printable(path) << "\n";
     return 0;
 }
+
+int writeSettings(CommandContext& c, const SettingsFile& settings, const std::string& path, const std::string& what,
+                  const char* who, bool force);
 
 int importSettings(CommandContext& c, const std::string& path, bool force) {
     std::string text, error;
@@ -130,11 +132,19 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
     const auto file = parseSettingsFile(text, error, &warnings);
     if (!file) return failed(c, printable(path) + ": " + error + "; nothing written");
     for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
+    return writeSettings(c, *file, path, "the file", "zentrove import", force);
+}
+
+// Writes `file` (from `path`, which is `what`) as the window's Apply does.
+int writeSettings(CommandContext& c, const SettingsFile& settings, const std::string& path, const std::string& what,
+                  const char* who, bool force) {
+    const SettingsFile* file = &settings;
+    std::string error;
     CommandSession s(c);
-    if (!s.open("zentrove import", SetLock::Access::Write, error)) return failed(c, error);
+    if (!s.open(who, SetLock::Access::Write, error)) return failed(c, error);
     const std::string serial = s->facts().serialNumber();
     if (!force && !file->serial.empty() && file->serial != serial)
-        return failed(c, "the file is from the set " + printable(file->serial) + ", not " + serial +
+        return failed(c, what + " is from the set " + printable(file->serial) + ", not " + serial +
                              "; --force writes it anyway");
     SetWriteRequest r;
     r.deadZone = file->deadZone;
@@ -228,6 +238,63 @@ int restore(CommandContext& c, const std::string& path, bool force) {
     return 0;
 }
 
+int listProfiles(CommandContext& c) {
+    const std::vector<Profile> profiles = scanProfiles(c.configHome);
+    if (profiles.empty()) c.out << "no profiles (`zentrove profile save NAME` keeps the set's settings as one)\n";
+    for (const Profile& p : profiles) {
+        if (const auto& f = p.settings)
+            c.out << printable(p.name) << "  " << describeSettings(f->deadZone, f->brakeForce) << "  of "
+                  << (f->serial.empty() ? std::string("any set") : printable(f->serial)) << "\n";
+        else c.out << printable(p.name) << "  (unreadable: " << printable(p.problem) << ")\n";
+    }
+    return 0;
+}
+
+// profile save|apply|delete NAME, profile rename NAME NEW
+int profile(CommandContext& c, const std::vector<std::string>& operands, bool force) {
+    const std::string& verb = operands[0];
+    const std::string& name = operands[1];
+    for (std::size_t i = 1; i < operands.size(); ++i)
+        if (const std::string problem = profileNameProblem(operands[i]); !problem.empty())
+            return failed(c, "'" + printable(operands[i]) + "': " + problem);
+    const std::string path = profilePath(c.configHome, name);
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(path), ec));
+    if (verb == "save") {
+        if (exists && !force) return failed(c, "there is a profile '" + printable(name) + "' already; --force replaces it");
+        std::string error;
+        const auto f = settingsOfSet(c, "zentrove profile save", error);
+        if (!f) return failed(c, error);
+        if (!writeFileAtomically(path, formatSettingsFile(*f), error)) return failed(c, error);
+        c.out << "The settings of " << (f->serial.empty() ? "the set" : f->serial) << " kept as the profile '"
+              << printable(name) << "'\n";
+        return 0;
+    }
+    if (verb == "apply") {
+        std::string error;
+        std::vector<std::string> warnings;
+        const auto f = readProfile(c.configHome, name, error, &warnings);
+        if (!f) return failed(c, error + "; nothing written");
+        for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
+        return writeSettings(c, *f, path, "the profile '" + printable(name) + "'", "zentrove profile apply", force);
+    }
+    if (!exists) return failed(c, "there is no profile '" + printable(name) + "'");
+    if (verb == "delete") {
+        std::filesystem::remove(std::filesystem::u8path(path), ec);
+        if (ec) return failed(c, printable(path) + ": " + ec.message());
+        c.out << "The profile '" << printable(name) << "' is deleted\n";
+        return 0;
+    }
+    const std::string& to = operands[2];
+    const std::string target = profilePath(c.configHome, to);
+    if (std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(target), ec)))
+        return failed(c, "there is a profile '" + printable(to) + "' already; nothing renamed");
+    std::filesystem::rename(std::filesystem::u8path(path), std::filesystem::u8path(target), ec);
+    if (ec) return failed(c, printable(path) + ": " + ec.message());
+    c.out << "The profile '" << printable(name) << "' is now '" << printable(to) << "'\n";
+    return 0;
+}
+
 int reset(CommandContext& c) {
     CommandSession s(c);
     std::string error;
@@ -251,6 +318,8 @@ int runCommand(const CommandLine& cl, CommandContext& c) {
         return listBackupsOfSet(c, cl.operands.empty() ? std::nullopt : std::optional<std::string>(cl.operands[0]));
     if (cl.command == "restore") return restore(c, file, cl.force);
     if (cl.command == "reset") return reset(c);
+    if (cl.command == "profiles") return listProfiles(c);
+    if (cl.command == "profile") return profile(c, cl.operands, cl.force);
     c.err << "zentrove: unknown command '" << cl.command << "'\n";
     return 2;
 }

@@ -50,6 +50,8 @@ struct CommandContext {
     // Where a simulated set keeps what was written (the demo set's memory file): said after a
     // write instead of asking to unplug the set, which a real set needs to keep it.
     std::string keptIn = {};
+    // Profiles: <configHome>/zentrove/profiles/; none when empty.
+    std::string configHome = {};
 };
 
 int runCommand(const CommandLine& command, CommandContext& context);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/Printable.h"
 
@@ -139,6 +140,19 @@ std::string settingsField(std::size_t slot) {
                                               "deadZones.brake.end",     "deadZones.brake.beginning",
                                               "deadZones.gas.end",       "deadZones.gas.beginning"};
     return slot < kFields.size() ? kFields[slot] : "deadZones";
+}
+
+std::string percentText(std::int32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<std::uint16_t>(v) * 100.0 / 65535.0);
+    return text;
+}
+
+std::string describeSettings(const DeadZones& d, std::int32_t brakeForce) {
+    auto percent = [&](std::size_t slot) { return percentText(d[slot]); };
+    return "clutch " + percent(kClutchBeginning) + " / " + percent(kClutchEnd) + " %  brake " +
+           percent(kBrakeBeginning) + " %  gas " + percent(kGasBeginning) + " / " + percent(kGasEnd) + " %  force " +
+           std::to_string(brakeForce);
 }
 
 }  // namespace zentrove

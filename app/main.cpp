@@ -96,6 +96,7 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
     StderrDebugSink traffic("ZENTROVE_TRACE");
     CommandContext context{*backend, clock, userStateHome(), userLockFolder(), std::cout, std::cerr, identity, nullptr,
                            &traffic};
+    context.configHome = userConfigHome();
     if (demoSet) {
         context.keepWritten = [&](std::string& error) {
             if (Demo::saveMemory(*demoSet, demoMemory, savedImage, error)) return true;

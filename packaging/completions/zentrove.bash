@@ -20,11 +20,11 @@ _zentrove() {
     case "$command" in
         "") options+=" --scale --help --version"
             if [[ $cur != -* ]]; then
-                COMPREPLY=($(compgen -W "list info export import backups restore reset doctor" -- "$cur"))
+                COMPREPLY=($(compgen -W "list info export import backups restore reset doctor profiles profile" -- "$cur"))
                 return
             fi ;;
         info) options+=" --json" ;;
-        import|restore) options+=" --force" ;;
+        import|restore|profile) options+=" --force" ;;
         doctor) options="--device --json --fix-session --print-hwdb" ;;
     esac
     if [[ $cur == -* ]]; then
@@ -40,6 +40,28 @@ _zentrove() {
         done < <("${COMP_WORDS[0]}" $demo backups 2>/dev/null | sed -n 's/^.*  force [0-9]*  //p')
         compopt -o filenames 2>/dev/null
         [[ ${#COMPREPLY[@]} -gt 0 ]] || COMPREPLY=($(compgen -f -- "$cur"))
+    elif [[ $command == profile ]]; then
+        # profile VERB NAME [NEW]: the verbs, then the profiles kept (their files' names).
+        local verb= n=0
+        for ((i = 1; i < COMP_CWORD; i++)); do
+            [[ ${COMP_WORDS[i]} == -* ]] && continue
+            ((n++))
+            [[ $n -eq 2 ]] && verb=${COMP_WORDS[i]}
+        done
+        if [[ $n -eq 1 ]]; then
+            COMPREPLY=($(compgen -W "save apply rename delete" -- "$cur"))
+        elif [[ $n -eq 2 && $verb != save ]]; then
+            local config=${XDG_CONFIG_HOME:-$HOME/.config} file IFS=$'\n'
+            [[ $config == /* ]] || config=$HOME/.config
+            COMPREPLY=()
+            for file in "$config"/zentrove/profiles/*.json; do
+                [[ -f $file ]] || continue
+                file=${file##*/}
+                file=${file%.json}
+                [[ $file == "$cur"* ]] && COMPREPLY+=("$file")
+            done
+            compopt -o filenames 2>/dev/null
+        fi
     elif [[ $command == export || $command == import ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))

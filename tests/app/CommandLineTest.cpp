@@ -46,7 +46,15 @@ TEST(CommandLine, Options) {
                                  CommandCase{{"doctor", "--json", "--fix-session"}, A::Error, "doctor"},
                                  CommandCase{{"--demo", "doctor"}, A::Error, "doctor"},
                                  CommandCase{{"info", "--fix-session"}, A::Error, "info"},
-                                 CommandCase{{"--print-hwdb"}, A::Error, ""}}) {
+                                 CommandCase{{"--print-hwdb"}, A::Error, ""},
+                                 CommandCase{{"profiles"}, A::Command, "profiles"},
+                                 CommandCase{{"profile", "save", "Rain", "--force"}, A::Command, "profile"},
+                                 CommandCase{{"profile", "rename", "Rain", "Dry"}, A::Command, "profile"},
+                                 CommandCase{{"profile", "apply"}, A::Error, "profile"},
+                                 CommandCase{{"profile", "delete", "a", "b"}, A::Error, "profile"},
+                                 CommandCase{{"profile", "rename", "Rain"}, A::Error, "profile"},
+                                 CommandCase{{"profile", "copy", "a"}, A::Error, "profile"},
+                                 CommandCase{{"profile", "delete", "a", "--force"}, A::Error, "profile"}}) {
         const CommandLine cl = parseCommandLine(c.args);
         EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args) << " " << cl.error;
         EXPECT_EQ(cl.command, c.command) << testing::PrintToString(c.args);

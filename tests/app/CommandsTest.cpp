@@ -14,6 +14,8 @@
 
 #include "app/Backups.h"
 #include "app/Commands.h"
+#include "app/Profiles.h"
+#include "app/SettingsFile.h"
 #include "app/Demo.h"
 #include "platform/SetLock.h"
 #include "platform/SystemHelp.h"
@@ -546,6 +548,75 @@ TEST(DemoSet, RemembersWhatWasWrittenAcrossRuns) {
     EXPECT_FALSE(second.loadMemoryImage("garbage"));
     EXPECT_EQ(second.block(feature::kAddrUserBlock), b);
     std::filesystem::remove(file);
+}
+
+// Profiles from the command line: saved from the set and listed with their values, applied back
+// after the set changed, renamed, deleted; a name is never a path; a damaged profile is named and
+// never applied; one of another set only with --force.
+TEST_F(Commands, Profiles) {
+    const std::filesystem::path folder = dir / "config" / "zentrove" / "profiles";
+    ASSERT_EQ(run({"profiles"}), 0);
+    EXPECT_NE(out.str().find("no profiles"), std::string::npos) << out.str();
+    ASSERT_EQ(run({"profile", "save", "Régen 雨"}), 0) << err.str();
+    ASSERT_EQ(run({"profiles"}), 0);
+    EXPECT_EQ(out.str().rfind("Régen 雨  clutch ", 0), 0u) << out.str();
+    EXPECT_NE(out.str().find("  of 19-38-12345-678901-8\n"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"profile", "save", "Régen 雨"}), 1);  // not over it without --force
+    EXPECT_NE(err.str().find("--force replaces it"), std::string::npos) << err.str();
+    EXPECT_EQ(run({"profile", "save", "Régen 雨", "--force"}), 0) << err.str();
+
+    // Changed meanwhile: the profile puts the values back.
+    std::string error;
+    const auto profile = readProfile((dir / "config").string(), "Régen 雨", error);
+    ASSERT_TRUE(profile) << error;
+    SettingsFile changed = *profile;
+    changed.deadZone[kClutchBeginning] = 6554;
+    changed.brakeForce = 42;
+    std::ofstream(dir / "changed.json") << formatSettingsFile(changed);
+    ASSERT_EQ(run({"import", (dir / "changed.json").string()}), 0) << err.str();
+    ASSERT_EQ(run({"profile", "apply", "Régen 雨"}), 0) << err.str();
+    ASSERT_EQ(run({"export", (dir / "after.json").string()}), 0);
+    EXPECT_EQ(parseSettingsFile(slurp(dir / "after.json"), error)->deadZone, profile->deadZone);
+    EXPECT_EQ(set->block(feature::kAddrUserBlock).u8(CalibrationBlock::kBrakeForce), profile->brakeForce);
+
+    // Renamed (not over another), then deleted.
+    ASSERT_EQ(run({"profile", "save", "Dry"}), 0);
+    EXPECT_EQ(run({"profile", "rename", "Régen 雨", "Dry"}), 1);
+    EXPECT_NE(err.str().find("nothing renamed"), std::string::npos) << err.str();
+    ASSERT_EQ(run({"profile", "rename", "Régen 雨", "Wet"}), 0) << err.str();
+    EXPECT_TRUE(std::filesystem::exists(folder / "Wet.json"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Régen 雨.json"));
+    ASSERT_EQ(run({"profile", "delete", "Dry"}), 0);
+    EXPECT_EQ(run({"profile", "delete", "Dry"}), 1);
+    EXPECT_EQ(run({"profile", "apply", "Dry"}), 1);
+    EXPECT_NE(err.str().find("there is no profile 'Dry'"), std::string::npos) << err.str();
+
+    // Names that would be paths, or that the file systems would change, make nothing.
+    for (const std::string& bad : std::vector<std::string>{"../escape", "a/b", "a\\b", ".hidden", "trailing.", " lead", "", "tab\there",
+                                  std::string(65, 'x'), std::string("\xC3\x28")}) {
+        EXPECT_EQ(run({"profile", "save", bad}), 1) << bad;
+        EXPECT_EQ(run({"profile", "rename", "Wet", bad}), 1) << bad;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "config" / "zentrove" / "escape.json"));
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"Wet.json"});
+
+    // A damaged profile is listed as such and never written; one of another set asks for --force.
+    std::ofstream(folder / "Broken.json") << "{\"format\": \"zentrove-settings\"";
+    ASSERT_EQ(run({"profiles"}), 0);
+    EXPECT_NE(out.str().find("Broken  (unreadable: "), std::string::npos) << out.str();
+    const int before = writes();
+    EXPECT_EQ(run({"profile", "apply", "Broken"}), 1);
+    EXPECT_NE(err.str().find("Broken.json: "), std::string::npos) << err.str();
+    nlohmann::json j = nlohmann::json::parse(slurp(folder / "Wet.json"));
+    j["serial"] = "11-22-33333-444444-5";
+    std::ofstream(folder / "Wet.json") << j.dump();
+    EXPECT_EQ(run({"profile", "apply", "Wet"}), 1);
+    EXPECT_NE(err.str().find("the profile 'Wet' is from the set 11-22-33333-444444-5"), std::string::npos) << err.str();
+    EXPECT_EQ(writes(), before);
+    EXPECT_EQ(run({"profile", "apply", "Wet", "--force"}), 0) << err.str();
+    EXPECT_EQ(writes(), before + 1);
 }
 
 }  // namespace

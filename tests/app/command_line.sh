@@ -41,4 +41,14 @@ complete_restore() {  # complete_restore WORD: what bash offers, one per line
 }
 [ "$(complete_restore "")" = "$expected" ] || fail "restore completes to: $(complete_restore "")"
 [ "$(complete_restore "$dir/s.j")" = "$dir/s.json" ] || fail "restore does not fall back to files: $(complete_restore "$dir/s.j")"
+# ... and `profile` with its verbs, then the profiles kept.
+"$bin" --demo profile save "Rain day" >/dev/null && "$bin" --demo profile save Dry >/dev/null || fail "two profiles saved"
+complete_words() {  # complete_words WORD...: what bash offers for the last one, one per line
+    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _zentrove; printf "%s\n" "${COMPREPLY[@]}"' \
+        _ "$here/../../packaging/completions/zentrove.bash" "$bin" "$@"
+}
+[ "$(complete_words profile "")" = "$(printf 'save\napply\nrename\ndelete')" ] || fail "profile verbs: $(complete_words profile "")"
+[ "$(complete_words --demo profile apply "")" = "$(printf 'Dry\nRain day')" ] || fail "profile apply: $(complete_words --demo profile apply "")"
+[ "$(complete_words profile rename R)" = "Rain day" ] || fail "profile rename R: $(complete_words profile rename R)"
+[ -z "$(complete_words profile save "")" ] || fail "profile save offers names: $(complete_words profile save "")"
 echo "command line: all passed"

@@ -38,6 +38,7 @@ struct CommandFolders {
                            std::function<bool(std::string&)> keepWritten = {}) {
         CommandContext c{hid, clock, (dir / "state").string(), (dir / "run").string(), out, err, identity, std::move(keepWritten)};
         c.keptIn = keptIn;
+        c.configHome = (dir / "config").string();
         return c;
     }
     std::string keptIn;  // the commands' set is the demo set, keeping its memory there

@@ -1,0 +1,89 @@
+#include "app/Profiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/BoundedFile.h"
+#include "platform/Printable.h"
+
+namespace zentrove {
+
+namespace {
+constexpr std::size_t kMaxNameCharacters = 64;
+constexpr const char* kExtension = ".json";
+
+// The number of UTF-8 characters in `s`, or none when it is not UTF-8.
+std::optional<std::size_t> utf8Length(const std::string& s) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size(); ++count) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return std::nullopt;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return std::nullopt;
+        i += n;
+    }
+    return count;
+}
+}  // namespace
+
+std::string profileNameProblem(const std::string& name) {
+    if (name.empty()) return "a profile needs a name";
+    const auto length = utf8Length(name);
+    if (!length) return "a profile's name must be UTF-8 text";
+    if (*length > kMaxNameCharacters) return "a profile's name has at most 64 characters";
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) return "a profile's name has no control characters";
+        if (std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos)
+            return "a profile's name has none of / \\ : * ? \" < > |";
+    }
+    // C1 controls (U+0080..U+009F) are two bytes C2 80..C2 9F.
+    for (std::size_t i = 0; i + 1 < name.size(); ++i)
+        if (static_cast<unsigned char>(name[i]) == 0xC2 && static_cast<unsigned char>(name[i + 1]) < 0xA0)
+            return "a profile's name has no control characters";
+    if (name.front() == '.' || name.front() == ' ') return "a profile's name does not start with a dot or a space";
+    if (name.back() == '.' || name.back() == ' ') return "a profile's name does not end with a dot or a space";
+    return {};
+}
+
+std::string profileFolder(const std::string& configHome) { return configHome + "/zentrove/profiles"; }
+
+std::string profilePath(const std::string& configHome, const std::string& name) {
+    return profileFolder(configHome) + "/" + name + kExtension;
+}
+
+std::optional<SettingsFile> readProfile(const std::string& configHome, const std::string& name, std::string& error,
+                                        std::vector<std::string>* warnings) {
+    const std::string path = profilePath(configHome, name);
+    std::string text;
+    bool missing = false;
+    if (!readBoundedFile(path, kMaxSettingsBytes, text, error, &missing)) {
+        if (missing) error = "there is no profile '" + printable(name) + "'";
+        return std::nullopt;
+    }
+    auto settings = parseSettingsFile(text, error, warnings);
+    if (!settings) error = printable(path) + ": " + error;
+    return settings;
+}
+
+std::vector<Profile> scanProfiles(const std::string& configHome) {
+    std::vector<Profile> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(profileFolder(configHome), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::u8string u8 = it->path().filename().u8string();
+        const std::string file(u8.begin(), u8.end());
+        const std::size_t ext = std::string(kExtension).size();
+        if (file.size() <= ext || file.compare(file.size() - ext, ext, kExtension) != 0) continue;
+        Profile p;
+        p.name = file.substr(0, file.size() - ext);
+        if (!profileNameProblem(p.name).empty()) continue;
+        p.settings = readProfile(configHome, p.name, p.problem);
+        found.push_back(std::move(p));
+    }
+    std::sort(found.begin(), found.end(), [](const Profile& a, const Profile& b) { return a.name < b.name; });
+    return found;
+}
+
+}  // namespace zentrove
