@@ -122,7 +122,7 @@ int exportSettings(CommandContext& c, const std::string& path) {
     return 0;
 }
 
-int writeSettings(CommandContext& c, const SettingsFile& settings, const std::string& path, const std::string& what,
+int writeSettings(CommandContext& c, const SettingsFile& file, const std::string& path, const std::string& what,
                   const char* who, bool force);
 
 int importSettings(CommandContext& c, const std::string& path, bool force) {
@@ -135,21 +135,20 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
     return writeSettings(c, *file, path, "the file", "zentrove import", force);
 }
 
-// Writes `file` (from `path`, which is `what`) as the window's Apply does.
-int writeSettings(CommandContext& c, const SettingsFile& settings, const std::string& path, const std::string& what,
+// Writes `file` (read from `path`, which is `what`) as the window's Apply does.
+int writeSettings(CommandContext& c, const SettingsFile& file, const std::string& path, const std::string& what,
                   const char* who, bool force) {
-    const SettingsFile* file = &settings;
     std::string error;
     CommandSession s(c);
     if (!s.open(who, SetLock::Access::Write, error)) return failed(c, error);
     const std::string serial = s->facts().serialNumber();
-    if (!force && !file->serial.empty() && file->serial != serial)
-        return failed(c, what + " is from the set " + printable(file->serial) + ", not " + serial +
+    if (!force && !file.serial.empty() && file.serial != serial)
+        return failed(c, what + " is from the set " + printable(file.serial) + ", not " + serial +
                              "; --force writes it anyway");
     SetWriteRequest r;
-    r.deadZone = file->deadZone;
-    r.brakeForce = file->brakeForce;
-    const auto held = heldAs(s->block(), file->deadZone, s->limits());
+    r.deadZone = file.deadZone;
+    r.brakeForce = file.brakeForce;
+    const auto held = heldAs(s->block(), file.deadZone, s->limits());
     const std::string failure = commandWrite(c, s, r, [&](const NotHeld& bad) {
         const std::string field = settingsField(bad.index);
         // A value the set would report back as it is was refused for its pair.
@@ -164,8 +163,8 @@ int writeSettings(CommandContext& c, const SettingsFile& settings, const std::st
     c.out << "Written and verified; the set runs on it. " << toSave(c) << "\n";
     // Where the set's steps are coarser than the file's units, say what it holds.
     for (const std::size_t i : {kClutchBeginning, kClutchEnd, kBrakeBeginning, kGasBeginning, kGasEnd})
-        if (held[i] != file->deadZone[i])
-            c.out << "  " << settingsField(i) << " " << file->deadZone[i] << " is held as " << held[i]
+        if (held[i] != file.deadZone[i])
+            c.out << "  " << settingsField(i) << " " << file.deadZone[i] << " is held as " << held[i]
                   << ", the nearest step of the set\n";
     return 0;
 }
@@ -254,6 +253,7 @@ int listProfiles(CommandContext& c) {
 int profile(CommandContext& c, const std::vector<std::string>& operands, bool force) {
     const std::string& verb = operands[0];
     const std::string& name = operands[1];
+    if (c.configHome.empty()) return failed(c, "no configuration folder to keep profiles in");
     for (std::size_t i = 1; i < operands.size(); ++i)
         if (const std::string problem = profileNameProblem(operands[i]); !problem.empty())
             return failed(c, "'" + printable(operands[i]) + "': " + problem);
