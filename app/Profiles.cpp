@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/BoundedFile.h"
@@ -11,7 +12,7 @@ namespace zentrove {
 
 namespace {
 constexpr std::size_t kMaxNameCharacters = 64;
-constexpr const char* kExtension = ".json";
+constexpr std::string_view kExtension = ".json";
 
 // The number of UTF-8 characters in `s`, or none when it is not UTF-8.
 std::optional<std::size_t> utf8Length(const std::string& s) {
@@ -51,7 +52,7 @@ std::string profileNameProblem(const std::string& name) {
 std::string profileFolder(const std::string& configHome) { return configHome + "/zentrove/profiles"; }
 
 std::string profilePath(const std::string& configHome, const std::string& name) {
-    return profileFolder(configHome) + "/" + name + kExtension;
+    return profileFolder(configHome) + "/" + name + std::string(kExtension);
 }
 
 std::optional<SettingsFile> readProfile(const std::string& configHome, const std::string& name, std::string& error,
@@ -74,10 +75,9 @@ std::vector<Profile> scanProfiles(const std::string& configHome) {
     for (std::filesystem::directory_iterator it(profileFolder(configHome), ec), end; !ec && it != end; it.increment(ec)) {
         const std::u8string u8 = it->path().filename().u8string();
         const std::string file(u8.begin(), u8.end());
-        const std::size_t ext = std::string(kExtension).size();
-        if (file.size() <= ext || file.compare(file.size() - ext, ext, kExtension) != 0) continue;
+        if (file.size() <= kExtension.size() || !file.ends_with(kExtension)) continue;
         Profile p;
-        p.name = file.substr(0, file.size() - ext);
+        p.name = file.substr(0, file.size() - kExtension.size());
         if (!profileNameProblem(p.name).empty()) continue;
         p.settings = readProfile(configHome, p.name, p.problem);
         found.push_back(std::move(p));

@@ -149,10 +149,9 @@ std::string percentText(std::int32_t v) {
 }
 
 std::string describeSettings(const DeadZones& d, std::int32_t brakeForce) {
-    auto percent = [&](std::size_t slot) { return percentText(d[slot]); };
-    return "clutch " + percent(kClutchBeginning) + " / " + percent(kClutchEnd) + " %  brake " +
-           percent(kBrakeBeginning) + " %  gas " + percent(kGasBeginning) + " / " + percent(kGasEnd) + " %  force " +
-           std::to_string(brakeForce);
+    return "clutch " + percentText(d[kClutchBeginning]) + " / " + percentText(d[kClutchEnd]) + " %  brake " +
+           percentText(d[kBrakeBeginning]) + " %  gas " + percentText(d[kGasBeginning]) + " / " +
+           percentText(d[kGasEnd]) + " %  force " + std::to_string(brakeForce);
 }
 
 }  // namespace zentrove
