@@ -29,9 +29,32 @@ int pointTenthsToPixels(int tenths, int dpi) {
 }
 
 void Canvas::setClip(const std::vector<Rect>& region) {
+    // Kept as rectangles that do not overlap, so that each pixel is drawn once: blending twice
+    // would darken it.
     clip_.clear();
-    for (const Rect& r : region)
-        if (const Rect c = r.within(target_.width, target_.height); !c.empty()) clip_.push_back(c);
+    std::vector<Rect> pieces, rest;
+    for (const Rect& r : region) {
+        pieces.assign(1, r.within(target_.width, target_.height));
+        for (const Rect& c : clip_) {
+            rest.clear();
+            for (const Rect& p : pieces) {
+                if (p.empty()) continue;
+                if (p.right <= c.left || c.right <= p.left || p.bottom <= c.top || c.bottom <= p.top) {
+                    rest.push_back(p);
+                    continue;
+                }
+                // What of p lies above, below, left and right of c.
+                const int top = std::max(p.top, c.top), bottom = std::min(p.bottom, c.bottom);
+                rest.push_back({p.left, p.top, p.right, top});
+                rest.push_back({p.left, bottom, p.right, p.bottom});
+                rest.push_back({p.left, top, std::max(p.left, c.left), bottom});
+                rest.push_back({std::min(p.right, c.right), top, p.right, bottom});
+            }
+            pieces.swap(rest);
+        }
+        for (const Rect& p : pieces)
+            if (!p.empty()) clip_.push_back(p);
+    }
 }
 
 bool Canvas::inClip(int x, int y) const {
@@ -41,7 +64,6 @@ bool Canvas::inClip(int x, int y) const {
 }
 
 void Canvas::fill(const Rect& r, Color color) {
-    // Filling twice where rectangles of the region overlap gives the same pixels.
     for (const Rect& c : clip_) {
         const int l = std::max(r.left, c.left), t = std::max(r.top, c.top);
         const int rr = std::min(r.right, c.right), b = std::min(r.bottom, c.bottom);
@@ -84,6 +106,13 @@ void Canvas::lineTo(int x1, int y1) {
     int x = pos_.x, y = pos_.y;
     pos_ = {x1, y1};
     if (pen_.null) return;
+    // A line that cannot touch the clip draws nothing.
+    const int reach = std::max(pen_.width, 1);
+    const Rect box{std::min(x, x1) - reach, std::min(y, y1) - reach, std::max(x, x1) + reach, std::max(y, y1) + reach};
+    if (std::none_of(clip_.begin(), clip_.end(), [&box](const Rect& c) {
+            return box.left < c.right && c.left < box.right && box.top < c.bottom && c.top < box.bottom;
+        }))
+        return;
     // Bresenham from the start point, stopping before the end point.
     const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
     const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
@@ -114,20 +143,13 @@ void Canvas::bitBlt(int x, int y, int width, int height, const Raster& src, int 
 void Canvas::blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect& clip) {
     const int x0 = penX + g.left, y0 = baseline - g.top;
     const int tr = redOf(textColor_), tg = greenOf(textColor_), tb = blueOf(textColor_);
-    // Blending is not idempotent: a pixel in several rectangles of the region is blended in the
-    // first of them only.
-    for (std::size_t i = 0; i < clip_.size(); ++i) {
-        const Rect& c = clip_[i];
+    for (const Rect& c : clip_) {
         const int cl = std::max({clip.left, c.left, x0}), ct = std::max({clip.top, c.top, y0});
         const int cr = std::min({clip.right, c.right, x0 + g.width}), cb = std::min({clip.bottom, c.bottom, y0 + g.rows});
         for (int y = ct; y < cb; ++y)
             for (int x = cl; x < cr; ++x) {
                 const int a = g.coverage[(y - y0) * g.width + (x - x0)];
                 if (a == 0) continue;
-                bool earlier = false;
-                for (std::size_t j = 0; j < i && !earlier; ++j)
-                    earlier = x >= clip_[j].left && x < clip_[j].right && y >= clip_[j].top && y < clip_[j].bottom;
-                if (earlier) continue;
                 Color& p = target_.at(x, y);
                 if (a == 255) {
                     p = textColor_;

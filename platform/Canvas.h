@@ -66,7 +66,7 @@ private:
 
     Raster& target_;
     bool inClip(int x, int y) const;
-    // The region's rectangles within the raster.
+    // The region's rectangles within the raster, none overlapping another.
     std::vector<Rect> clip_{{0, 0, target_.width, target_.height}};
     Pen pen_{};
     Brush brush_{};

@@ -1,6 +1,7 @@
 #include "platform/AppWindow.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,8 @@
 #include "platform/Presenting.h"
 #include "platform/TimerQueue.h"
 #include "platform/linux/SdlQuestion.h"
+#include "platform/linux/ThreadPosts.h"
+#include "platform/linux/X11Link.h"
 #include "platform/linux/WaylandWindow.h"
 
 namespace zentrove {
@@ -34,9 +37,12 @@ class SdlWindowImpl final : public AppWindow {
 public:
     // Frames go through a texture of the frame that `renderer` scales to the window's device
     // pixels, else through the window surface.
-    SdlWindowImpl(SDL_Window* w, SDL_Renderer* renderer, Uint32 deviceEvent, Clock& clock, int scale)
-        : window_(w), renderer_(renderer), deviceEvent_(deviceEvent), clock_(&clock),
-          scale_(scale) {
+    // With `x11`, the loop waits on the X connection and on posts of its own, and small updates
+    // go to the window without a round trip.
+    SdlWindowImpl(SDL_Window* w, SDL_Renderer* renderer, std::unique_ptr<X11Link> x11,
+                  std::unique_ptr<ThreadPosts> posts, Uint32 deviceEvent, Clock& clock, int scale)
+        : window_(w), renderer_(renderer), x11_(std::move(x11)), posts_(std::move(posts)),
+          deviceEvent_(deviceEvent), clock_(&clock), scale_(scale) {
         cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENS);
         cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE);
@@ -48,6 +54,7 @@ public:
         if (iconSurface_ != nullptr) SDL_FreeSurface(iconSurface_);
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        x11_.reset();
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -145,12 +152,14 @@ public:
     }
 
     void postDeviceChange() override {
+        if (posts_ != nullptr) return posts_->post(ThreadPosts::DeviceChange);
         SDL_Event e{};
         e.type = deviceEvent_;
         SDL_PushEvent(&e);
     }
 
     void postWake() override {
+        if (posts_ != nullptr) return posts_->post(ThreadPosts::Wake);
         SDL_Event e{};
         e.type = deviceEvent_ + 1;
         SDL_PushEvent(&e);
@@ -168,7 +177,9 @@ public:
             // Without a timer due the loop sleeps until an event: another thread's post wakes it.
             const int timeout =
                 wait ? static_cast<int>(std::min<std::uint32_t>(*wait, std::numeric_limits<int>::max())) : -1;
-            if (SDL_WaitEventTimeout(&e, timeout) != 0) {
+            if (x11_ != nullptr) {
+                waitOnX11(handler, timeout);
+            } else if (SDL_WaitEventTimeout(&e, timeout) != 0) {
                 dispatch(handler, e);
                 // Input and window events first; timers only when the queue is empty, as WM_TIMER.
                 while (!ended_ && SDL_PollEvent(&e) != 0) dispatch(handler, e);
@@ -180,17 +191,49 @@ public:
     }
 
 private:
+    // The loop's wait on X11: a post from another thread wakes it without a message through the
+    // X server, and SDL pumps the connection only when the server sent something.
+    void waitOnX11(WindowHandler& handler, int timeout) {
+        // Events Xlib already read, and SDL's own queue (an exposure pushed), are not seen by poll.
+        bool pump = x11_->eventsQueued() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        bool posted = false;
+        if (!pump) {
+            pollfd fds[2] = {{x11_->connectionFd(), POLLIN, 0}, {posts_->fd(), POLLIN, 0}};
+            const int n = poll(fds, 2, timeout);
+            // An interrupted wait may be a signal that SDL turns into SDL_QUIT as it pumps.
+            pump = n < 0 || (n > 0 && fds[0].revents != 0);
+            posted = n > 0 && fds[1].revents != 0;
+        }
+        if (posted)
+            for (ThreadPosts::Kind k : posts_->take()) {
+                if (ended_) return;
+                if (k == ThreadPosts::DeviceChange) handler.OnDeviceChange();
+                else handler.OnWake();
+            }
+        SDL_Event e;
+        while (pump && !ended_ && SDL_PollEvent(&e) != 0) dispatch(handler, e);
+    }
+
     // Uploads only what changed since the last frame shown; everything after an exposure.
     void show(const Raster& frame, const std::vector<Rect>* changed) {
         const ShownFrame::Upload u = shown_.plan(frame, changed);
         if (u.rects.empty()) return;
-        if (!(renderer_ != nullptr ? toTexture(frame, u.rects) : toSurface(frame, u.rects))) {
+        if (!(renderer_ != nullptr ? toTexture(frame, u.rects) : putOnX11(frame, u) || toSurface(frame, u.rects))) {
             // A window that cannot show its frames is of no use: the loop ends and says why.
             failure_ = std::string("cannot show the window's frames: ") + SDL_GetError();
             ended_ = true;
             return;
         }
         shown_.shown(frame, u);
+    }
+
+    // The pedals' bars and numbers, many times a second, go without SDL's wait for the server;
+    // the rest goes through SDL's surface.
+    bool putOnX11(const Raster& frame, const ShownFrame::Upload& u) {
+        if (x11_ == nullptr || u.whole) return false;
+        long area = 0;
+        for (const Rect& r : u.rects) area += static_cast<long>(r.width()) * r.height();
+        return area * 4 <= static_cast<long>(frame.width) * frame.height && x11_->put(frame, u.rects, scale_);
     }
 
     bool toSurface(const Raster& frame, const std::vector<Rect>& rects) {
@@ -306,6 +349,8 @@ private:
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    std::unique_ptr<X11Link> x11_;
+    std::unique_ptr<ThreadPosts> posts_;  // with x11_: what other threads post
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     std::string failure_;
@@ -394,7 +439,15 @@ std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, 
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<SdlWindowImpl>(w, renderer, deviceEvent, clock, scale);
+    // SDL's own framebuffer, asked for by the user, is left to SDL.
+    std::unique_ptr<X11Link> link = driver == "x11" && !userChoice ? X11Link::attach(w) : nullptr;
+    auto posts = std::make_unique<ThreadPosts>();
+    std::string unused;
+    if (link == nullptr || !posts->open(unused)) {
+        link.reset();
+        posts.reset();
+    }
+    return std::make_unique<SdlWindowImpl>(w, renderer, std::move(link), std::move(posts), deviceEvent, clock, scale);
 }
 
 }  // namespace zentrove

@@ -4,8 +4,6 @@
 #include <libdecor.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 
@@ -16,11 +14,11 @@
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <mutex>
 #include <vector>
 
 #include "platform/Presenting.h"
 #include "platform/linux/SdlQuestion.h"
+#include "platform/linux/ThreadPosts.h"
 #include "platform/TimerQueue.h"
 #include "platform/linux/WaylandShm.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -86,7 +84,6 @@ public:
         if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
         if (registry_ != nullptr) wl_registry_destroy(registry_);
         if (display_ != nullptr) wl_display_disconnect(display_);
-        if (wakeFd_ >= 0) close(wakeFd_);
     }
 
     bool open(std::string& error) {
@@ -113,11 +110,7 @@ public:
             error = "the Wayland compositor offers no shared-memory buffers";
             return false;
         }
-        wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wakeFd_ < 0) {
-            error = std::string("eventfd: ") + std::strerror(errno);
-            return false;
-        }
+        if (!posts_.open(error)) return false;
         bufferScale_ = outputScale();
         const int w = width_ * scale_, h = height_ * scale_;
         if (decorations_ == nullptr) {
@@ -202,8 +195,8 @@ public:
         return answer;
     }
 
-    void postDeviceChange() override { post(Happening::DeviceChange); }
-    void postWake() override { post(Happening::Wake); }
+    void postDeviceChange() override { posts_.post(ThreadPosts::DeviceChange); }
+    void postWake() override { posts_.post(ThreadPosts::Wake); }
     void endDialog() override { ended_ = true; }
     std::string failure() const override { return failure_; }
 
@@ -255,7 +248,7 @@ private:
             return false;
         }
         const short events = static_cast<short>(POLLIN | (unsent ? POLLOUT : 0));
-        pollfd fds[2] = {{wl_display_get_fd(display_), events, 0}, {wakeFd_, POLLIN, 0}};
+        pollfd fds[2] = {{wl_display_get_fd(display_), events, 0}, {posts_.fd(), POLLIN, 0}};
         const int n = poll(fds, 2, timeoutMs);
         if (n > 0 && (fds[0].revents & POLLIN) != 0) {
             if (wl_display_read_events(display_) < 0) return false;
@@ -264,26 +257,10 @@ private:
             if (n > 0 && (fds[0].revents & (POLLERR | POLLHUP)) != 0) return false;
         }
         if (wl_display_dispatch_pending(display_) < 0) return false;
-        if (n > 0 && (fds[1].revents & POLLIN) != 0) {
-            std::uint64_t count = 0;
-            if (read(wakeFd_, &count, sizeof count) < 0 && errno != EAGAIN) return false;
-            std::lock_guard lock(postMutex_);
-            happenings_.insert(happenings_.end(), posted_.begin(), posted_.end());
-            posted_.clear();
-        }
+        if (n > 0 && (fds[1].revents & POLLIN) != 0)
+            for (ThreadPosts::Kind k : posts_.take())
+                happenings_.push_back({k == ThreadPosts::DeviceChange ? Happening::DeviceChange : Happening::Wake});
         return true;
-    }
-
-    // Thread-safe.
-    void post(Happening::Kind kind) {
-        {
-            std::lock_guard lock(postMutex_);
-            posted_.push_back({kind});
-        }
-        const std::uint64_t one = 1;
-        if (write(wakeFd_, &one, sizeof one) < 0) {
-            // The counter is full: the loop is already woken.
-        }
     }
 
     // One paint waiting is enough: it draws the whole frame.
@@ -512,9 +489,7 @@ private:
 
     TimerQueue timers_;
     std::deque<Happening> happenings_;  // the window thread's own
-    int wakeFd_ = -1;
-    std::mutex postMutex_;  // guards posted_, which other threads fill
-    std::vector<Happening> posted_;
+    ThreadPosts posts_;  // what other threads post
 
     std::string title_;
     std::string failure_;

@@ -50,7 +50,9 @@ TEST_F(CanvasFixture, AClipRegionChangesExactlyItsPixelsAsDrawingWhole) {
     Raster whole(40, 30, kBg), clipped(40, 30, kBg);
     Canvas a(whole), b(clipped);
     scene(a);
-    const std::vector<Rect> region{{5, 6, 20, 16}, {12, 10, 30, 22}, {0, 0, 3, 3}};
+    // Crossing, contained, repeated, and reaching out of the raster.
+    const std::vector<Rect> region{{5, 6, 20, 16}, {12, 10, 30, 22}, {0, 0, 3, 3},
+                                   {14, 12, 18, 14}, {12, 10, 30, 22}, {35, 25, 50, 40}, {8, 4, 10, 24}};
     b.setClip(region);
     scene(b);
     for (int y = 0; y < 30; ++y)

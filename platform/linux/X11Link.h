@@ -1,0 +1,32 @@
+#pragma once
+// The X connection under an SDL window on X11, for the two things SDL does at a cost: its wait
+// (a wake from another thread is an X message through the server, and each wake pumps the
+// connection) and its present (every update waits for the server's round trip). Kept apart
+// from the window's code because X11's headers define common words as macros.
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Raster.h"
+
+namespace zentrove {
+
+class X11Link {
+public:
+    // Null where the window is not on X11.
+    static std::unique_ptr<X11Link> attach(SDL_Window* window);
+    virtual ~X11Link() = default;
+
+    // The connection's socket, to poll beside other descriptors.
+    virtual int connectionFd() const = 0;
+    // Whether events wait in Xlib's queue, taking in what the socket holds without waiting:
+    // what an earlier call read off the socket (a reply's wait reads events too) poll cannot see.
+    virtual bool eventsQueued() const = 0;
+    // Shows these rectangles of `frame` (frame units), each frame pixel `scale` x `scale` window
+    // pixels, through shared memory of our own, without waiting for the server. False where the
+    // server shares no memory with us or the window's pixels are not 0xRRGGBB.
+    virtual bool put(const Raster& frame, const std::vector<Rect>& rects, int scale) = 0;
+};
+
+}  // namespace zentrove
