@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/SettingsFile.h"
+#include "pedalset/FeatureReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 
@@ -281,8 +282,8 @@ std::vector<BackupFile> scanBackups(const std::string& folder) {
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
         if (!e.is_regular_file(ec) || e.is_symlink(ec) || !isBackupName(name)) continue;
-        std::string error, time;
-        auto backup = readBackup(e.path().string(), error);
+        std::string error, time, warning;
+        auto backup = readBackup(e.path().string(), error, &warning);
         if (backup) {
             time = backup->time;
         } else {
@@ -291,7 +292,7 @@ std::vector<BackupFile> scanBackups(const std::string& folder) {
         }
         const std::string core = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
         const auto dash = core.find('-');
-        found.push_back({{e.path().string(), std::move(backup)}, time,
+        found.push_back({{e.path().string(), std::move(backup), std::move(warning)}, time,
                          dash == std::string::npos ? 0 : std::atoi(core.c_str() + dash + 1)});
     }
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
@@ -306,6 +307,16 @@ std::vector<std::string> listBackups(const std::string& folder) {
     std::vector<std::string> paths;
     for (const BackupFile& f : scanBackups(folder)) paths.push_back(f.path);
     return paths;
+}
+
+SetWriteRequest restoreRequest(const CalibrationBackup& backup) {
+    SetWriteRequest r;
+    r.kind = SetWriteRequest::Kind::Factory;
+    if (backup.calibrationId != feature::kFactoryCalibration) {
+        r.kind = SetWriteRequest::Kind::Block;
+        r.block = backup.block;
+    }
+    return r;
 }
 
 std::vector<std::string> serialsWithBackups(const std::string& home) {

@@ -23,6 +23,7 @@
 
 #include "pedalset/CalibrationBlock.h"
 #include "pedalset/PedalSession.h"
+#include "pedalset/SetWrite.h"
 #include "pedalset/SettingsRead.h"
 
 namespace zentrove {
@@ -71,10 +72,15 @@ bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std:
 struct BackupFile {
     std::string path;
     std::optional<CalibrationBackup> backup;  // none: the file cannot be read as a backup
+    std::string warning;                      // what could not be checked in one that can
 };
 std::vector<BackupFile> scanBackups(const std::string& folder);
 // Their paths.
 std::vector<std::string> listBackups(const std::string& folder);
+// The write that puts `backup` back: its user block as it is, or the factory calibration it ran
+// on. Whether the block makes sense for the set (blockProblem) is the caller's to check.
+SetWriteRequest restoreRequest(const CalibrationBackup& backup);
+
 // The serials that have backups under `stateHome`.
 std::vector<std::string> serialsWithBackups(const std::string& stateHome);
 

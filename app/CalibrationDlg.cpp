@@ -1,6 +1,7 @@
 #include "app/CalibrationDlg.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/FrameLatency.h"
 #include "pedalset/DeadZoneRule.h"
@@ -50,6 +51,9 @@ FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() const {
         in.onFactoryCalibration = session_.settings().onFactoryCalibration;
         in.facts = session_.facts();
     }
+    in.panel = panel_;
+    in.panel.canRestore = m_connected && panel_.selected >= 0;
+    in.panel.canUndo = m_connected && beforeLastWrite_.has_value();
     return in;
 }
 
@@ -96,6 +100,7 @@ void CVORN_EndUser_CalibrationDlg::OnPaint() {
     }
     if (!p_.paintSetUp) {
         m_view.setupPaint(p_.window);
+        if (panel_.open) m_view.resizeFrame(layout::kScreenWidth + layout::kPanelWidth, layout::kScreenHeight);
         updateHover(false, 0, 0);
         p_.paintSetUp = true;
     }
@@ -142,6 +147,8 @@ void CVORN_EndUser_CalibrationDlg::OnMouseMove(std::uint32_t flags, int x, int y
     const std::int32_t p = m_pressedButton;
     if (CalibrationView::buttonAt(x, y, frameInputs()) != p && p >= 0) m_pressedButton = layout::kPressLeft;
     if (m_pressedButton == layout::kPressLeft && (flags & MK_LBUTTON) == 0) m_pressedButton = layout::kPressNone;
+    if ((flags & MK_LBUTTON) == 0) panel_.pressed = layout::kNoControl;
+    panelPointer(x, y);
 }
 
 void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int x, int y) {
@@ -150,6 +157,7 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int x, int
     m_view.grabElement(x, y, frameInputs());
     updateHover((flags & MK_LBUTTON) != 0, x, y);
     m_pressedButton = CalibrationView::buttonAt(x, y, frameInputs());
+    panel_.pressed = CalibrationView::panelControlAt(x, y, frameInputs());
 }
 
 void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y) {
@@ -157,6 +165,13 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y
     const bool dragging = m_view.movingDZIndex != kNoSetting;
     m_view.movingDZIndex = kNoSetting;  // ends a drag, keeping its values
     using namespace layout;
+    // The panel's controls act on a release over the control the press began on.
+    if (const std::int32_t pressed = std::exchange(panel_.pressed, kNoControl);
+        pressed != kNoControl && !dragging && CalibrationView::panelControlAt(x, y, frameInputs()) == pressed) {
+        panelClick(pressed);
+        panelPointer(x, y);
+        return;
+    }
     std::int32_t r = CalibrationView::buttonAt(x, y, frameInputs());
     if (r != m_pressedButton || !m_connected) r = kPressNone;
     if (r != m_pressedButton || m_pressedButton == kPressNone) {
@@ -196,6 +211,8 @@ void CVORN_EndUser_CalibrationDlg::perform(UserAction action) {
         case UserAction::TogglePlug:
             if (p_.togglePlug) p_.togglePlug();
             return;
+        case UserAction::TogglePanel: togglePanel(); return;
+        case UserAction::Undo: undoLastWrite(); return;
         default: break;
     }
     if (const auto step = stepOf(action);
@@ -244,6 +261,7 @@ void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
     if (!session_.found()) return;
     session_.readSettings();
     takeSettings();
+    if (panel_.open) listHistory();
 }
 
 void CVORN_EndUser_CalibrationDlg::takeSettings() {

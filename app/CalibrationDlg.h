@@ -11,7 +11,7 @@
 //
 // The implementation: CalibrationDlg.cpp (construction, handlers, frames, settings read, close),
 // DeviceConnection.cpp (connection attempts, the set's lock), DialogActions.cpp (the two
-// buttons' actions).
+// buttons' actions), DialogPanel.cpp (the panel beside the screen: history, restore, undo).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Backups.h"
 #include "app/UserActions.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"
@@ -134,6 +135,24 @@ private:
     // Where the write stopped before anything was written, told in a message box (another
     // program's change: the screen takes the set's values). True when it ran.
     bool writeRan(const SetWriteOutcome& outcome);
+
+    // The panel beside the screen (DialogPanel.cpp): opening and closing it grows and shrinks
+    // the window; its history is the set's backups, listed again at each opening, connection
+    // and write.
+    void togglePanel();
+    void listHistory();
+    void panelPointer(int x, int y);
+    void panelClick(std::int32_t control);
+    // The chosen row, after the user confirms; the undo without a question.
+    void restoreChosen();
+    void undoLastWrite();
+    // Writes `backup` back through the one write (with its own backup first) and shows what
+    // the set then runs on. A backup of another set, or a block that makes no sense for this
+    // one, is refused with a message box.
+    void restore(const CalibrationBackup& backup);
+    PanelInputs panel_;
+    std::vector<BackupFile> historyFiles_;          // the rows' files
+    std::optional<CalibrationBackup> beforeLastWrite_;  // what the set ran on before this window's last write
 
     // The set's locks are taken at the connection, before any exchange, and held while
     // connected; a set another process holds is tried again every kInUseRetryMs, and told in a

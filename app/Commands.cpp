@@ -221,17 +221,12 @@ int restore(CommandContext& c, const std::string& path, bool force) {
     const std::string serial = serialName(s->facts().serialNumber());
     if (!force && backup->serial != serial)
         return failed(c, "the backup is of the set " + backup->serial + ", not " + serial + "; --force writes it anyway");
-    SetWriteRequest r;
-    r.kind = SetWriteRequest::Kind::Factory;
-    const float factoryScale = s->probe().factoryBrakeScale;
-    if (backup->calibrationId != feature::kFactoryCalibration) {
-        if (const std::string problem = blockProblem(backup->block, factoryScale); !problem.empty()) {
+    const SetWriteRequest r = restoreRequest(*backup);
+    if (r.kind == SetWriteRequest::Kind::Block)
+        if (const std::string problem = blockProblem(backup->block, s->probe().factoryBrakeScale); !problem.empty()) {
             if (!force) return failed(c, printable(path) + ": the backup's block makes no sense: " + problem + "; nothing written (--force writes it anyway)");
             c.err << "zentrove: " << printable(path) << ": the backup's block makes no sense: " << problem << "; written as --force asks\n";
         }
-        r.kind = SetWriteRequest::Kind::Block;
-        r.block = backup->block;
-    }
     if (const std::string failure = commandWrite(c, s, r); !failure.empty()) return failed(c, failure);
     c.out << "Restored the backup of " << backup->time << ". " << toSave(c) << "\n";
     return 0;

@@ -14,19 +14,23 @@ SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest::Kind
     SetWriteRequest r;
     r.kind = kind;
     r.basis = shownFrom_;
-    if (!p_.stateHome.empty())
-        r.backUp = [this](std::string&) {
-            std::string error;
-            if (!saveBackup(backupFolder(p_.stateHome, session_.facts().serialNumber()), backupOf(session_), error))
-                std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", error.c_str());
-            return true;
-        };
+    r.backUp = [this](std::string&) {
+        // Kept for the undo even where no backup folder is.
+        beforeLastWrite_ = backupOf(session_);
+        std::string error;
+        if (!p_.stateHome.empty() &&
+            !saveBackup(backupFolder(p_.stateHome, session_.facts().serialNumber()), *beforeLastWrite_, error))
+            std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", error.c_str());
+        return true;
+    };
     return r;
 }
 
 bool CVORN_EndUser_CalibrationDlg::writeRan(const SetWriteOutcome& o) {
     switch (o.stopped) {
-        case SetWriteOutcome::Stopped::No: return true;
+        case SetWriteOutcome::Stopped::No:
+            if (panel_.open) listHistory();  // with the backup taken before it
+            return true;
         case SetWriteOutcome::Stopped::NoBackup: return false;  // the window's backup never stops a write
         case SetWriteOutcome::Stopped::NotRead:
         case SetWriteOutcome::Stopped::Changed:

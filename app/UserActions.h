@@ -19,17 +19,20 @@ enum class UserAction {
     PageUp,          // ten steps, for either
     PageDown,
     TogglePlug,      // unplug the demo set, or plug it in again
+    TogglePanel,     // open or close the panel beside the screen
+    Undo,            // put back what the set ran on before this window's last write
 };
 
 struct KeyBinding {
     int key;  // a VirtualKey
     UserAction action;
 };
-// The window's keys; any other key does nothing.
+// The window's keys; any other key does nothing. A key with Ctrl that has no binding of its own
+// acts as the key alone.
 inline constexpr KeyBinding kKeyBindings[] = {
     {VK_PRIOR, UserAction::PageUp},    {VK_NEXT, UserAction::PageDown}, {VK_LEFT, UserAction::StepLeft},
     {VK_UP, UserAction::StepUp},       {VK_RIGHT, UserAction::StepRight}, {VK_DOWN, UserAction::StepDown},
-    {VK_F5, UserAction::TogglePlug},
+    {VK_F5, UserAction::TogglePlug},   {VK_F9, UserAction::TogglePanel}, {VK_Z | kWithCtrl, UserAction::Undo},
 };
 std::optional<UserAction> actionForKey(int key);
 

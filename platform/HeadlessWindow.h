@@ -67,6 +67,11 @@ public:
     void killTimer(int id) override { timers_.kill(id); }
     bool isMinimised() const override { return minimised_; }
     Rect clientRect() const override { return {0, 0, width_, height_}; }
+    void setClientSize(int width, int height) override {
+        width_ = width;
+        height_ = height;
+        paintPending_ = true;
+    }
     Point cursorScreenPos() const override { return cursor_; }
     Rect windowRect() const override;
     Point clientOrigin() const override;

@@ -24,7 +24,11 @@ enum VirtualKey : int {
     VK_RIGHT = 0x27,
     VK_DOWN = 0x28,
     VK_F5 = 0x74,
+    VK_F9 = 0x78,
+    VK_Z = 0x5A,
 };
+// Or-ed into a key-down's virtual key while Ctrl is held.
+constexpr int kWithCtrl = 0x10000;
 
 enum class CursorShape { Arrow, SizeNS, SizeWE, Hand };
 enum class MessageIcon { None, Error };
@@ -65,6 +69,8 @@ public:
     virtual Point cursorScreenPos() const = 0;  // GetCursorPos
     virtual Rect windowRect() const = 0;        // GetWindowRect: the outer frame on screen
     virtual Point clientOrigin() const = 0;     // screen position of client (0, 0)
+    // The client area's new size; the window keeps its top-left corner. An OnPaint follows.
+    virtual void setClientSize(int width, int height) = 0;
 
     // Shows a finished frame: the raster's top-left goes to client (0, 0).
     virtual void present(const Raster& frame) = 0;

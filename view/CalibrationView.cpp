@@ -71,6 +71,12 @@ void CalibrationView::setupPaint(Window& w) {
     trackBrush = {rgb(96, 96, 96)};
 }
 
+void CalibrationView::resizeFrame(int width, int height) {
+    clientRect = {0, 0, width, height};
+    backBitmap = Raster(width, height);
+    lastFrame_.reset();
+}
+
 void CalibrationView::releasePaint() {
     smallFont.reset();
     textFont.reset();
@@ -123,6 +129,9 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     dc.rectangle(clientRect);
 
     dc.bitBlt(0, 0, clientRect.right, bannerRect.bottom, bannerBitmap, 0, 0);
+    // Over the panel the banner goes on with its own right-hand part.
+    for (int x = bannerRect.right; x < clientRect.right; x += layout::kPanelWidth)
+        dc.bitBlt(x, 0, layout::kPanelWidth, bannerRect.bottom, bannerBitmap, bannerRect.right - layout::kPanelWidth, 0);
     dc.bitBlt(layout::kLogoLeft, layout::kLogoTop, logoRect.right, logoRect.bottom, logoBitmap, 0, 0);
 
     const int E = static_cast<int>((1.0 - std::min(connectionFade, applyFade)) * 8.0);
@@ -171,6 +180,7 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     }
 
     drawButtons(dc, in);
+    drawPanel(dc, in);
 
     if (connectionFade < 1.0) drawOverlay(dc, kPlugMessage, connectionFade, false);
     if (applyFade < 1.0) drawOverlay(dc, kUnplugMessage, applyFade, true);

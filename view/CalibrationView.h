@@ -25,10 +25,33 @@
 #include "platform/Font.h"
 #include "platform/Raster.h"
 #include "platform/Window.h"
+#include "view/Layout.h"
 
 namespace zentrove {
 
 class Clock;
+
+// One backup in the panel's history, as its row shows it.
+struct HistoryRow {
+    std::string time;    // "2026-12-16 01:23:45 UTC"
+    std::string kind;    // "user" or "factory"; empty when damaged
+    std::string values;  // what it holds, or why it cannot be chosen
+    bool choosable = false;
+    bool operator==(const HistoryRow&) const = default;
+};
+
+// The panel beside the screen, as the dialog keeps it.
+struct PanelInputs {
+    bool open = false;
+    // Newest first; null until the set's backups were listed. Replaced, never changed, so that
+    // frames compare it by identity.
+    std::shared_ptr<const std::vector<HistoryRow>> history;
+    std::int32_t selected = -1;                  // a row
+    std::int32_t hovered = layout::kNoControl;   // a layout::PanelControl
+    std::int32_t pressed = layout::kNoControl;
+    bool canRestore = false, canUndo = false;
+    bool operator==(const PanelInputs&) const = default;
+};
 
 // What a frame shows of the dialog and of the set, as one snapshot: copies, the live values
 // taken under the session's lock.
@@ -44,6 +67,7 @@ struct FrameInputs {
     std::uint32_t productId = 0;
     bool onFactoryCalibration = false;
     SetFacts facts;
+    PanelInputs panel;
     bool operator==(const FrameInputs&) const = default;
 };
 
@@ -62,6 +86,8 @@ public:
     CalibrationView& operator=(const CalibrationView&) = delete;
 
     void setupPaint(Window& window);
+    // The frame's new size (the panel opened or closed); the next frame is made whole.
+    void resizeFrame(int width, int height);
     // Composes and presents a frame. A frame that would come out as the one before is neither
     // composed nor presented (false), unless `whole` (an exposure) asks for it.
     bool renderFrame(const FrameInputs& in, bool whole = false);
@@ -83,6 +109,11 @@ public:
     // Widgets (Widgets.cpp) and the response graph (ResponseGraph.cpp); they draw into the back
     // buffer with the canvas of the frame.
     void drawButton(Canvas& dc, const char* caption, int top, int look);
+    void drawButton(Canvas& dc, const char* caption, const Rect& box, int look);
+    // The panel's toggle, and the panel when open (Panel.cpp).
+    void drawPanel(Canvas& dc, const FrameInputs& in);
+    // The panel control under (x, y), enabled or not (a layout::PanelControl).
+    static std::int32_t panelControlAt(int x, int y, const FrameInputs& in);
     void drawBrakeForceSlider(Canvas& dc, int b);
     void drawHint(Canvas& dc, const char* text, int x, int y);
     void drawResponseGraph(Canvas& dc, const FrameInputs& in, int axis, std::int32_t end, std::int32_t begin,

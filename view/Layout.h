@@ -138,4 +138,25 @@ constexpr Point hintOrigin(int x, int y) {
 // The hint's text inside its box at (x, y).
 constexpr Rect hintText(int x, int y) { return {x + 4, y + 4, x + kHintWidth - 4, y + kHintHeight - 4}; }
 
+// --- The panel beside the screen --------------------------------------------------------------
+
+// The screen's own width; the panel adds its columns to the right of it.
+constexpr int kScreenWidth = 764, kScreenHeight = 388;
+constexpr int kPanelWidth = 320;
+// The button that opens and closes it, in the right-hand column between the two buttons.
+constexpr Rect kPanelToggle{630, 256, 758, 282};
+// What the panel's controls are, for hit tests and looks: the toggle, its two buttons, and the
+// history's rows from kRowControl on.
+enum PanelControl : std::int32_t { kNoControl = -1, kToggleControl = 0, kRestoreControl = 1, kUndoControl = 2, kRowControl = 100 };
+constexpr Rect kPanelBox{kScreenWidth + 6, 26, kScreenWidth + kPanelWidth - 6, 400};
+constexpr Rect kPanelTitle{kScreenWidth + 18, 32, kScreenWidth + kPanelWidth - 18, 48};
+// The history's rows: a line of time and kind, a line of values.
+constexpr int kHistoryRows = 8, kRowTop = 54, kRowHeight = 32;
+constexpr Rect historyRow(int i) {
+    return {kScreenWidth + 14, kRowTop + kRowHeight * i, kScreenWidth + kPanelWidth - 14, kRowTop + kRowHeight * i + kRowHeight - 2};
+}
+constexpr Rect kRestoreButton{kScreenWidth + 18, 330, kScreenWidth + 154, 362};
+constexpr Rect kUndoButton{kScreenWidth + 166, 330, kScreenWidth + 302, 362};
+constexpr bool inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
 }  // namespace zentrove::layout

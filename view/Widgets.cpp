@@ -28,14 +28,18 @@ const char* hintText(int kind) {
 }  // namespace
 
 void CalibrationView::drawButton(Canvas& dc, const char* caption, int top, int look) {
+    drawButton(dc, caption, layout::buttonRect(top), look);
+}
+
+void CalibrationView::drawButton(Canvas& dc, const char* caption, const Rect& box, int look) {
     const LookColours c = kLooks[look >= 0 && look <= 3 ? look : 0];
     const int o = c.outline, half = c.outline / 2;
     dc.selectPen({2, rgb(o, o, o)});
     dc.selectBrush({rgb(half, half, half)});
-    dc.rectangle(layout::buttonRect(top));
+    dc.rectangle(box);
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(c.caption, c.caption, c.caption));
-    dc.drawText(caption, layout::buttonRect(top), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.drawText(caption, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 ButtonLooks CalibrationView::buttonLooks(const FrameInputs& in) const {

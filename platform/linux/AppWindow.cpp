@@ -29,6 +29,7 @@ int toVirtualKey(SDL_Scancode sc) {
         case SDL_SCANCODE_RIGHT: return VK_RIGHT;
         case SDL_SCANCODE_DOWN: return VK_DOWN;
         case SDL_SCANCODE_F5: return VK_F5;
+        case SDL_SCANCODE_F9: return VK_F9;
         default: return 0;
     }
 }
@@ -102,6 +103,10 @@ public:
         int x = 0, y = 0;
         SDL_GetWindowPosition(window_, &x, &y);
         return {x, y};
+    }
+    void setClientSize(int width, int height) override {
+        SDL_SetWindowSize(window_, width * scale_, height * scale_);
+        invalidate();
     }
 
     void present(const Raster& frame) override { show(frame, nullptr); }
@@ -340,9 +345,13 @@ private:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT) h.OnLButtonUp(0, floorDiv(e.button.x), floorDiv(e.button.y));
                 break;
-            case SDL_KEYDOWN:
-                if (int vk = toVirtualKey(e.key.keysym.scancode); vk != 0) h.OnKeyDown(vk);
+            case SDL_KEYDOWN: {
+                // Letters by what the layout gives them (Ctrl+Z is where the user's Z is).
+                int vk = toVirtualKey(e.key.keysym.scancode);
+                if (e.key.keysym.sym == SDLK_z) vk = VK_Z;
+                if (vk != 0) h.OnKeyDown(vk | ((e.key.keysym.mod & KMOD_CTRL) != 0 ? kWithCtrl : 0));
                 break;
+            }
             default: break;
         }
     }

@@ -4,6 +4,7 @@
 #include <libdecor.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <unistd.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 
@@ -39,6 +40,8 @@ int toVirtualKey(std::uint32_t code) {
         case KEY_RIGHT: return VK_RIGHT;
         case KEY_DOWN: return VK_DOWN;
         case KEY_F5: return VK_F5;
+        case KEY_F9: return VK_F9;
+        case KEY_Z: return VK_Z;  // where Z is on a US layout: the keymap is not read
         default: return 0;
     }
 }
@@ -157,6 +160,23 @@ public:
     // The compositor does not say; a minimised window simply gets no frame callbacks.
     bool isMinimised() const override { return false; }
     Rect clientRect() const override { return {0, 0, width_, height_}; }
+    // A fixed size still: the new one is both the least and the most the compositor may give.
+    void setClientSize(int width, int height) override {
+        width_ = width;
+        height_ = height;
+        const int w = width_ * scale_, h = height_ * scale_;
+        if (frame_ != nullptr) {
+            libdecor_frame_set_min_content_size(frame_, w, h);
+            libdecor_frame_set_max_content_size(frame_, w, h);
+            libdecor_state* state = libdecor_state_new(w, h);
+            libdecor_frame_commit(frame_, state, nullptr);
+            libdecor_state_free(state);
+        } else if (toplevel_ != nullptr) {
+            xdg_toplevel_set_min_size(toplevel_, w, h);
+            xdg_toplevel_set_max_size(toplevel_, w, h);
+        }
+        invalidate();
+    }
     // Wayland gives no screen positions: the client origin is (0, 0), and the pointer is where
     // it was last seen over the window, or outside it.
     Point cursorScreenPos() const override { return inside_ && within_ ? pointerPos_ : Point{-1, -1}; }
@@ -221,7 +241,7 @@ public:
                 break;
             }
             if (repeatCode_ != 0 && reached(clock.now(), repeatAt_)) {
-                happen({Happening::Key, toVirtualKey(repeatCode_)});
+                happen({Happening::Key, toVirtualKey(repeatCode_) | (ctrlHeld_ ? kWithCtrl : 0)});
                 repeatAt_ = clock.now() + 1000 / static_cast<std::uint32_t>(repeatRate_);
             }
             // Input and window events first; timers only when none waits, as WM_TIMER.
@@ -430,7 +450,7 @@ private:
             return;
         }
         if (vk == 0) return;
-        happen({Happening::Key, vk});
+        happen({Happening::Key, vk | (ctrlHeld_ ? kWithCtrl : 0)});
         // The compositor leaves the repeat to the client, at the rate it gives.
         repeatCode_ = repeatRate_ > 0 ? code : 0;
         repeatAt_ = clock_->now() + static_cast<std::uint32_t>(repeatDelay_);
@@ -450,7 +470,7 @@ private:
     static libdecor_frame_interface kFrame;
 
     Clock* clock_;
-    const int width_, height_;  // frame units
+    int width_, height_;  // frame units
     const int scale_;           // surface units a frame pixel
     int bufferScale_ = 1;       // device pixels a surface unit
     wl_display* display_ = nullptr;
@@ -484,7 +504,8 @@ private:
     Point pointerPos_{-1, -1};
 
     int repeatRate_ = 25, repeatDelay_ = 600;  // until the compositor says
-    std::uint32_t repeatCode_ = 0;              // the key repeating (one with a virtual key), or 0
+    std::uint32_t repeatCode_ = 0;
+    bool ctrlHeld_ = false;              // the key repeating (one with a virtual key), or 0
     std::uint32_t repeatAt_ = 0;
 
     TimerQueue timers_;
@@ -581,7 +602,10 @@ const wl_keyboard_listener WaylandWindowImpl::kKeyboard{
     [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state) {
         self(d)->key(code, state);
     },
-    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    // Control is the third of the core modifiers in every keymap xkb makes.
+    [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t, std::uint32_t, std::uint32_t) {
+        self(d)->ctrlHeld_ = (depressed & (1u << 2)) != 0;
+    },
     [](void* d, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
         self(d)->repeatRate_ = std::max(0, rate);
         self(d)->repeatDelay_ = std::max(0, delay);

@@ -129,6 +129,12 @@ public:
 
     bool isMinimised() const override { return IsIconic(hwnd_) != 0; }
     Rect clientRect() const override { return {0, 0, width_, height_}; }
+    void setClientSize(int width, int height) override {
+        width_ = width;
+        height_ = height;
+        fitToScale();
+        InvalidateRect(hwnd_, nullptr, FALSE);
+    }
     Point cursorScreenPos() const override {
         POINT p{};
         GetCursorPos(&p);
@@ -270,7 +276,9 @@ private:
             // original program, so a drag goes on where the pointer comes back.
             case WM_LBUTTONDOWN: h.OnLButtonDown(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
             case WM_LBUTTONUP: h.OnLButtonUp(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
-            case WM_KEYDOWN: h.OnKeyDown(static_cast<int>(w)); return true;
+            case WM_KEYDOWN:
+                h.OnKeyDown(static_cast<int>(w) | (GetKeyState(VK_CONTROL) < 0 ? kWithCtrl : 0));
+                return true;
             case WM_SETCURSOR:
                 if (LOWORD(l) != HTCLIENT || cursor_ == nullptr) return false;
                 SetCursor(cursor_);

@@ -1,0 +1,137 @@
+// The panel beside the screen: the set's backups, newest first, a chosen one written back, and
+// the undo of this window's last write. Every write goes through the one write to the set, with
+// its own backup first, so an undo can itself be undone.
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "app/CalibrationDlg.h"
+#include "pedalset/DeadZoneRule.h"
+#include "view/Layout.h"
+
+namespace zentrove {
+namespace {
+
+// "2026-12-16T01:23:45Z" as "2026-12-16 01:23:45 UTC".
+std::string shownTime(std::string time) {
+    if (time.size() == 20 && time[10] == 'T' && time[19] == 'Z') {
+        time[10] = ' ';
+        time.replace(19, 1, " UTC");
+    }
+    return time;
+}
+
+HistoryRow rowOf(const BackupFile& f) {
+    HistoryRow r;
+    if (!f.backup) {
+        r.time = "damaged backup";
+        r.values = f.path.substr(f.path.find_last_of('/') + 1);
+        return r;
+    }
+    r.time = shownTime(f.backup->time);
+    r.kind = f.backup->calibrationId == 1 ? "user" : "factory";
+    r.choosable = f.warning.empty();
+    r.values = r.choosable ? describeValues(*f.backup) : "cannot be checked: no checksum";
+    return r;
+}
+
+}  // namespace
+
+void CVORN_EndUser_CalibrationDlg::togglePanel() {
+    panel_.open = !panel_.open;
+    if (panel_.open) listHistory();
+    const int width = layout::kScreenWidth + (panel_.open ? layout::kPanelWidth : 0);
+    p_.window.setClientSize(width, layout::kScreenHeight);
+    if (m_view.isSetUp()) m_view.resizeFrame(width, layout::kScreenHeight);
+    panel_.hovered = m_view.panelControlAt(m_pointerX, m_pointerY, frameInputs());
+}
+
+void CVORN_EndUser_CalibrationDlg::listHistory() {
+    panel_.selected = -1;
+    historyFiles_.clear();
+    panel_.history = nullptr;
+    if (!session_.found() || p_.stateHome.empty()) return;
+    historyFiles_ = scanBackups(backupFolder(p_.stateHome, session_.facts().serialNumber()));
+    auto rows = std::make_shared<std::vector<HistoryRow>>();
+    for (const BackupFile& f : historyFiles_) rows->push_back(rowOf(f));
+    panel_.history = std::move(rows);
+}
+
+void CVORN_EndUser_CalibrationDlg::panelPointer(int x, int y) {
+    panel_.hovered = m_view.panelControlAt(x, y, frameInputs());
+    const FrameInputs in = frameInputs();
+    const bool enabled = panel_.hovered == layout::kToggleControl ||
+                         (panel_.hovered == layout::kRestoreControl && in.panel.canRestore) ||
+                         (panel_.hovered == layout::kUndoControl && in.panel.canUndo);
+    if (enabled) p_.window.setCursor(CursorShape::Hand);
+}
+
+void CVORN_EndUser_CalibrationDlg::panelClick(std::int32_t control) {
+    using namespace layout;
+    if (control == kToggleControl) perform(UserAction::TogglePanel);
+    else if (control == kRestoreControl) restoreChosen();
+    else if (control == kUndoControl) perform(UserAction::Undo);
+    else if (control >= kRowControl && panel_.history) {
+        const auto i = static_cast<std::size_t>(control - kRowControl);
+        if (i < panel_.history->size() && (*panel_.history)[i].choosable) panel_.selected = static_cast<std::int32_t>(i);
+    }
+}
+
+void CVORN_EndUser_CalibrationDlg::restoreChosen() {
+    if (!frameInputs().panel.canRestore) return;
+    const CalibrationBackup backup = *historyFiles_[static_cast<std::size_t>(panel_.selected)].backup;
+    const HistoryRow& row = (*panel_.history)[static_cast<std::size_t>(panel_.selected)];
+    const std::string question = "Write the backup of " + row.time + " (" + row.kind + " calibration) to the pedal set?\n" +
+                                 row.values + "\nWhat the set runs on now is backed up first.";
+    if (p_.window.ask(question, kTitle, {"Restore", "Cancel"}) != 0) return;
+    restore(backup);
+}
+
+void CVORN_EndUser_CalibrationDlg::undoLastWrite() {
+    if (!frameInputs().panel.canUndo) return;
+    const CalibrationBackup backup = *beforeLastWrite_;
+    restore(backup);
+}
+
+void CVORN_EndUser_CalibrationDlg::restore(const CalibrationBackup& backup) {
+    const std::string serial = serialName(session_.facts().serialNumber());
+    if (backup.serial != serial) {
+        p_.window.messageBox("ERROR: The backup is of the pedal set " + backup.serial + ", not of this one (" + serial +
+                                 ").\nNothing was written.",
+                             kTitle, MessageIcon::Error);
+        return;
+    }
+    SetWriteRequest r = writeRequest(restoreRequest(backup).kind);
+    r.block = backup.block;
+    if (r.kind == SetWriteRequest::Kind::Block)
+        if (const std::string problem = blockProblem(backup.block, session_.probe().factoryBrakeScale); !problem.empty()) {
+            p_.window.messageBox("ERROR: The backup's calibration makes no sense for this pedal set: " + problem +
+                                     ".\nNothing was written.",
+                                 kTitle, MessageIcon::Error);
+            return;
+        }
+    if (!maySetBeWritten()) return;
+    const SetWriteOutcome o = writeToSet(session_, r);
+    if (!writeRan(o)) return;
+    // The screen shows what the set runs on now, whatever it was before.
+    takeSettings();
+    m_view.settings.brakeForceEdited = false;
+    m_view.settings.settingsChanged = false;
+    using Applied = PedalSession::Applied;
+    if (r.kind == SetWriteRequest::Kind::Factory ? !o.returned.switched
+                                                 : o.applied.result == Applied::NotVerified ||
+                                                       o.applied.result == Applied::NotSwitched) {
+        // The set runs on what it ran on: nothing claims success.
+        p_.window.messageBox(r.kind == SetWriteRequest::Kind::Factory
+                                 ? "ERROR: Failed to set back Calibration ID to Factory Settings."
+                             : o.applied.result == Applied::NotSwitched
+                                 ? "ERROR: Failed to set Calibration ID to User-Setting."
+                                 : "ERROR: Failed to write calibration data.",
+                             kTitle, MessageIcon::Error);
+        return;
+    }
+    if (!o.done(r.kind)) p_.window.messageBox("Failed to write calibration!", kTitle, MessageIcon::None);
+    m_applyTime = p_.clock.now();
+}
+
+}  // namespace zentrove

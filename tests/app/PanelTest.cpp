@@ -1,0 +1,155 @@
+// The panel beside the screen against the simulated set: opening and closing it, the history of
+// backups, a restore after the user confirms, and the undo of the window's last write.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/Backups.h"
+#include "pedalset/FeatureReport.h"
+#include "support/TestSupport.h"
+#include "view/Layout.h"
+
+namespace zentrove {
+namespace {
+
+struct Panel : ::testing::Test {
+    test::DialogFixture f;
+    std::shared_ptr<SimulatedPedalSet> pedals;
+    std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("zentrove-panel-" + std::to_string(getpid()));
+
+    void SetUp() override {
+        std::filesystem::remove_all(home);
+        f.stateHome = home.string();
+        pedals = f.plugPedals();
+        ASSERT_TRUE(f.connect());
+    }
+    void TearDown() override { std::filesystem::remove_all(home); }
+
+    std::string folder() { return backupFolder(f.stateHome, f.shown().facts.serialText()); }
+    void key(int vk) {
+        f.window.keyDown(vk);
+        f.window.runFor(40);
+    }
+    void clickAt(const Rect& r) {
+        f.click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        f.window.runFor(40);
+    }
+    void unplugAndReplug() {
+        pedals->setPlugged(false);
+        f.window.postDeviceChange();
+        f.window.runFor(1000);
+        pedals->setPlugged(true);
+        f.window.postDeviceChange();
+        f.window.runFor(1500);
+    }
+    // An edited clutch beginning, applied, and the set plugged in again: one backup (factory).
+    void applyAnEdit() {
+        f.drag(290, 287, 290, 200);
+        f.window.mouseMove(100, 100, false);
+        f.window.runFor(20);
+        f.click(test::kApplyButton.x, test::kApplyButton.y);
+        unplugAndReplug();
+    }
+    const std::vector<HistoryRow>& rows() {
+        const auto& h = f.shown().panel.history;
+        static const std::vector<HistoryRow> none;
+        return h ? *h : none;
+    }
+};
+
+// The window grows to the right by the panel and shrinks back; the screen beside it is what it
+// was, but for the toggle's caption.
+TEST_F(Panel, OpensBesideTheScreenAndClosesToTheScreenAsItWas) {
+    f.window.runFor(100);
+    const Raster closed = f.window.lastFrame();
+    ASSERT_EQ(closed.width, layout::kScreenWidth);
+    key(VK_F9 | kWithCtrl);  // with Ctrl too: no binding of its own
+    EXPECT_EQ(f.window.clientRect().right, layout::kScreenWidth + layout::kPanelWidth);
+    const Raster open = f.window.lastFrame();
+    ASSERT_EQ(open.width, layout::kScreenWidth + layout::kPanelWidth);
+    int differ = 0;
+    for (int y = 0; y < closed.height; ++y)
+        for (int x = 0; x < closed.width; ++x)
+            if (!layout::inside(layout::kPanelToggle, x, y)) differ += open.at(x, y) != closed.at(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(open.at(layout::kPanelBox.left + 2, 200), rgb(0, 0, 0));  // the panel is drawn
+
+    clickAt(layout::kPanelToggle);  // the toggle closes it as the key does
+    EXPECT_EQ(f.window.clientRect().right, layout::kScreenWidth);
+    f.window.mouseMove(0, 0, false);
+    f.window.runFor(40);
+    EXPECT_TRUE(f.window.lastFrame().pixels == closed.pixels);
+}
+
+// Newest first with kind and values; Ctrl+Z after a Reset to Factory puts back the user
+// calibration (read back from the set), with a backup of its own, so that it can be undone too.
+TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
+    key(VK_F9);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(f.shown().panel.canUndo);
+    applyAnEdit();
+    const DeadZones applied = f.view().settings.deadZone;
+    const CalibrationBlock userBlock = pedals->block(feature::kAddrUserBlock);
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].kind, "factory");
+
+    f.click(test::kFactoryButton.x, test::kFactoryButton.y);
+    ASSERT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
+    ASSERT_EQ(rows().size(), 2u);
+    std::string error;
+    const auto newest = readBackup(listBackups(folder())[0], error);
+    ASSERT_TRUE(newest) << error;
+    EXPECT_EQ(rows()[0].kind, "user");
+    EXPECT_EQ(rows()[0].values, describeValues(*newest));
+    EXPECT_EQ(rows()[0].time, newest->time.substr(0, 10) + " " + newest->time.substr(11, 8) + " UTC");
+    EXPECT_TRUE(rows()[0].choosable);
+    EXPECT_EQ(rows()[1].kind, "factory");
+
+    key(VK_Z | kWithCtrl);
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    EXPECT_EQ(pedals->block(feature::kAddrUserBlock), userBlock);
+    EXPECT_TRUE(f.window.questions().empty());  // an undo asks nothing
+    ASSERT_EQ(rows().size(), 3u);
+    EXPECT_EQ(rows()[0].kind, "factory");  // what the undo replaced
+    unplugAndReplug();
+    EXPECT_FALSE(f.shown().onFactoryCalibration);
+    EXPECT_EQ(f.view().settings.deadZone, applied);
+
+    key(VK_Z | kWithCtrl);  // the undo undone: the set returns to what the reset left
+    EXPECT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
+}
+
+// A damaged backup is listed as such and cannot be chosen; a chosen one is written only after
+// the user confirms.
+TEST_F(Panel, DamagedBackupsCannotBeChosenAndARestoreAsksFirst) {
+    applyAnEdit();  // a factory backup
+    { std::ofstream(folder() + "/calibration-2099-01-01T00-00-00Z.txt") << "zentrove-backup 2\ntruncated"; }
+    key(VK_F9);
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[0].time, "damaged backup");
+    EXPECT_FALSE(rows()[0].choosable);
+    clickAt(layout::historyRow(0));
+    EXPECT_EQ(f.shown().panel.selected, -1);
+    EXPECT_FALSE(f.shown().panel.canRestore);
+
+    clickAt(layout::historyRow(1));
+    ASSERT_EQ(f.shown().panel.selected, 1);
+    const int writes = test::countExchanges(*pedals, 'S');
+    f.window.answerNext(1);  // Cancel
+    clickAt(layout::kRestoreButton);
+    ASSERT_EQ(f.window.questions().size(), 1u);
+    EXPECT_NE(f.window.questions()[0].text.find(rows()[1].values), std::string::npos);
+    EXPECT_EQ(test::countExchanges(*pedals, 'S'), writes);
+    EXPECT_EQ(pedals->calibrationId(), 1);
+
+    f.window.answerNext(0);  // Restore
+    clickAt(layout::kRestoreButton);
+    EXPECT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
+    EXPECT_EQ(rows().size(), 3u);  // the user calibration it replaced, backed up first
+}
+
+}  // namespace
+}  // namespace zentrove
