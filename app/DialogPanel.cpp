@@ -31,7 +31,11 @@ HistoryRow rowOf(const BackupFile& f) {
     r.time = shownTime(f.backup->time);
     r.kind = f.backup->calibrationId == 1 ? "user" : "factory";
     r.choosable = f.warning.empty();
-    r.values = r.choosable ? describeValues(*f.backup) : "cannot be checked: no checksum";
+    // The dead zones on a line of their own: the line is as wide as the panel.
+    const std::string values = describeValues(*f.backup);
+    const std::size_t force = values.find("  force ");
+    r.values = r.choosable ? values.substr(0, force) : "cannot be checked: no checksum";
+    if (force != std::string::npos) r.force = values.substr(force + 2);
     return r;
 }
 
@@ -82,7 +86,7 @@ void CVORN_EndUser_CalibrationDlg::restoreChosen() {
     const CalibrationBackup backup = *historyFiles_[static_cast<std::size_t>(panel_.selected)].backup;
     const HistoryRow& row = (*panel_.history)[static_cast<std::size_t>(panel_.selected)];
     const std::string question = "Write the backup of " + row.time + " (" + row.kind + " calibration) to the pedal set?\n" +
-                                 row.values + "\nWhat the set runs on now is backed up first.";
+                                 row.values + "  " + row.force + "\nWhat the set runs on now is backed up first.";
     if (p_.window.ask(question, kTitle, {"Restore", "Cancel"}) != 0) return;
     restore(backup);
 }

@@ -35,7 +35,8 @@ class Clock;
 struct HistoryRow {
     std::string time;    // "2026-12-16 01:23:45 UTC"
     std::string kind;    // "user" or "factory"; empty when damaged
-    std::string values;  // what it holds, or why it cannot be chosen
+    std::string force;   // "force 60"
+    std::string values;  // its dead zones, or why it cannot be chosen
     bool choosable = false;
     bool operator==(const HistoryRow&) const = default;
 };

@@ -65,7 +65,7 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
             const int grey = r.choosable ? 224 : 128;
             dc.selectFont(textFont.get());
             dc.setTextColor(rgb(grey, grey, grey));
-            const std::string first = r.kind.empty() ? r.time : r.time + "   " + r.kind;
+            const std::string first = r.kind.empty() ? r.time : r.time + "   " + r.kind + "   " + r.force;
             dc.drawText(first.c_str(), {box.left + 4, box.top + 1, box.right - 4, box.top + 15}, DT_LEFT | DT_SINGLELINE);
             dc.selectFont(smallFont.get());
             dc.setTextColor(rgb(grey - 32, grey - 32, grey - 32));

@@ -103,7 +103,7 @@ TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
     const auto newest = readBackup(listBackups(folder())[0], error);
     ASSERT_TRUE(newest) << error;
     EXPECT_EQ(rows()[0].kind, "user");
-    EXPECT_EQ(rows()[0].values, describeValues(*newest));
+    EXPECT_EQ(rows()[0].values + "  " + rows()[0].force, describeValues(*newest));
     EXPECT_EQ(rows()[0].time, newest->time.substr(0, 10) + " " + newest->time.substr(11, 8) + " UTC");
     EXPECT_TRUE(rows()[0].choosable);
     EXPECT_EQ(rows()[1].kind, "factory");

@@ -211,6 +211,37 @@ xdotool click 1
 wait_for 635 65 0,0,0 reset 8
 expect_pixel 629 190 72,72,72 "factory button disabled after the reset"
 
+# 8b. The panel (F9): the window grows to the right by it; its history lists the backups taken
+# before the apply and the reset (two rows of text). Ctrl+Z undoes the reset: after a replug the
+# user calibration is read back. F9 closes the panel and the window is as wide as before.
+width_of() { xwininfo -id "$win" | awk '/  Width:/ { print $2 }'; }
+narrow=$(width_of)
+xdotool key --window "$win" F9; sleep 0.8
+snap panel
+[ "$(width_of)" -eq $((narrow + 320 * scale)) ] || fail "window $(width_of) wide with the panel, expected $((narrow + 320 * scale))"
+expect_pixel 780 200 48,32,32 "panel drawn"
+expect_pixel 630 260 160,160,160 "panel button"
+for row in 0 1; do
+    text=$(convert "$shot" -crop "290x14+$((778 + 4))+$((55 + 32 * row))" -format "%[fx:maxima.r*255 > 150 ? 1 : 0]" info: 2>/dev/null)
+    [ "$text" = 1 ] || fail "history row $row empty"
+done
+text=$(convert "$shot" -crop "290x14+782+119" -format "%[fx:maxima.r*255 > 150 ? 1 : 0]" info: 2>/dev/null)
+[ "$text" = 0 ] || fail "a third history row"
+xdotool key --window "$win" ctrl+z
+wait_for 635 65 0,0,0 undone 8
+xdotool key --window "$win" F5; sleep 1.5
+xdotool key --window "$win" F5
+wait_for 635 65 128,80,0 replugged-after-undo 10
+sleep 1
+snap undone-read-back
+again=$(first_handle 534 29 120)
+[ -n "$again" ] && [ "$again" -ge 66 ] && [ "$again" -le 70 ] || fail "gas end after the undo read back at ${again:-none}"
+xdotool key --window "$win" F9; sleep 0.8
+[ "$(width_of)" -eq "$narrow" ] || fail "window $(width_of) wide after closing the panel, expected $narrow"
+move 690 195; sleep 0.2
+xdotool click 1  # Reset to Factory again, for what follows
+wait_for 635 65 0,0,0 reset-again 8
+
 # 9. Close with an edit not applied: the question comes; Esc (Cancel) keeps the window, Enter
 # (Apply) writes and closes. The program sends the closing command and ends cleanly.
 xdotool key --window "$win" F5; sleep 1.5
@@ -265,8 +296,8 @@ vid=$(( ${ZENTROVE_VENDOR:-0x1209} ))
 vendor=$(printf "%02X %02X" $((vid & 0xFF)) $((vid >> 8)))
 tail -n 5 "$out/program.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent"
 grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
-# The two applies and the reset were each preceded by a backup.
-[ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 3 ] || fail "three backups before the three writes"
+# The two applies, the two resets and the undo were each preceded by a backup.
+[ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 5 ] || fail "five backups before the five writes"
 
 # 10. Over hidraw, beside other programs on the same set: the window started together with an
 # import (the window waits for the set's lock, the import is verified); an import under another

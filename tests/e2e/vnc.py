@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """A few lines of VNC client: moves the pointer, presses its left button and keys, through a
 VNC server's UNIX socket (wayvnc -u). Each argument is one action:
-  move:X,Y   down:X,Y   up:X,Y   key:NAME (F5)   sleep:SECONDS
+  move:X,Y   down:X,Y   up:X,Y   key:NAME (F5, F9)   sleep:SECONDS
 Coordinates are the server's framebuffer pixels (the output's device pixels)."""
 import socket
 import struct
 import sys
 import time
 
-KEYS = {"F5": 0xFFC2}
+KEYS = {"F5": 0xFFC2, "F9": 0xFFC6}
 
 
 def recv_exact(s, n):

@@ -4,7 +4,7 @@
 # (wayvnc), screenshots with grim. Checks: SDL's window, asked for with a software framebuffer
 # SDL's Wayland driver lacks, says it cannot show its frames and exits 1; the window appears with
 # its title and a 764 x 388 client area; the connected screen's pixels equal the X11 window's (Xvfb, same
-# binary) outside what the moving pedals change; a handle follows a drag; F5 unplugs; on a
+# binary) outside what the moving pedals change; a handle follows a drag; F9 opens the panel and the window grows by it; F5 unplugs; on a
 # scale-2 output the window keeps its size and every frame pixel is 2 x 2 device pixels; under a
 # compositor that draws no title bars (weston, headless), libdecor draws one and the frame is the
 # same.
@@ -121,6 +121,17 @@ vnc move:$((wx + 290)),$((wy + top)) sleep:0.1 down:$((wx + 290)),$((wy + top)) 
     up:$((wx + 290)),$((wy + 100)) move:2,2 sleep:0.3
 snap dragged
 [ "$(python3 "$here/ppm.py" handle "$shot" 279 90 110)" = 99 ] || fail "the clutch end handle is not at row 99"
+
+# 3b. F9 opens the panel beside the screen: the window grows by it to 1084 x 388; F9 closes it.
+vnc key:F9 sleep:0.5
+r=$(window_rect); read -r _ _ pw ph <<<"$r"
+[ "$pw" -eq 1084 ] && [ "$ph" -eq 388 ] || fail "with the panel: client area ${pw}x$ph, not 1084x388"
+ww=$pw
+snap panel
+[ "$(pixel 780 200)" = "48,32,32" ] || fail "the panel is not drawn: $(pixel 780 200)"
+vnc key:F9 sleep:0.5
+r=$(window_rect); read -r _ _ ww wh <<<"$r"
+[ "$ww" -eq 764 ] || fail "the panel closed: client area ${ww}x$wh, not 764x388"
 
 # 4. F5 unplugs the demo set: the legend goes.
 vnc key:F5
