@@ -54,6 +54,8 @@ FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() const {
     in.panel = panel_;
     in.panel.canRestore = m_connected && panel_.selected >= 0;
     in.panel.canUndo = m_connected && beforeLastWrite_.has_value();
+    // A handle's focus is its pulse; the others are drawn while they can be pressed.
+    if (focus_ >= layout::kFocusSlider && focusable(focus_, in)) in.focus = focus_;
     return in;
 }
 
@@ -158,6 +160,7 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int x, int
     updateHover((flags & MK_LBUTTON) != 0, x, y);
     m_pressedButton = CalibrationView::buttonAt(x, y, frameInputs());
     panel_.pressed = CalibrationView::panelControlAt(x, y, frameInputs());
+    focus_ = layout::kNoFocus;
 }
 
 void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y) {
@@ -213,8 +216,13 @@ void CVORN_EndUser_CalibrationDlg::perform(UserAction action) {
             return;
         case UserAction::TogglePanel: togglePanel(); return;
         case UserAction::Undo: undoLastWrite(); return;
+        case UserAction::FocusNext: moveFocus(1); return;
+        case UserAction::FocusPrevious: moveFocus(-1); return;
+        case UserAction::Press: pressFocused(); return;
+        case UserAction::Cancel: cancel(); return;
         default: break;
     }
+    if (chooseInHistory(action)) return;
     if (const auto step = stepOf(action);
         step && m_view.settings.adjustSelected(m_view.selectedDZIndex, step->size, step->vertical,
                                                m_view.dragRange(frameInputs())))

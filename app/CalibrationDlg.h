@@ -11,7 +11,8 @@
 //
 // The implementation: CalibrationDlg.cpp (construction, handlers, frames, settings read, close),
 // DeviceConnection.cpp (connection attempts, the set's lock), DialogActions.cpp (the two
-// buttons' actions), DialogPanel.cpp (the panel beside the screen: history, restore, undo).
+// buttons' actions), DialogPanel.cpp (the panel beside the screen: history, restore, undo),
+// DialogFocus.cpp (the keyboard's focus).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "platform/Raster.h"
 #include "platform/Window.h"
 #include "view/CalibrationView.h"
+#include "view/Layout.h"
 
 namespace zentrove {
 
@@ -150,6 +152,14 @@ private:
     // the set then runs on. A backup of another set, or a block that makes no sense for this
     // one, is refused with a message box.
     void restore(const CalibrationBackup& backup);
+    // The keyboard's focus (DialogFocus.cpp): a layout::FocusStop.
+    bool focusable(std::int32_t stop, const FrameInputs& in) const;
+    void moveFocus(int direction);
+    void pressFocused();
+    // Up and Down choose in the history while it has the focus.
+    bool chooseInHistory(UserAction action);
+    void cancel();
+    std::int32_t focus_ = layout::kNoFocus;
     PanelInputs panel_;
     std::vector<BackupFile> historyFiles_;          // the rows' files
     std::optional<CalibrationBackup> beforeLastWrite_;  // what the set ran on before this window's last write

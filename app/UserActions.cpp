@@ -5,7 +5,7 @@ namespace zentrove {
 std::optional<UserAction> actionForKey(int key) {
     for (const KeyBinding& b : kKeyBindings)
         if (b.key == key) return b.action;
-    if ((key & kWithCtrl) != 0) return actionForKey(key & ~kWithCtrl);
+    if ((key & (kWithCtrl | kWithShift)) != 0) return actionForKey(key & ~(kWithCtrl | kWithShift));
     return std::nullopt;
 }
 

@@ -21,18 +21,24 @@ enum class UserAction {
     TogglePlug,      // unplug the demo set, or plug it in again
     TogglePanel,     // open or close the panel beside the screen
     Undo,            // put back what the set ran on before this window's last write
+    FocusNext,       // the keyboard's focus to the next control, or the one before
+    FocusPrevious,
+    Press,           // the focused button
+    Cancel,          // a drag, else the open panel
 };
 
 struct KeyBinding {
     int key;  // a VirtualKey
     UserAction action;
 };
-// The window's keys; any other key does nothing. A key with Ctrl that has no binding of its own
-// acts as the key alone.
+// The window's keys; any other key does nothing. A key with Ctrl or Shift that has no binding of
+// its own acts as the key alone.
 inline constexpr KeyBinding kKeyBindings[] = {
     {VK_PRIOR, UserAction::PageUp},    {VK_NEXT, UserAction::PageDown}, {VK_LEFT, UserAction::StepLeft},
     {VK_UP, UserAction::StepUp},       {VK_RIGHT, UserAction::StepRight}, {VK_DOWN, UserAction::StepDown},
     {VK_F5, UserAction::TogglePlug},   {VK_F9, UserAction::TogglePanel}, {VK_Z | kWithCtrl, UserAction::Undo},
+    {VK_TAB, UserAction::FocusNext},   {VK_TAB | kWithShift, UserAction::FocusPrevious},
+    {VK_RETURN, UserAction::Press},    {VK_SPACE, UserAction::Press},   {VK_ESCAPE, UserAction::Cancel},
 };
 std::optional<UserAction> actionForKey(int key);
 

@@ -26,9 +26,13 @@ enum VirtualKey : int {
     VK_F5 = 0x74,
     VK_F9 = 0x78,
     VK_Z = 0x5A,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
 };
-// Or-ed into a key-down's virtual key while Ctrl is held.
-constexpr int kWithCtrl = 0x10000;
+// Or-ed into a key-down's virtual key while Ctrl or Shift is held.
+constexpr int kWithCtrl = 0x10000, kWithShift = 0x20000;
 
 enum class CursorShape { Arrow, SizeNS, SizeWE, Hand };
 enum class MessageIcon { None, Error };

@@ -181,6 +181,7 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
 
     drawButtons(dc, in);
     drawPanel(dc, in);
+    drawFocus(dc, in);
 
     if (connectionFade < 1.0) drawOverlay(dc, kPlugMessage, connectionFade, false);
     if (applyFade < 1.0) drawOverlay(dc, kUnplugMessage, applyFade, true);

@@ -69,6 +69,7 @@ struct FrameInputs {
     bool onFactoryCalibration = false;
     SetFacts facts;
     PanelInputs panel;
+    std::int32_t focus = layout::kNoFocus;  // a layout::FocusStop shown, other than a handle's
     bool operator==(const FrameInputs&) const = default;
 };
 
@@ -113,6 +114,8 @@ public:
     void drawButton(Canvas& dc, const char* caption, const Rect& box, int look);
     // The panel's toggle, and the panel when open (Panel.cpp).
     void drawPanel(Canvas& dc, const FrameInputs& in);
+    // The keyboard's focus on the slider, a button or the history (a handle's is its pulse).
+    void drawFocus(Canvas& dc, const FrameInputs& in);
     // The panel control under (x, y), enabled or not (a layout::PanelControl).
     static std::int32_t panelControlAt(int x, int y, const FrameInputs& in);
     void drawBrakeForceSlider(Canvas& dc, int b);

@@ -159,4 +159,25 @@ constexpr Rect kRestoreButton{kScreenWidth + 18, 330, kScreenWidth + 154, 362};
 constexpr Rect kUndoButton{kScreenWidth + 166, 330, kScreenWidth + 302, 362};
 constexpr bool inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+// --- The keyboard's focus --------------------------------------------------------------------
+
+// Where Tab goes, in order: the five handles (kStoredSlots' order), the slider, the buttons of
+// the right-hand column top to bottom, and the panel's history and buttons.
+enum FocusStop : std::int32_t {
+    kNoFocus = -1,
+    kFocusHandle = 0,  // + the handle's place in kStoredSlots
+    kFocusSlider = 5,
+    kFocusFactory,
+    kFocusToggle,
+    kFocusApply,
+    kFocusHistory,
+    kFocusRestore,
+    kFocusUndo,
+    kFocusStops
+};
+// The focus shows as a line inside a button, and around the slider and the history.
+constexpr Rect kSliderFocus{kSliderTrack.left - 3, kSliderTrack.top - 3, kSliderTrack.right + 3, kSliderTrack.bottom + 3};
+constexpr Rect kHistoryFocus{kScreenWidth + 11, kRowTop - 3, kScreenWidth + kPanelWidth - 11, kRowTop + kRowHeight * kHistoryRows};
+constexpr Rect inset(const Rect& r, int d) { return {r.left + d, r.top + d, r.right - d, r.bottom - d}; }
+
 }  // namespace zentrove::layout

@@ -1,5 +1,5 @@
 // The panel beside the screen: the button that opens and closes it, and, while open, the set's
-// history of backups with Restore and Undo.
+// history of backups with Restore and Undo; and the keyboard's focus.
 #include <algorithm>
 
 #include "view/CalibrationView.h"
@@ -74,6 +74,24 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     }
     drawButton(dc, "Restore...", kRestoreButton, lookOf(p, kRestoreControl, p.canRestore));
     drawButton(dc, "Undo (Ctrl+Z)", kUndoButton, lookOf(p, kUndoControl, p.canUndo));
+}
+
+void CalibrationView::drawFocus(Canvas& dc, const FrameInputs& in) {
+    using namespace layout;
+    Rect r;
+    switch (in.focus) {
+        case kFocusSlider: r = kSliderFocus; break;
+        case kFocusFactory: r = inset(buttonRect(kFactoryButtonTop), 4); break;
+        case kFocusToggle: r = inset(kPanelToggle, 4); break;
+        case kFocusApply: r = inset(buttonRect(kApplyButtonTop), 4); break;
+        case kFocusHistory: r = kHistoryFocus; break;
+        case kFocusRestore: r = inset(kRestoreButton, 4); break;
+        case kFocusUndo: r = inset(kUndoButton, 4); break;
+        default: return;
+    }
+    dc.selectPen({1, rgb(255, 255, 255)});
+    dc.selectBrush({0, true});
+    dc.rectangle(r);
 }
 
 }  // namespace zentrove

@@ -30,6 +30,11 @@ int toVirtualKey(SDL_Scancode sc) {
         case SDL_SCANCODE_DOWN: return VK_DOWN;
         case SDL_SCANCODE_F5: return VK_F5;
         case SDL_SCANCODE_F9: return VK_F9;
+        case SDL_SCANCODE_TAB: return VK_TAB;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+        case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+        case SDL_SCANCODE_SPACE: return VK_SPACE;
         default: return 0;
     }
 }
@@ -146,11 +151,13 @@ public:
     void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) override {
         const std::string t(text), c(caption);
         const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : 0;
+        if (x11_ != nullptr) x11_->sync();
         SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_);
         shown_.expose();
     }
 
     int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) override {
+        if (x11_ != nullptr) x11_->sync();
         const int answer = askWithSdl(window_, text, caption, buttons);
         shown_.expose();
         return answer;
@@ -200,7 +207,7 @@ private:
     // X server, and SDL pumps the connection only when the server sent something.
     void waitOnX11(WindowHandler& handler, int timeout) {
         // Events Xlib already read, and SDL's own queue (an exposure pushed), are not seen by poll.
-        bool pump = x11_->eventsQueued() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        bool pump = x11_->flushAndCheckQueue() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         bool posted = false;
         if (!pump) {
             pollfd fds[2] = {{x11_->connectionFd(), POLLIN, 0}, {posts_->fd(), POLLIN, 0}};
@@ -349,7 +356,9 @@ private:
                 // Letters by what the layout gives them (Ctrl+Z is where the user's Z is).
                 int vk = toVirtualKey(e.key.keysym.scancode);
                 if (e.key.keysym.sym == SDLK_z) vk = VK_Z;
-                if (vk != 0) h.OnKeyDown(vk | ((e.key.keysym.mod & KMOD_CTRL) != 0 ? kWithCtrl : 0));
+                if (vk != 0)
+                    h.OnKeyDown(vk | ((e.key.keysym.mod & KMOD_CTRL) != 0 ? kWithCtrl : 0) |
+                                ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? kWithShift : 0));
                 break;
             }
             default: break;

@@ -42,6 +42,11 @@ int toVirtualKey(std::uint32_t code) {
         case KEY_F5: return VK_F5;
         case KEY_F9: return VK_F9;
         case KEY_Z: return VK_Z;  // where Z is on a US layout: the keymap is not read
+        case KEY_TAB: return VK_TAB;
+        case KEY_ENTER:
+        case KEY_KPENTER: return VK_RETURN;
+        case KEY_ESC: return VK_ESCAPE;
+        case KEY_SPACE: return VK_SPACE;
         default: return 0;
     }
 }
@@ -241,7 +246,7 @@ public:
                 break;
             }
             if (repeatCode_ != 0 && reached(clock.now(), repeatAt_)) {
-                happen({Happening::Key, toVirtualKey(repeatCode_) | (ctrlHeld_ ? kWithCtrl : 0)});
+                happen({Happening::Key, toVirtualKey(repeatCode_) | modifiers_});
                 repeatAt_ = clock.now() + 1000 / static_cast<std::uint32_t>(repeatRate_);
             }
             // Input and window events first; timers only when none waits, as WM_TIMER.
@@ -450,7 +455,7 @@ private:
             return;
         }
         if (vk == 0) return;
-        happen({Happening::Key, vk | (ctrlHeld_ ? kWithCtrl : 0)});
+        happen({Happening::Key, vk | modifiers_});
         // The compositor leaves the repeat to the client, at the rate it gives.
         repeatCode_ = repeatRate_ > 0 ? code : 0;
         repeatAt_ = clock_->now() + static_cast<std::uint32_t>(repeatDelay_);
@@ -505,7 +510,7 @@ private:
 
     int repeatRate_ = 25, repeatDelay_ = 600;  // until the compositor says
     std::uint32_t repeatCode_ = 0;
-    bool ctrlHeld_ = false;              // the key repeating (one with a virtual key), or 0
+    int modifiers_ = 0;  // kWithShift, kWithCtrl              // the key repeating (one with a virtual key), or 0
     std::uint32_t repeatAt_ = 0;
 
     TimerQueue timers_;
@@ -602,9 +607,9 @@ const wl_keyboard_listener WaylandWindowImpl::kKeyboard{
     [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state) {
         self(d)->key(code, state);
     },
-    // Control is the third of the core modifiers in every keymap xkb makes.
+    // Shift and Control are the first and third of the core modifiers in every keymap xkb makes.
     [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t, std::uint32_t, std::uint32_t) {
-        self(d)->ctrlHeld_ = (depressed & (1u << 2)) != 0;
+        self(d)->modifiers_ = ((depressed & (1u << 0)) != 0 ? kWithShift : 0) | ((depressed & (1u << 2)) != 0 ? kWithCtrl : 0);
     },
     [](void* d, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
         self(d)->repeatRate_ = std::max(0, rate);

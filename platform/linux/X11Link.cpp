@@ -34,7 +34,7 @@ public:
     }
 
     int connectionFd() const override { return ConnectionNumber(display_); }
-    bool eventsQueued() const override { return XEventsQueued(display_, QueuedAfterReading) > 0; }
+    bool flushAndCheckQueue() const override { return XEventsQueued(display_, QueuedAfterFlush) > 0; }
 
     // Unsynchronised: the next frame may write the memory while the server still reads an
     // earlier put. It then reads newer pixels of a rectangle that is put again right after, so
@@ -58,6 +58,8 @@ public:
         XFlush(display_);
         return true;
     }
+
+    void sync() override { XSync(display_, False); }
 
 private:
     bool create(int w, int h) {

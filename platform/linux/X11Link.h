@@ -20,13 +20,19 @@ public:
 
     // The connection's socket, to poll beside other descriptors.
     virtual int connectionFd() const = 0;
-    // Whether events wait in Xlib's queue, taking in what the socket holds without waiting:
-    // what an earlier call read off the socket (a reply's wait reads events too) poll cannot see.
-    virtual bool eventsQueued() const = 0;
+    // Before the loop sleeps: sends what the handlers asked of the server (SDL leaves some
+    // requests in Xlib's buffer), and tells whether events wait in Xlib's queue, taking in what
+    // the socket holds without waiting: what an earlier call read off the socket (a reply's wait
+    // reads events too) poll cannot see.
+    virtual bool flushAndCheckQueue() const = 0;
     // Shows these rectangles of `frame` (frame units), each frame pixel `scale` x `scale` window
     // pixels, through shared memory of our own, without waiting for the server. False where the
     // server shares no memory with us or the window's pixels are not 0xRRGGBB.
     virtual bool put(const Raster& frame, const std::vector<Rect>& rects, int scale) = 0;
+    // Waits until the server has handled every request sent. SDL shows its message boxes from a
+    // forked process that shares the connection: forked with puts not yet answered, it reads
+    // from the socket too, and the program's connection breaks.
+    virtual void sync() = 0;
 };
 
 }  // namespace zentrove

@@ -277,7 +277,8 @@ private:
             case WM_LBUTTONDOWN: h.OnLButtonDown(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
             case WM_LBUTTONUP: h.OnLButtonUp(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
             case WM_KEYDOWN:
-                h.OnKeyDown(static_cast<int>(w) | (GetKeyState(VK_CONTROL) < 0 ? kWithCtrl : 0));
+                h.OnKeyDown(static_cast<int>(w) | (GetKeyState(VK_CONTROL) < 0 ? kWithCtrl : 0) |
+                            (GetKeyState(VK_SHIFT) < 0 ? kWithShift : 0));
                 return true;
             case WM_SETCURSOR:
                 if (LOWORD(l) != HTCLIENT || cursor_ == nullptr) return false;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/Backups.h"
+#include "pedalset/DeadZones.h"
 #include "pedalset/FeatureReport.h"
 #include "support/TestSupport.h"
 #include "view/Layout.h"
@@ -149,6 +150,56 @@ TEST_F(Panel, DamagedBackupsCannotBeChosenAndARestoreAsksFirst) {
     clickAt(layout::kRestoreButton);
     EXPECT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
     EXPECT_EQ(rows().size(), 3u);  // the user calibration it replaced, backed up first
+}
+
+// The whole screen without the pointer: Tab and Shift+Tab over what can be used, the keys on
+// the focused handle and slider, Enter and Space on buttons, Up and Down in the history, Esc.
+TEST_F(Panel, KeyboardOnly) {
+    EXPECT_EQ(f.shown().focus, layout::kNoFocus);
+    const Raster unfocused = f.window.lastFrame();
+    key(VK_TAB);  // the first handle: the clutch's end
+    EXPECT_EQ(f.view().selectedDZIndex, static_cast<SettingIndex>(kClutchEnd));
+    const std::int32_t end = f.view().settings.deadZone[kClutchEnd];
+    key(VK_NEXT);
+    EXPECT_NE(f.view().settings.deadZone[kClutchEnd], end);
+    for (int i = 0; i < 5; ++i) key(VK_TAB);
+    ASSERT_EQ(f.shown().focus, layout::kFocusSlider);
+    EXPECT_NE(f.window.lastFrame().at(layout::kSliderFocus.left, layout::kSliderFocus.top + 5), unfocused.at(262, 352));
+    const std::int32_t force = f.view().settings.brakeForce;
+    key(VK_RIGHT);
+    EXPECT_EQ(f.view().settings.brakeForce, force + 1);
+    key(VK_TAB);  // "Factory Calibration" is disabled: the panel's button
+    EXPECT_EQ(f.shown().focus, layout::kFocusToggle);
+    key(VK_TAB);
+    EXPECT_EQ(f.shown().focus, layout::kFocusApply);
+    key(VK_TAB | kWithShift);
+    EXPECT_EQ(f.shown().focus, layout::kFocusToggle);
+    key(VK_TAB);
+    key(VK_RETURN);  // Apply
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    unplugAndReplug();
+
+    key(VK_F9);
+    key(VK_TAB);  // on from Apply, which is disabled and so not drawn: the history
+    EXPECT_EQ(f.shown().focus, layout::kFocusHistory);
+    key(VK_DOWN);
+    EXPECT_EQ(f.shown().panel.selected, 0);
+    key(VK_TAB);
+    EXPECT_EQ(f.shown().focus, layout::kFocusRestore);
+    f.window.answerNext(0);
+    key(VK_SPACE);
+    EXPECT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
+
+    key(VK_ESCAPE);  // no drag: the panel closes
+    EXPECT_FALSE(f.shown().panel.open);
+    unplugAndReplug();
+    const DeadZones before = f.view().settings.deadZone;
+    f.press(290, 287, 290, 220);  // a drag of the clutch's beginning, cancelled
+    EXPECT_NE(f.view().settings.deadZone, before);
+    key(VK_ESCAPE);
+    EXPECT_EQ(f.view().settings.deadZone, before);
+    f.window.mouseMove(290, 180, true);
+    EXPECT_EQ(f.view().settings.deadZone, before);
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ expect_pixel 629 190 72,72,72 "factory button disabled after the reset"
 
 # 8b. The panel (F9): the window grows to the right by it; its history lists the backups taken
 # before the apply and the reset (two rows of text). Ctrl+Z undoes the reset: after a replug the
-# user calibration is read back. F9 closes the panel and the window is as wide as before.
+# user calibration is read back. Esc closes the panel and the window is as wide as before.
 width_of() { xwininfo -id "$win" | awk '/  Width:/ { print $2 }'; }
 narrow=$(width_of)
 xdotool key --window "$win" F9; sleep 0.8
@@ -236,10 +236,18 @@ sleep 1
 snap undone-read-back
 again=$(first_handle 534 29 120)
 [ -n "$again" ] && [ "$again" -ge 66 ] && [ "$again" -le 70 ] || fail "gas end after the undo read back at ${again:-none}"
-xdotool key --window "$win" F9; sleep 0.8
-[ "$(width_of)" -eq "$narrow" ] || fail "window $(width_of) wide after closing the panel, expected $narrow"
-move 690 195; sleep 0.2
-xdotool click 1  # Reset to Factory again, for what follows
+xdotool key --window "$win" Escape; sleep 0.8
+[ "$(width_of)" -eq "$narrow" ] || fail "window $(width_of) wide after Esc closed the panel, expected $narrow"
+# Reset to Factory again, for what follows, by the keyboard: Tab on (from the handle selected
+# last) until the focus is inside the factory button, then Enter.
+for _ in $(seq 12); do
+    xdotool key --window "$win" Tab; sleep 0.2
+    snap factory-focused
+    [ "$(pixel 634 184)" = "255,255,255" ] && break
+    step=$((step - 1))
+done
+expect_pixel 634 184 255,255,255 "the focus inside the factory button"
+xdotool key --window "$win" Return
 wait_for 635 65 0,0,0 reset-again 8
 
 # 9. Close with an edit not applied: the question comes; Esc (Cancel) keeps the window, Enter
