@@ -37,15 +37,7 @@ struct Applying : ::testing::Test {
         f.window.runFor(20);
     }
     void click(int x, int y) { f.click(x, y); }
-    // The set unplugged and plugged in again, reconnected and its settings read.
-    void unplugAndReplug() {
-        pedals->setPlugged(false);
-        f.window.postDeviceChange();
-        f.window.runFor(1000);
-        pedals->setPlugged(true);
-        f.window.postDeviceChange();
-        f.window.runFor(1500);
-    }
+    void unplugAndReplug() { f.unplugAndReplug(*pedals); }
     void clickApply() { click(test::kApplyButton.x, test::kApplyButton.y); }
     int count(char kind, int command = -1, int payload = -1) { return test::countExchanges(*pedals, kind, command, payload); }
     // After a failed apply: no "Applied!", no UNPLUG screen, Apply still enabled, the set on

@@ -38,14 +38,7 @@ struct Panel : ::testing::Test {
         f.click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         f.window.runFor(40);
     }
-    void unplugAndReplug() {
-        pedals->setPlugged(false);
-        f.window.postDeviceChange();
-        f.window.runFor(1000);
-        pedals->setPlugged(true);
-        f.window.postDeviceChange();
-        f.window.runFor(1500);
-    }
+    void unplugAndReplug() { f.unplugAndReplug(*pedals); }
     // An edited clutch beginning, applied, and the set plugged in again: one backup (factory).
     void applyAnEdit() {
         f.drag(290, 287, 290, 200);

@@ -132,6 +132,16 @@ struct DialogFixture {
         window.leftUp(x1, y1);
     }
 
+    // `set` unplugged and plugged in again, reconnected and its settings read.
+    void unplugAndReplug(SimulatedPedalSet& set) {
+        set.setPlugged(false);
+        window.postDeviceChange();
+        window.runFor(1000);
+        set.setPlugged(true);
+        window.postDeviceChange();
+        window.runFor(1500);
+    }
+
     // A supported set sending a report every 10 ms of virtual time.
     std::shared_ptr<SimulatedPedalSet> plugPedals(const std::string& path = "sim:/pedals0") {
         auto set = backend.addPedalSet(SUPPORTED_VIDPID, path);
