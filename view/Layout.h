@@ -151,10 +151,12 @@ enum PanelControl : std::int32_t { kNoControl = -1, kToggleControl = 0, kRestore
 constexpr Rect kPanelBox{kScreenWidth + 6, 26, kScreenWidth + kPanelWidth - 6, 400};
 constexpr Rect kPanelTitle{kScreenWidth + 18, 32, kScreenWidth + kPanelWidth - 18, 48};
 // The history's rows: a line of time and kind, a line of values.
-constexpr int kHistoryRows = 8, kRowTop = 54, kRowHeight = 32;
+constexpr int kHistoryRows = 7, kRowTop = 54, kRowHeight = 32;
 constexpr Rect historyRow(int i) {
     return {kScreenWidth + 14, kRowTop + kRowHeight * i, kScreenWidth + kPanelWidth - 14, kRowTop + kRowHeight * i + kRowHeight - 2};
 }
+// What the brake force does, in words, below the history.
+constexpr Rect kBrakeForceWords{kScreenWidth + 18, 290, kScreenWidth + kPanelWidth - 18, 322};
 constexpr Rect kRestoreButton{kScreenWidth + 18, 330, kScreenWidth + 154, 362};
 constexpr Rect kUndoButton{kScreenWidth + 166, 330, kScreenWidth + 302, 362};
 constexpr bool inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }

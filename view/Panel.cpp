@@ -1,9 +1,11 @@
 // The panel beside the screen: the button that opens and closes it, and, while open, the set's
 // history of backups with Restore and Undo; and the keyboard's focus.
 #include <algorithm>
+#include <cstdio>
 
 #include "view/CalibrationView.h"
 #include "view/Layout.h"
+#include "view/ResponseGraph.h"
 
 namespace zentrove {
 namespace {
@@ -71,6 +73,16 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
             dc.setTextColor(rgb(grey - 32, grey - 32, grey - 32));
             dc.drawText(r.values.c_str(), {box.left + 4, box.top + 16, box.right - 4, box.bottom}, DT_LEFT | DT_SINGLELINE);
         }
+    }
+    if (in.connected && supported(in)) {
+        // From the same gain and beginning dead zone the brake's graph is drawn with.
+        const GraphInputs g = graphInputs(1, settings.deadZone, settings.brakeForce);
+        char words[96];
+        std::snprintf(words, sizeof words, "Brake force %d: full braking at %d %% of the\nbrake pedal's travel.",
+                      settings.brakeForce, fullBrakingPercent(g.begin, g.gain, fullScale(in)));
+        dc.selectFont(textFont.get());
+        dc.setTextColor(rgb(192, 192, 192));
+        dc.drawText(words, kBrakeForceWords, DT_LEFT);
     }
     drawButton(dc, "Restore...", kRestoreButton, lookOf(p, kRestoreControl, p.canRestore));
     drawButton(dc, "Undo (Ctrl+Z)", kUndoButton, lookOf(p, kUndoControl, p.canUndo));

@@ -24,6 +24,13 @@ std::int32_t responseOutput(std::int32_t live, std::int32_t begin, std::int32_t 
     return static_cast<std::int32_t>(product);
 }
 
+int fullBrakingPercent(std::int32_t begin, float gain, std::int32_t M) {
+    for (int p = 0; p < 100; ++p)
+        if (responseOutput(static_cast<std::int32_t>(static_cast<std::int64_t>(M) * p / 100), begin, -1, gain, M) >= M)
+            return p;
+    return 100;
+}
+
 std::int32_t CalibrationView::fullScale(const FrameInputs& in) const { return supported(in) ? 65535 : 1023; }
 std::int32_t CalibrationView::pixelDivisor(const FrameInputs& in) const { return supported(in) ? 64 : 1; }
 

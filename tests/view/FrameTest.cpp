@@ -236,6 +236,28 @@ TEST(ResponseOutput, Cases) {
             << c.live << " " << c.begin << " " << c.end << " " << c.gain;
 }
 
+// The brake force in words: the least whole percent of travel at which the graph's output is
+// full, by hand (begin + (M - begin) / gain, rounded up) and against the graph's own response.
+TEST(BrakeForceWords, FullBrakingAgreesWithTheGraph) {
+    struct Case {
+        std::int32_t force, begin;
+        int percent;
+    };
+    const Case cases[] = {{100, 0, 100}, {0, 0, 15}, {73, 0, 39}, {73, 6553, 45}, {40, 1835, 24}, {100, 6553, 100}};
+    for (const Case& c : cases) {
+        const CalibrationView::GraphInputs g = CalibrationView::graphInputs(1, DeadZones{0, 0, 0, c.begin, 0, 0}, c.force);
+        const int p = fullBrakingPercent(g.begin, g.gain, 65535);
+        EXPECT_EQ(p, c.percent) << "force " << c.force << ", begin " << c.begin;
+        // At gain 1 the output comes within one unit of full only at the end of the travel.
+        if (p < 100) {
+            EXPECT_EQ(responseOutput(65535 * p / 100, g.begin, g.end, g.gain, 65535), 65535);
+        }
+        if (p > 0) {
+            EXPECT_LT(responseOutput(65535 * (p - 1) / 100, g.begin, g.end, g.gain, 65535), 65535);
+        }
+    }
+}
+
 TEST_F(FrameFixture, GraphBarsAndHandles) {
     connected();
     positions = {32768, 0, 65535};
