@@ -60,20 +60,35 @@ struct SampleScreen {
     std::array<std::int32_t, 3> positions{21000, 40000, 52000};
     FrameInputs in;
 
-    // nodevice | identified | connected | applied; false for any other name.
+    // nodevice | identified | connected | applied | panel (connected, with the panel open and
+    // a sample history); false for any other name.
     bool setState(const std::string& state) {
-        if (state != "nodevice" && state != "identified" && state != "connected" && state != "applied") return false;
+        if (state != "nodevice" && state != "identified" && state != "connected" && state != "applied" &&
+            state != "panel")
+            return false;
         if (state != "nodevice") {
             in.productId = SUPPORTED_VIDPID;
             in.facts.firmwareMajor = 1;
             in.facts.firmwareMinor = 5;
             in.facts.serial = std::array<char, 16>{'1', '9', '3', '8', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', '8'};
         }
-        if (state == "connected" || state == "applied") {
+        if (state == "connected" || state == "applied" || state == "panel") {
             in.connected = true;
             view.settings.deadZone = {3716, 929, 0, 3276, 2294, 573};
             view.settings.settingsChanged = true;
             view.selectedDZIndex = 1;
+        }
+        if (state == "panel") {
+            view.resizeFrame(layout::kScreenWidth + layout::kPanelWidth, layout::kScreenHeight);
+            in.panel.open = true;
+            in.panel.history = std::make_shared<std::vector<HistoryRow>>(std::vector<HistoryRow>{
+                {"2026-12-16 18:42:07 UTC", "factory", "force 60", "clutch 1.5 / 3.0 %  brake 2.8 %  gas 0.9 / 3.6 %", true},
+                {"2026-12-16 18:40:51 UTC", "user", "force 45", "clutch 5.7 / 1.4 %  brake 5.0 %  gas 3.5 / 0.9 %", true},
+                {"damaged backup", "", "", "calibration-2026-12-15T09-12-33Z.txt", false},
+                {"2026-12-14 21:03:12 UTC", "factory", "force 60", "clutch 1.5 / 3.0 %  brake 2.8 %  gas 0.9 / 3.6 %", true},
+            });
+            in.panel.selected = 1;
+            in.panel.canRestore = in.panel.canUndo = true;
         }
         if (state == "applied") {
             in.applyTime = clock.now() - 2000;
