@@ -59,9 +59,13 @@ bool isBackupName(const std::string& name) {
 
 }  // namespace
 
-std::string describeValues(const CalibrationBackup& backup) {
+std::string describeDeadZones(const CalibrationBackup& backup) {
     // The dead zones do not depend on the factory brake scale (only the brake's raw minimum does).
-    return describeSettings(deriveSettings(backup.block, 0.0f).deadZone, backup.block.u8(CalibrationBlock::kBrakeForce));
+    return describeDeadZones(deriveSettings(backup.block, 0.0f).deadZone);
+}
+
+std::string describeValues(const CalibrationBackup& backup) {
+    return describeDeadZones(backup) + "  force " + std::to_string(backup.block.u8(CalibrationBlock::kBrakeForce));
 }
 
 CalibrationBackup backupOf(const PedalSession& session) {

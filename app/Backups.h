@@ -38,8 +38,9 @@ struct CalibrationBackup {
     bool operator==(const CalibrationBackup&) const = default;
 };
 
-// What a backup holds, as describeSettings (SettingsFile.h) gives it.
+// What a backup holds, as describeSettings (SettingsFile.h) gives it; its dead zones alone.
 std::string describeValues(const CalibrationBackup& backup);
+std::string describeDeadZones(const CalibrationBackup& backup);
 
 // A backup taken now of what the session's last settings read gave: firmware, serial, whether the
 // set runs on its factory calibration, the manufacturing byte, the block.

@@ -130,10 +130,13 @@ private:
     void updateHover(bool leftDown, int x, int y);
     // The set's values of the last settings read go to the editor, with the limits it keeps.
     void takeSettings();
-    // The window's write to the set: made from what the screen was built from (shownFrom_),
-    // with a backup of the calibration the set runs on before it; a backup that cannot be
-    // written is told on stderr and the write goes on.
-    SetWriteRequest writeRequest(SetWriteRequest::Kind kind);
+    // `r` as the window's write to the set: made from what the screen was built from
+    // (shownFrom_), with a backup of the calibration the set runs on before it; a backup that
+    // cannot be written is told on stderr and the write goes on.
+    SetWriteRequest writeRequest(SetWriteRequest r);
+    // What the window says of a write that left the set on the calibration it ran on; null
+    // when the set runs on what was written.
+    static const char* notTakenText(SetWriteRequest::Kind kind, const SetWriteOutcome& outcome);
     // Where the write stopped before anything was written, told in a message box (another
     // program's change: the screen takes the set's values). True when it ran.
     bool writeRan(const SetWriteOutcome& outcome);

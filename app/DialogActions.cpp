@@ -10,9 +10,7 @@
 
 namespace zentrove {
 
-SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest::Kind kind) {
-    SetWriteRequest r;
-    r.kind = kind;
+SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest r) {
     r.basis = shownFrom_;
     r.backUp = [this](std::string&) {
         // Kept for the undo even where no backup folder is.
@@ -24,6 +22,16 @@ SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest::Kind
         return true;
     };
     return r;
+}
+
+const char* CVORN_EndUser_CalibrationDlg::notTakenText(SetWriteRequest::Kind kind, const SetWriteOutcome& o) {
+    if (kind == SetWriteRequest::Kind::Factory)
+        return o.returned.switched ? nullptr : "ERROR: Failed to set back Calibration ID to Factory Settings.";
+    switch (o.applied.result) {
+        case PedalSession::Applied::NotVerified: return "ERROR: Failed to write calibration data.";
+        case PedalSession::Applied::NotSwitched: return "ERROR: Failed to set Calibration ID to User-Setting.";
+        default: return nullptr;
+    }
 }
 
 bool CVORN_EndUser_CalibrationDlg::writeRan(const SetWriteOutcome& o) {
@@ -60,30 +68,26 @@ bool CVORN_EndUser_CalibrationDlg::writeRan(const SetWriteOutcome& o) {
 
 void CVORN_EndUser_CalibrationDlg::resetToFactory() {
     if (!maySetBeWritten()) return;
-    const SetWriteOutcome o = writeToSet(session_, writeRequest(SetWriteRequest::Kind::Factory));
+    const SetWriteOutcome o = writeToSet(session_, writeRequest({.kind = SetWriteRequest::Kind::Factory}));
     if (!writeRan(o)) return;
     takeSettings();
-    if (!o.returned.switched)
-        p_.window.messageBox("ERROR: Failed to set back Calibration ID to Factory Settings.", kTitle, MessageIcon::Error);
+    if (const char* text = notTakenText(SetWriteRequest::Kind::Factory, o)) p_.window.messageBox(text, kTitle, MessageIcon::Error);
     m_applyTime = p_.clock.now();
 }
 
 void CVORN_EndUser_CalibrationDlg::writeCalibration() {
     if (!maySetBeWritten()) return;
-    SetWriteRequest r = writeRequest(SetWriteRequest::Kind::Settings);
+    SetWriteRequest r = writeRequest({.kind = SetWriteRequest::Kind::Settings});
     r.deadZone = m_view.settings.deadZone;
     r.brakeForce = m_view.settings.brakeForce;
     r.switched = [this] { m_applyTime = p_.clock.now(); };
     const SetWriteOutcome o = writeToSet(session_, r);
     if (!writeRan(o)) return;
     const PedalSession::ApplyOutcome& applied = o.applied;
-    if (applied.result == PedalSession::Applied::NotVerified || applied.result == PedalSession::Applied::NotSwitched) {
+    if (const char* text = notTakenText(SetWriteRequest::Kind::Settings, o)) {
         // The set is left on the calibration it ran on and nothing claims success, so the editor
         // stays open for another try.
-        p_.window.messageBox(applied.result == PedalSession::Applied::NotVerified
-                                 ? "ERROR: Failed to write calibration data."
-                                 : "ERROR: Failed to set Calibration ID to User-Setting.",
-                             kTitle, MessageIcon::Error);
+        p_.window.messageBox(text, kTitle, MessageIcon::Error);
         return;
     }
     if (!applied.echoSent) return;

@@ -32,10 +32,8 @@ HistoryRow rowOf(const BackupFile& f) {
     r.kind = f.backup->calibrationId == 1 ? "user" : "factory";
     r.choosable = f.warning.empty();
     // The dead zones on a line of their own: the line is as wide as the panel.
-    const std::string values = describeValues(*f.backup);
-    const std::size_t force = values.find("  force ");
-    r.values = r.choosable ? values.substr(0, force) : "cannot be checked: no checksum";
-    if (force != std::string::npos) r.force = values.substr(force + 2);
+    r.values = r.choosable ? describeDeadZones(*f.backup) : "cannot be checked: no checksum";
+    r.force = "force " + std::to_string(f.backup->block.u8(CalibrationBlock::kBrakeForce));
     return r;
 }
 
@@ -62,8 +60,8 @@ void CVORN_EndUser_CalibrationDlg::listHistory() {
 }
 
 void CVORN_EndUser_CalibrationDlg::panelPointer(int x, int y) {
-    panel_.hovered = m_view.panelControlAt(x, y, frameInputs());
     const FrameInputs in = frameInputs();
+    panel_.hovered = m_view.panelControlAt(x, y, in);
     const bool enabled = panel_.hovered == layout::kToggleControl ||
                          (panel_.hovered == layout::kRestoreControl && in.panel.canRestore) ||
                          (panel_.hovered == layout::kUndoControl && in.panel.canUndo);
@@ -105,8 +103,7 @@ void CVORN_EndUser_CalibrationDlg::restore(const CalibrationBackup& backup) {
                              kTitle, MessageIcon::Error);
         return;
     }
-    SetWriteRequest r = writeRequest(restoreRequest(backup).kind);
-    r.block = backup.block;
+    const SetWriteRequest r = writeRequest(restoreRequest(backup));
     if (r.kind == SetWriteRequest::Kind::Block)
         if (const std::string problem = blockProblem(backup.block, session_.probe().factoryBrakeScale); !problem.empty()) {
             p_.window.messageBox("ERROR: The backup's calibration makes no sense for this pedal set: " + problem +
@@ -121,17 +118,9 @@ void CVORN_EndUser_CalibrationDlg::restore(const CalibrationBackup& backup) {
     takeSettings();
     m_view.settings.brakeForceEdited = false;
     m_view.settings.settingsChanged = false;
-    using Applied = PedalSession::Applied;
-    if (r.kind == SetWriteRequest::Kind::Factory ? !o.returned.switched
-                                                 : o.applied.result == Applied::NotVerified ||
-                                                       o.applied.result == Applied::NotSwitched) {
+    if (const char* text = notTakenText(r.kind, o)) {
         // The set runs on what it ran on: nothing claims success.
-        p_.window.messageBox(r.kind == SetWriteRequest::Kind::Factory
-                                 ? "ERROR: Failed to set back Calibration ID to Factory Settings."
-                             : o.applied.result == Applied::NotSwitched
-                                 ? "ERROR: Failed to set Calibration ID to User-Setting."
-                                 : "ERROR: Failed to write calibration data.",
-                             kTitle, MessageIcon::Error);
+        p_.window.messageBox(text, kTitle, MessageIcon::Error);
         return;
     }
     if (!o.done(r.kind)) p_.window.messageBox("Failed to write calibration!", kTitle, MessageIcon::None);

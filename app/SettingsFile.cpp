@@ -148,10 +148,14 @@ std::string percentText(std::int32_t v) {
     return text;
 }
 
-std::string describeSettings(const DeadZones& d, std::int32_t brakeForce) {
+std::string describeDeadZones(const DeadZones& d) {
     return "clutch " + percentText(d[kClutchBeginning]) + " / " + percentText(d[kClutchEnd]) + " %  brake " +
            percentText(d[kBrakeBeginning]) + " %  gas " + percentText(d[kGasBeginning]) + " / " +
-           percentText(d[kGasEnd]) + " %  force " + std::to_string(brakeForce);
+           percentText(d[kGasEnd]) + " %";
+}
+
+std::string describeSettings(const DeadZones& d, std::int32_t brakeForce) {
+    return describeDeadZones(d) + "  force " + std::to_string(brakeForce);
 }
 
 }  // namespace zentrove

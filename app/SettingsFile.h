@@ -37,6 +37,8 @@ std::string settingsField(std::size_t slot);
 // Settings in a line, the dead zones in percent of each pedal's travel (beginning / end, one
 // decimal): "clutch 1.5 / 3.6 %  brake 2.8 %  gas 0.9 / 3.6 %  force 60".
 std::string describeSettings(const DeadZones& deadZone, std::int32_t brakeForce);
+// The same without the force: "clutch 1.5 / 3.6 %  brake 2.8 %  gas 0.9 / 3.6 %".
+std::string describeDeadZones(const DeadZones& deadZone);
 // A value 0..65535 of a travel in percent, to a tenth ("1.5").
 std::string percentText(std::int32_t value);
 // The largest settings file read.

@@ -30,15 +30,15 @@ struct SetWriteRequest {
     CalibrationBlock block{};
     // What the set ran on when the request was made: if it runs on anything else now, another
     // program wrote to it meanwhile and nothing is written.
-    PedalSession::InUse basis;
+    PedalSession::InUse basis = {};
 
     // The backup of what the set runs on, before anything is written; false and why: nothing
     // is written. None: no backup.
-    std::function<bool(std::string& error)> backUp;
+    std::function<bool(std::string& error)> backUp = {};
     // Once the set runs on the new block, before the echo.
-    std::function<void()> switched;
+    std::function<void()> switched = {};
     // After a confirmed write: what else must keep it (the demo set's memory); false and why.
-    std::function<bool(std::string& error)> keep;
+    std::function<bool(std::string& error)> keep = {};
 };
 
 struct SetWriteOutcome {
