@@ -43,6 +43,11 @@ void copyScaled(const Raster& frame, const Rect& area, std::uint8_t* surface, st
     for (int y = top; y < bottom; ++y) {
         const Color* src = &frame.pixels[static_cast<std::size_t>(y) * w + x0];
         auto* first = reinterpret_cast<std::uint32_t*>(surface + static_cast<std::size_t>(y) * s * pitch) + x0 * s;
+        if (s == 1) {
+            // The common case, kept apart so that it vectorises.
+            for (std::size_t x = 0; x < n; ++x) first[x] = kOpaque | src[x];
+            continue;
+        }
         for (std::size_t x = 0; x < n; ++x)
             for (std::size_t k = 0; k < s; ++k) first[x * s + k] = kOpaque | src[x];
         for (std::size_t r = 1; r < s; ++r)
