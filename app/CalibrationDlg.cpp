@@ -54,6 +54,7 @@ FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() const {
     in.panel = panel_;
     in.panel.canRestore = m_connected && panel_.selected >= 0;
     in.panel.canUndo = m_connected && beforeLastWrite_.has_value();
+    if (panel_.open && panel_.page == layout::kProfilesPage) profileButtons(in.panel);
     // A handle's focus is its pulse; the others are drawn while they can be pressed.
     if (focus_ >= layout::kFocusSlider && focusable(focus_, in)) in.focus = focus_;
     return in;
@@ -65,6 +66,11 @@ bool CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
     if (p_.latency != nullptr) decoded = p_.latency->takeDecoded();
     const LiveValues live = session_.live();
     in.axisPositions = live.axisPositions;
+    // Typed text is asked of the window while the name field has the focus.
+    if (const bool text = in.focus == layout::kFocusName; text != textInputOn_) {
+        textInputOn_ = text;
+        p_.window.setTextInput(text, layout::kNameField);
+    }
     if (!m_view.isSetUp()) return false;
     // The slider shows the device's brake force unless the user set one since it last changed.
     m_view.settings.syncBrakeForce(live.brakeForce, live.brakeForceChanged);
@@ -197,6 +203,7 @@ void CVORN_EndUser_CalibrationDlg::updateHover(bool leftDown, int x, int y) {
 
 bool CVORN_EndUser_CalibrationDlg::PreTranslateMessage(int virtualKey) {
     wakeFrames();
+    if (editName(virtualKey)) return false;
     if (const auto action = actionForKey(virtualKey)) perform(*action);
     return false;
 }
@@ -222,7 +229,7 @@ void CVORN_EndUser_CalibrationDlg::perform(UserAction action) {
         case UserAction::Cancel: cancel(); return;
         default: break;
     }
-    if (chooseInHistory(action)) return;
+    if (chooseInList(action)) return;
     if (const auto step = stepOf(action);
         step && m_view.settings.adjustSelected(m_view.selectedDZIndex, step->size, step->vertical,
                                                m_view.dragRange(frameInputs())))
@@ -269,7 +276,7 @@ void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
     if (!session_.found()) return;
     session_.readSettings();
     takeSettings();
-    if (panel_.open) listHistory();
+    if (panel_.open) showPage(panel_.page);
 }
 
 void CVORN_EndUser_CalibrationDlg::takeSettings() {

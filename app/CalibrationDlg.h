@@ -12,7 +12,7 @@
 // The implementation: CalibrationDlg.cpp (construction, handlers, frames, settings read, close),
 // DeviceConnection.cpp (connection attempts, the set's lock), DialogActions.cpp (the two
 // buttons' actions), DialogPanel.cpp (the panel beside the screen: history, restore, undo),
-// DialogFocus.cpp (the keyboard's focus).
+// DialogProfiles.cpp (the panel's profiles), DialogFocus.cpp (the keyboard's focus).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -62,6 +62,8 @@ struct DialogPlatform {
     std::uint32_t supportedIdentity = SUPPORTED_VIDPID;
     // The demo set's plug (UserAction::TogglePlug); none without the demo.
     std::function<void()> togglePlug;
+    // Where profiles are kept ($XDG_CONFIG_HOME); none when empty.
+    std::string configHome = {};
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
@@ -87,6 +89,7 @@ public:
     void OnClose() override;
     void OnQuit() override { closeNow(); }
     void OnWake() override;
+    void OnText(std::string_view text) override;
 
     static constexpr int kFrameTimer = 1, kConnectTimer = 2, kSettingsTimer = 3, kCatchUpTimer = 4;
     static constexpr std::uint32_t kFrameMs = 20, kConnectMs = 800, kSettingsMs = 20, kInUseRetryMs = 1000,
@@ -155,12 +158,30 @@ private:
     // the set then runs on. A backup of another set, or a block that makes no sense for this
     // one, is refused with a message box.
     void restore(const CalibrationBackup& backup);
+    // The panel's pages and its profiles (DialogProfiles.cpp): listed again at each showing and
+    // change, `choose` chosen when there.
+    void showPage(std::int32_t page);
+    void listProfiles(const std::string& choose = {});
+    void chooseProfile(std::int32_t row);
+    const ProfileRow* chosenProfile() const;
+    // Why the typed name cannot name a profile; empty when it can.
+    std::string nameProblem() const;
+    // The profile buttons' states, and the note on a name that will not do.
+    void profileButtons(PanelInputs& in) const;
+    void saveProfile();
+    void applyProfile();
+    void renameProfile();
+    void deleteProfile();
+    // A key for the focused name field: true when it was taken (an edit, or a key that acts
+    // on nothing there).
+    bool editName(int virtualKey);
+    bool textInputOn_ = false;  // asked of the window: while the name field has the focus
     // The keyboard's focus (DialogFocus.cpp): a layout::FocusStop.
     bool focusable(std::int32_t stop, const FrameInputs& in) const;
     void moveFocus(int direction);
     void pressFocused();
-    // Up and Down choose in the history while it has the focus.
-    bool chooseInHistory(UserAction action);
+    // Up and Down choose in the history or the profiles while it has the focus.
+    bool chooseInList(UserAction action);
     void cancel();
     std::int32_t focus_ = layout::kNoFocus;
     PanelInputs panel_;

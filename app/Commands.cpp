@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -253,39 +252,31 @@ int profile(CommandContext& c, const std::vector<std::string>& operands, bool fo
         if (const std::string problem = profileNameProblem(operands[i]); !problem.empty())
             return failed(c, "'" + printable(operands[i]) + "': " + problem);
     const std::string path = profilePath(c.configHome, name);
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(path), ec));
+    std::string error;
     if (verb == "save") {
-        if (exists && !force) return failed(c, "there is a profile '" + printable(name) + "' already; --force replaces it");
-        std::string error;
+        if (profileExists(c.configHome, name) && !force)
+            return failed(c, "there is a profile '" + printable(name) + "' already; --force replaces it");
         const auto f = settingsOfSet(c, "zentrove profile save", error);
         if (!f) return failed(c, error);
-        if (!writeFileAtomically(path, formatSettingsFile(*f), error)) return failed(c, error);
+        if (!saveProfile(c.configHome, name, *f, error)) return failed(c, error);
         c.out << "The settings of " << (f->serial.empty() ? "the set" : f->serial) << " kept as the profile '"
               << printable(name) << "'\n";
         return 0;
     }
     if (verb == "apply") {
-        std::string error;
         std::vector<std::string> warnings;
         const auto f = readProfile(c.configHome, name, error, &warnings);
         if (!f) return failed(c, error + "; nothing written");
         for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
         return writeSettings(c, *f, path, "the profile '" + printable(name) + "'", "zentrove profile apply", force);
     }
-    if (!exists) return failed(c, "there is no profile '" + printable(name) + "'");
     if (verb == "delete") {
-        std::filesystem::remove(std::filesystem::u8path(path), ec);
-        if (ec) return failed(c, printable(path) + ": " + ec.message());
+        if (!deleteProfile(c.configHome, name, error)) return failed(c, error);
         c.out << "The profile '" << printable(name) << "' is deleted\n";
         return 0;
     }
     const std::string& to = operands[2];
-    const std::string target = profilePath(c.configHome, to);
-    if (std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(target), ec)))
-        return failed(c, "there is a profile '" + printable(to) + "' already; nothing renamed");
-    std::filesystem::rename(std::filesystem::u8path(path), std::filesystem::u8path(target), ec);
-    if (ec) return failed(c, printable(path) + ": " + ec.message());
+    if (!renameProfile(c.configHome, name, to, error)) return failed(c, error);
     c.out << "The profile '" << printable(name) << "' is now '" << printable(to) << "'\n";
     return 0;
 }

@@ -1,8 +1,9 @@
 // The keyboard's way over the window: Tab and Shift+Tab move a focus over the handles, the
 // slider, the buttons and the panel's controls, skipping what is disabled; the arrows and Page
 // keys act on the focused handle or slider as on a selected one, Up and Down choose in the
-// focused history; Enter and Space press the focused button; Esc cancels a drag, else closes the
-// panel. A press of the mouse hides the focus until the next Tab.
+// focused history or profiles; Enter and Space press the focused button (Enter in the name field
+// saves); Esc cancels a drag, else closes the panel. A press of the mouse hides the focus until the
+// next Tab, or moves it into the name field.
 #include <algorithm>
 
 #include "app/CalibrationDlg.h"
@@ -21,12 +22,26 @@ bool CVORN_EndUser_CalibrationDlg::focusable(std::int32_t stop, const FrameInput
         case kFocusFactory: return looks.factory >= kNormal;
         case kFocusToggle: return true;
         case kFocusApply: return looks.apply >= kNormal;
-        case kFocusHistory:
-            return in.panel.open && in.panel.history &&
-                   std::any_of(in.panel.history->begin(), in.panel.history->end(),
-                               [](const HistoryRow& r) { return r.choosable; });
-        case kFocusRestore: return in.panel.open && in.panel.canRestore;
-        case kFocusUndo: return in.panel.open && in.panel.canUndo;
+        case kFocusTabs: return in.panel.open;
+        default: break;
+    }
+    const PanelInputs& p = in.panel;
+    if (!p.open) return false;
+    if (p.page == kHistoryPage)
+        switch (stop) {
+            case kFocusHistory:
+                return p.history && std::any_of(p.history->begin(), p.history->end(), [](const HistoryRow& r) { return r.choosable; });
+            case kFocusRestore: return p.canRestore;
+            case kFocusUndo: return p.canUndo;
+            default: return false;
+        }
+    switch (stop) {
+        case kFocusProfiles: return p.profiles && !p.profiles->empty();
+        case kFocusName: return !p_.configHome.empty();
+        case kFocusSave: return p.canSave;
+        case kFocusProfileApply: return p.canApplyProfile;
+        case kFocusRename: return p.canRename;
+        case kFocusDelete: return p.canDelete;
         default: return false;
     }
 }
@@ -59,16 +74,26 @@ void CVORN_EndUser_CalibrationDlg::pressFocused() {
         case kFocusFactory: perform(UserAction::ResetToFactory); break;
         case kFocusToggle: perform(UserAction::TogglePanel); break;
         case kFocusApply: perform(UserAction::Apply); break;
+        case kFocusTabs: showPage(panel_.page == kHistoryPage ? kProfilesPage : kHistoryPage); break;
         case kFocusRestore: restoreChosen(); break;
         case kFocusUndo: perform(UserAction::Undo); break;
+        case kFocusName:  // Enter in the name saves under it
+        case kFocusSave: saveProfile(); break;
+        case kFocusProfileApply: applyProfile(); break;
+        case kFocusRename: renameProfile(); break;
+        case kFocusDelete: deleteProfile(); break;
         default: break;
     }
 }
 
-bool CVORN_EndUser_CalibrationDlg::chooseInHistory(UserAction action) {
-    if (focus_ != layout::kFocusHistory || !panel_.history) return false;
+bool CVORN_EndUser_CalibrationDlg::chooseInList(UserAction action) {
     const int direction = action == UserAction::StepDown ? 1 : action == UserAction::StepUp ? -1 : 0;
     if (direction == 0) return false;
+    if (focus_ == layout::kFocusProfiles && panel_.profiles) {
+        chooseProfile(std::clamp(panel_.profileSelected + direction, 0, static_cast<std::int32_t>(panel_.profiles->size()) - 1));
+        return true;
+    }
+    if (focus_ != layout::kFocusHistory || !panel_.history) return false;
     const auto& rows = *panel_.history;
     const int count = std::min(static_cast<int>(rows.size()), layout::kHistoryRows);
     for (int i = panel_.selected + direction; i >= 0 && i < count; i += direction)

@@ -41,7 +41,7 @@ HistoryRow rowOf(const BackupFile& f) {
 
 void CVORN_EndUser_CalibrationDlg::togglePanel() {
     panel_.open = !panel_.open;
-    if (panel_.open) listHistory();
+    if (panel_.open) showPage(panel_.page);
     const int width = layout::kScreenWidth + (panel_.open ? layout::kPanelWidth : 0);
     p_.window.setClientSize(width, layout::kScreenHeight);
     if (m_view.isSetUp()) m_view.resizeFrame(width, layout::kScreenHeight);
@@ -62,9 +62,13 @@ void CVORN_EndUser_CalibrationDlg::listHistory() {
 void CVORN_EndUser_CalibrationDlg::panelPointer(int x, int y) {
     const FrameInputs in = frameInputs();
     panel_.hovered = m_view.panelControlAt(x, y, in);
-    const bool enabled = panel_.hovered == layout::kToggleControl ||
-                         (panel_.hovered == layout::kRestoreControl && in.panel.canRestore) ||
-                         (panel_.hovered == layout::kUndoControl && in.panel.canUndo);
+    using namespace layout;
+    const PanelInputs& p = in.panel;
+    const std::int32_t h = p.hovered;
+    const bool enabled = h == kToggleControl || h == kHistoryTabControl || h == kProfilesTabControl ||
+                         (h == kRestoreControl && p.canRestore) || (h == kUndoControl && p.canUndo) ||
+                         (h == kSaveControl && p.canSave) || (h == kProfileApplyControl && p.canApplyProfile) ||
+                         (h == kRenameControl && p.canRename) || (h == kDeleteControl && p.canDelete);
     if (enabled) p_.window.setCursor(CursorShape::Hand);
 }
 
@@ -73,6 +77,14 @@ void CVORN_EndUser_CalibrationDlg::panelClick(std::int32_t control) {
     if (control == kToggleControl) perform(UserAction::TogglePanel);
     else if (control == kRestoreControl) restoreChosen();
     else if (control == kUndoControl) perform(UserAction::Undo);
+    else if (control == kHistoryTabControl) showPage(kHistoryPage);
+    else if (control == kProfilesTabControl) showPage(kProfilesPage);
+    else if (control == kNameControl) focus_ = kFocusName;
+    else if (control == kSaveControl) saveProfile();
+    else if (control == kProfileApplyControl) applyProfile();
+    else if (control == kRenameControl) renameProfile();
+    else if (control == kDeleteControl) deleteProfile();
+    else if (control >= kProfileRowControl) chooseProfile(panel_.profileTop + control - kProfileRowControl);
     else if (control >= kRowControl && panel_.history) {
         const auto i = static_cast<std::size_t>(control - kRowControl);
         if (i < panel_.history->size() && (*panel_.history)[i].choosable) panel_.selected = static_cast<std::int32_t>(i);

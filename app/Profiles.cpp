@@ -5,8 +5,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Printable.h"
+#include "platform/Utf8.h"
 
 namespace zentrove {
 
@@ -17,14 +19,9 @@ constexpr std::string_view kExtension = ".json";
 // The number of UTF-8 characters in `s`, or none when it is not UTF-8.
 std::optional<std::size_t> utf8Length(const std::string& s) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); ++count) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return std::nullopt;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return std::nullopt;
-        i += n;
-    }
+    bool valid = true;
+    for (std::size_t i = 0; i < s.size(); ++count) nextCodePoint(s, i, &valid);
+    if (!valid) return std::nullopt;
     return count;
 }
 }  // namespace
@@ -67,6 +64,43 @@ std::optional<SettingsFile> readProfile(const std::string& configHome, const std
     auto settings = parseSettingsFile(text, error, warnings);
     if (!settings) error = printable(path) + ": " + error;
     return settings;
+}
+
+bool profileExists(const std::string& configHome, const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(profilePath(configHome, name)), ec));
+}
+
+bool saveProfile(const std::string& configHome, const std::string& name, const SettingsFile& settings, std::string& error) {
+    return writeFileAtomically(profilePath(configHome, name), formatSettingsFile(settings), error);
+}
+
+bool deleteProfile(const std::string& configHome, const std::string& name, std::string& error) {
+    if (!profileExists(configHome, name)) {
+        error = "there is no profile '" + printable(name) + "'";
+        return false;
+    }
+    const std::string path = profilePath(configHome, name);
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::u8path(path), ec);
+    if (ec) error = printable(path) + ": " + ec.message();
+    return !ec;
+}
+
+bool renameProfile(const std::string& configHome, const std::string& name, const std::string& to, std::string& error) {
+    if (!profileExists(configHome, name)) {
+        error = "there is no profile '" + printable(name) + "'";
+        return false;
+    }
+    if (profileExists(configHome, to)) {
+        error = "there is a profile '" + printable(to) + "' already; nothing renamed";
+        return false;
+    }
+    const std::string path = profilePath(configHome, name);
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::u8path(path), std::filesystem::u8path(profilePath(configHome, to)), ec);
+    if (ec) error = printable(path) + ": " + ec.message();
+    return !ec;
 }
 
 std::vector<Profile> scanProfiles(const std::string& configHome) {

@@ -29,4 +29,12 @@ std::vector<Profile> scanProfiles(const std::string& configHome);
 std::optional<SettingsFile> readProfile(const std::string& configHome, const std::string& name, std::string& error,
                                         std::vector<std::string>* warnings = nullptr);
 
+// The changes, for names profileNameProblem accepts; false and a one-line `error` on failure.
+bool profileExists(const std::string& configHome, const std::string& name);
+// Written atomically, over a profile of the name if there is one.
+bool saveProfile(const std::string& configHome, const std::string& name, const SettingsFile& settings, std::string& error);
+bool deleteProfile(const std::string& configHome, const std::string& name, std::string& error);
+// Refused when `to` names a profile already.
+bool renameProfile(const std::string& configHome, const std::string& name, const std::string& to, std::string& error);
+
 }  // namespace zentrove

@@ -59,7 +59,7 @@ public:
         {
             CVORN_EndUser_CalibrationDlg dlg(
                 {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), userStateHome(), userLockFolder(),
-                 identity, demo ? std::function<void()>([&demo] { demo->togglePlug(); }) : nullptr});
+                 identity, demo ? std::function<void()>([&demo] { demo->togglePlug(); }) : nullptr, userConfigHome()});
             AppWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();

@@ -4,22 +4,31 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/Utf8.h"
+
 namespace zentrove {
 
 int Font::textWidth(std::string_view text) const {
     int w = 0;
-    for (char c : text) w += glyph(static_cast<unsigned char>(c)).advance;
+    for (std::size_t i = 0; i < text.size();) w += glyph(nextCodePoint(text, i)).advance;
     return w;
 }
 
-const GlyphImage& RenderedFont::glyph(unsigned char c) const {
-    Slot& slot = slots_[c];
+const GlyphImage& RenderedFont::glyph(char32_t c) const {
+    if (c < slots_.size()) return rendered(slots_[c], c).image;
+    if (const auto found = more_.find(c); found != more_.end()) return found->second.image;
+    constexpr std::size_t kMostKept = 1024;
+    if (more_.size() >= kMostKept) return rendered(slots_['?'], '?').image;
+    return rendered(more_[c], c).image;
+}
+
+RenderedFont::Slot& RenderedFont::rendered(Slot& slot, char32_t c) const {
     if (!slot.rendered) {
         slot.rendered = true;
         render(c, slot.image, slot.pixels);
         slot.image.coverage = slot.pixels.empty() ? nullptr : slot.pixels.data();
     }
-    return slot.image;
+    return slot;
 }
 
 int pointTenthsToPixels(int tenths, int dpi) {
@@ -198,9 +207,10 @@ void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
         if (flags & DT_CENTER) x = (box.left + box.right - w) / 2;
         else if (flags & DT_RIGHT) x = box.right - w;
         const int baseline = top + font_->ascent();
-        for (char c : line) {
+        for (std::size_t i = 0; i < line.size();) {
+            const char32_t c = nextCodePoint(line, i);
             if (c == '\r' || c == '\n') continue;
-            const GlyphImage& g = font_->glyph(static_cast<unsigned char>(c));
+            const GlyphImage& g = font_->glyph(c);
             if (g.coverage != nullptr) blendGlyph(g, x, baseline, box);
             x += g.advance;
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zentrove {
@@ -25,20 +26,22 @@ public:
     virtual int ascent() const = 0;
     virtual int descent() const = 0;
     int height() const { return ascent() + descent(); }
-    // The glyph of one byte of text (Latin-1); always valid while the font lives.
-    virtual const GlyphImage& glyph(unsigned char c) const = 0;
+    // The glyph of a code point (one without a glyph has no ink); always valid while the font
+    // lives.
+    virtual const GlyphImage& glyph(char32_t c) const = 0;
+    // Of UTF-8 text, as the canvas draws it.
     int textWidth(std::string_view text) const;
 };
 
 // A font whose glyphs are rendered once, at first use, and kept while it lives.
 class RenderedFont : public Font {
 public:
-    const GlyphImage& glyph(unsigned char c) const final;
+    const GlyphImage& glyph(char32_t c) const final;
 
 protected:
     // Renders `c`: its advance, offsets and size into `image` (left as it is where the face has
     // no such glyph), its coverage into `pixels`, width * rows bytes.
-    virtual void render(unsigned char c, GlyphImage& image, std::vector<std::uint8_t>& pixels) const = 0;
+    virtual void render(char32_t c, GlyphImage& image, std::vector<std::uint8_t>& pixels) const = 0;
 
 private:
     struct Slot {
@@ -46,7 +49,10 @@ private:
         GlyphImage image;
         std::vector<std::uint8_t> pixels;
     };
+    Slot& rendered(Slot& slot, char32_t c) const;
+    // Latin-1 at hand; other code points as text brings them (a user's names), a bounded number.
     mutable std::array<Slot, 256> slots_{};
+    mutable std::unordered_map<char32_t, Slot> more_;
 };
 
 class FontSource {

@@ -97,6 +97,10 @@ void HeadlessWindow::keyDown(int vk) {
     if (handler_ != nullptr) handler_->OnKeyDown(vk);
     pump();
 }
+void HeadlessWindow::type(std::string_view text) {
+    if (handler_ != nullptr && textInput_) handler_->OnText(text);
+    pump();
+}
 void HeadlessWindow::close() {
     if (handler_ != nullptr) handler_->OnClose();
 }

@@ -40,6 +40,8 @@ public:
     void leftDown(int x, int y);
     void leftUp(int x, int y);
     void keyDown(int vk);
+    // Typed text: delivered only while text input is on, as a system delivers it.
+    void type(std::string_view text);
     void close();
     void setMinimised(bool m) { minimised_ = m; }
 
@@ -54,6 +56,7 @@ public:
     const std::vector<Question>& questions() const { return questions_; }
     void answerNext(int button) { answers_.push_back(button); }
     CursorShape cursor() const { return cursorShape_; }
+    bool textInput() const { return textInput_; }
     bool ended() const { return ended_; }
     bool timerArmed(int id) const { return timers_.armed(id); }
     int iconDraws() const { return iconDraws_; }
@@ -80,6 +83,7 @@ public:
     void drawIcon(const Raster& icon, int x, int y) override;
     void invalidate() override { paintPending_ = true; }
     void setCursor(CursorShape shape) override { cursorShape_ = shape; }
+    void setTextInput(bool on, const Rect&) override { textInput_ = on; }
     void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) override;
     int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) override;
     void postDeviceChange() override { deviceChanges_.fetch_add(1); }
@@ -108,6 +112,7 @@ private:
     CursorShape cursorShape_ = CursorShape::Arrow;
     Point cursor_{};
     bool minimised_ = false;
+    bool textInput_ = false;
     bool paintPending_ = false;
     bool ended_ = false;
     std::atomic<int> wakes_{0};

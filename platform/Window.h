@@ -30,6 +30,10 @@ enum VirtualKey : int {
     VK_RETURN = 0x0D,
     VK_ESCAPE = 0x1B,
     VK_SPACE = 0x20,
+    VK_BACK = 0x08,
+    VK_DELETE = 0x2E,
+    VK_HOME = 0x24,
+    VK_END = 0x23,
 };
 // Or-ed into a key-down's virtual key while Ctrl or Shift is held.
 constexpr int kWithCtrl = 0x10000, kWithShift = 0x20000;
@@ -47,6 +51,9 @@ public:
     virtual void OnLButtonDown(std::uint32_t flags, int x, int y) = 0;
     virtual void OnLButtonUp(std::uint32_t flags, int x, int y) = 0;
     virtual void OnKeyDown(int virtualKey) = 0;  // auto-repeat delivers it again
+    // Text typed, UTF-8, after the key-down that made it (an input method's may come without
+    // one); only while Window::setTextInput is on.
+    virtual void OnText(std::string_view text) { (void)text; }
     virtual void OnDeviceChange() = 0;
     // The user closes the window; the handler may keep it open (endDialog not called).
     virtual void OnClose() = 0;
@@ -87,6 +94,9 @@ public:
     virtual void drawIcon(const Raster& icon, int x, int y) = 0;
     virtual void invalidate() = 0;  // asks for an OnPaint
     virtual void setCursor(CursorShape shape) = 0;
+    // While on, typed text comes as OnText; `field` (client units) is where an input method
+    // places its window.
+    virtual void setTextInput(bool on, const Rect& field) = 0;
     // Modal: returns when the user has dismissed the box.
     virtual void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
     // Modal: a question with these buttons, left to right. Enter chooses the first; Esc or

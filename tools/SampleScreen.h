@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/Clock.h"
 #include "platform/FontSource.h"
@@ -28,7 +29,7 @@ private:
         explicit Inkless(std::shared_ptr<const Font> font) : font_(std::move(font)) {}
         int ascent() const override { return font_->ascent(); }
         int descent() const override { return font_->descent(); }
-        const GlyphImage& glyph(unsigned char c) const override {
+        const GlyphImage& glyph(char32_t c) const override {
             glyphs_[c] = font_->glyph(c);
             glyphs_[c].width = glyphs_[c].rows = 0;
             glyphs_[c].coverage = nullptr;
@@ -37,7 +38,7 @@ private:
 
     private:
         std::shared_ptr<const Font> font_;
-        mutable std::array<GlyphImage, 256> glyphs_{};
+        mutable std::unordered_map<char32_t, GlyphImage> glyphs_;
     };
     std::unique_ptr<FontSource> system_ = makeSystemFontSource();
 };

@@ -26,6 +26,7 @@
 #include "platform/Raster.h"
 #include "platform/Window.h"
 #include "view/Layout.h"
+#include "view/TextField.h"
 
 namespace zentrove {
 
@@ -41,9 +42,19 @@ struct HistoryRow {
     bool operator==(const HistoryRow&) const = default;
 };
 
+// One profile in the panel, as its row shows it.
+struct ProfileRow {
+    std::string name;
+    std::string force;   // "force 60"; "cannot be read" when it cannot
+    std::string values;  // its dead zones (and the set it was kept of, when another), or why it cannot be read
+    bool readable = false;
+    bool operator==(const ProfileRow&) const = default;
+};
+
 // The panel beside the screen, as the dialog keeps it.
 struct PanelInputs {
     bool open = false;
+    std::int32_t page = layout::kHistoryPage;
     // Newest first; null until the set's backups were listed. Replaced, never changed, so that
     // frames compare it by identity.
     std::shared_ptr<const std::vector<HistoryRow>> history;
@@ -51,6 +62,13 @@ struct PanelInputs {
     std::int32_t hovered = layout::kNoControl;   // a layout::PanelControl
     std::int32_t pressed = layout::kNoControl;
     bool canRestore = false, canUndo = false;
+    // The profiles by name; null until listed. Replaced, never changed, as the history.
+    std::shared_ptr<const std::vector<ProfileRow>> profiles;
+    std::int32_t profileSelected = -1;
+    std::int32_t profileTop = 0;  // the first row shown
+    TextField name;
+    std::string note;  // what the last profile action did, or why the name will not do
+    bool canSave = false, canApplyProfile = false, canRename = false, canDelete = false;
     bool operator==(const PanelInputs&) const = default;
 };
 
@@ -112,8 +130,14 @@ public:
     // buffer with the canvas of the frame.
     void drawButton(Canvas& dc, const char* caption, int top, int look);
     void drawButton(Canvas& dc, const char* caption, const Rect& box, int look);
-    // The panel's toggle, and the panel when open (Panel.cpp).
+    // The panel's toggle, and the panel when open (Panel.cpp): a page's rows, each a line of
+    // text and a smaller line of values.
     void drawPanel(Canvas& dc, const FrameInputs& in);
+    void drawHistory(Canvas& dc, const PanelInputs& p);
+    void drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFocused);
+    void drawRow(Canvas& dc, const Rect& box, const std::string& first, const std::string& second, bool choosable,
+                 bool selected, bool hovered);
+    void rowBackground(Canvas& dc, const Rect& box, bool choosable, bool selected, bool hovered);
     // The keyboard's focus on the slider, a button or the history (a handle's is its pulse).
     void drawFocus(Canvas& dc, const FrameInputs& in);
     // The panel control under (x, y), enabled or not (a layout::PanelControl).

@@ -145,17 +145,51 @@ constexpr int kScreenWidth = 764, kScreenHeight = 388;
 constexpr int kPanelWidth = 320;
 // The button that opens and closes it, in the right-hand column between the two buttons.
 constexpr Rect kPanelToggle{630, 256, 758, 282};
-// What the panel's controls are, for hit tests and looks: the toggle, its two buttons, and the
-// history's rows from kRowControl on.
-enum PanelControl : std::int32_t { kNoControl = -1, kToggleControl = 0, kRestoreControl = 1, kUndoControl = 2, kRowControl = 100 };
+// What the panel's controls are, for hit tests and looks: the toggle, the two pages' tabs and
+// buttons, the profile's name, and the rows of the history and of the profiles from
+// kRowControl and kProfileRowControl on.
+enum PanelControl : std::int32_t {
+    kNoControl = -1,
+    kToggleControl = 0,
+    kRestoreControl,
+    kUndoControl,
+    kHistoryTabControl,
+    kProfilesTabControl,
+    kNameControl,
+    kSaveControl,
+    kProfileApplyControl,
+    kRenameControl,
+    kDeleteControl,
+    kRowControl = 100,
+    kProfileRowControl = 200,
+};
+// The panel's two pages: the history of the set's calibration, and the user's profiles.
+enum PanelPage : std::int32_t { kHistoryPage = 0, kProfilesPage = 1 };
 constexpr Rect kPanelBox{kScreenWidth + 6, 26, kScreenWidth + kPanelWidth - 6, 400};
-constexpr Rect kPanelTitle{kScreenWidth + 18, 32, kScreenWidth + kPanelWidth - 18, 48};
+constexpr Rect kHistoryTab{kScreenWidth + 14, 30, kScreenWidth + 156, 50};
+constexpr Rect kProfilesTab{kScreenWidth + 164, 30, kScreenWidth + kPanelWidth - 14, 50};
 // The history's rows: a line of time and kind, a line of values.
 constexpr int kHistoryRows = 7, kRowTop = 54, kRowHeight = 32;
 constexpr Rect historyRow(int i) {
     return {kScreenWidth + 14, kRowTop + kRowHeight * i, kScreenWidth + kPanelWidth - 14, kRowTop + kRowHeight * i + kRowHeight - 2};
 }
-// What the brake force does, in words, below the history.
+// The profiles' rows, a line each (name and force); more scroll with the selection.
+constexpr int kProfileRows = 8, kProfileRowHeight = 16;
+constexpr Rect profileRow(int i) {
+    return {kScreenWidth + 14, kRowTop + kProfileRowHeight * i, kScreenWidth + kPanelWidth - 14,
+            kRowTop + kProfileRowHeight * (i + 1)};
+}
+// Below the profiles: the name to save or rename to, its four buttons, and two lines that say
+// what the last of them did, why the name will not do, or what the chosen profile holds.
+constexpr Rect kNameLabel{kScreenWidth + 18, 188, kScreenWidth + 66, 208};
+constexpr Rect kNameField{kScreenWidth + 66, 186, kScreenWidth + 302, 208};
+constexpr Rect kSaveButton{kScreenWidth + 18, 214, kScreenWidth + 83, 240};
+constexpr Rect kProfileApplyButton{kScreenWidth + 91, 214, kScreenWidth + 156, 240};
+constexpr Rect kRenameButton{kScreenWidth + 164, 214, kScreenWidth + 229, 240};
+constexpr Rect kDeleteButton{kScreenWidth + 237, 214, kScreenWidth + 302, 240};
+constexpr Rect kProfileNote{kScreenWidth + 18, 246, kScreenWidth + kPanelWidth - 18, 282};
+constexpr std::size_t kNameCharacters = 64;
+// What the brake force does, in words, below either page.
 constexpr Rect kBrakeForceWords{kScreenWidth + 18, 290, kScreenWidth + kPanelWidth - 18, 322};
 constexpr Rect kRestoreButton{kScreenWidth + 18, 330, kScreenWidth + 154, 362};
 constexpr Rect kUndoButton{kScreenWidth + 166, 330, kScreenWidth + 302, 362};
@@ -164,7 +198,7 @@ constexpr bool inside(const Rect& r, int x, int y) { return x >= r.left && x < r
 // --- The keyboard's focus --------------------------------------------------------------------
 
 // Where Tab goes, in order: the five handles (kStoredSlots' order), the slider, the buttons of
-// the right-hand column top to bottom, and the panel's history and buttons.
+// the right-hand column top to bottom, the panel's tabs, and the open page's controls.
 enum FocusStop : std::int32_t {
     kNoFocus = -1,
     kFocusHandle = 0,  // + the handle's place in kStoredSlots
@@ -172,14 +206,22 @@ enum FocusStop : std::int32_t {
     kFocusFactory,
     kFocusToggle,
     kFocusApply,
+    kFocusTabs,
     kFocusHistory,
     kFocusRestore,
     kFocusUndo,
+    kFocusProfiles,
+    kFocusName,
+    kFocusSave,
+    kFocusProfileApply,
+    kFocusRename,
+    kFocusDelete,
     kFocusStops
 };
 // The focus shows as a line inside a button, and around the slider and the history.
 constexpr Rect kSliderFocus{kSliderTrack.left - 3, kSliderTrack.top - 3, kSliderTrack.right + 3, kSliderTrack.bottom + 3};
 constexpr Rect kHistoryFocus{kScreenWidth + 11, kRowTop - 3, kScreenWidth + kPanelWidth - 11, kRowTop + kRowHeight * kHistoryRows};
+constexpr Rect kProfilesFocus{kScreenWidth + 11, kRowTop - 3, kScreenWidth + kPanelWidth - 11, kRowTop + kProfileRowHeight * kProfileRows + 2};
 constexpr Rect inset(const Rect& r, int d) { return {r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 
 }  // namespace zentrove::layout

@@ -1,7 +1,9 @@
-// The panel beside the screen: the button that opens and closes it, and, while open, the set's
-// history of backups with Restore and Undo; and the keyboard's focus.
+// The panel beside the screen: the button that opens and closes it, and, while open, one of its
+// two pages: the set's history of backups with Restore and Undo, or the user's profiles with the
+// name to keep one under; and the keyboard's focus.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "view/CalibrationView.h"
 #include "view/Layout.h"
@@ -22,13 +24,118 @@ int lookOf(const PanelInputs& p, std::int32_t control, bool enabled) {
 std::int32_t CalibrationView::panelControlAt(int x, int y, const FrameInputs& in) {
     using namespace layout;
     if (inside(kPanelToggle, x, y)) return kToggleControl;
-    if (!in.panel.open) return kNoControl;
+    const PanelInputs& p = in.panel;
+    if (!p.open) return kNoControl;
+    if (inside(kHistoryTab, x, y)) return kHistoryTabControl;
+    if (inside(kProfilesTab, x, y)) return kProfilesTabControl;
+    if (p.page == kProfilesPage) {
+        for (const auto& [box, control] : {std::pair{kNameField, kNameControl}, {kSaveButton, kSaveControl},
+                                           {kProfileApplyButton, kProfileApplyControl}, {kRenameButton, kRenameControl},
+                                           {kDeleteButton, kDeleteControl}})
+            if (inside(box, x, y)) return control;
+        const int rows = p.profiles ? static_cast<int>(p.profiles->size()) - p.profileTop : 0;
+        for (int i = 0; i < std::min(rows, kProfileRows); ++i)
+            if (inside(profileRow(i), x, y)) return kProfileRowControl + i;
+        return kNoControl;
+    }
     if (inside(kRestoreButton, x, y)) return kRestoreControl;
     if (inside(kUndoButton, x, y)) return kUndoControl;
-    const int rows = in.panel.history ? static_cast<int>(in.panel.history->size()) : 0;
+    const int rows = p.history ? static_cast<int>(p.history->size()) : 0;
     for (int i = 0; i < std::min(rows, kHistoryRows); ++i)
         if (inside(historyRow(i), x, y)) return kRowControl + i;
     return kNoControl;
+}
+
+void CalibrationView::drawRow(Canvas& dc, const Rect& box, const std::string& first, const std::string& second,
+                              bool choosable, bool selected, bool hovered) {
+    rowBackground(dc, box, choosable, selected, hovered);
+    const int grey = choosable ? 224 : 128;
+    dc.selectFont(textFont.get());
+    dc.setTextColor(rgb(grey, grey, grey));
+    dc.drawText(first, {box.left + 4, box.top + 1, box.right - 4, box.top + 15}, DT_LEFT | DT_SINGLELINE);
+    dc.selectFont(smallFont.get());
+    dc.setTextColor(rgb(grey - 32, grey - 32, grey - 32));
+    dc.drawText(second, {box.left + 4, box.top + 16, box.right - 4, box.bottom}, DT_LEFT | DT_SINGLELINE);
+}
+
+void CalibrationView::rowBackground(Canvas& dc, const Rect& box, bool choosable, bool selected, bool hovered) {
+    if (selected) {
+        dc.selectPen({1, rgb(208, 208, 208)});
+        dc.selectBrush({rgb(96, 64, 64)});
+        dc.rectangle(box);
+    } else if (hovered && choosable) {
+        dc.selectPen({1, rgb(160, 160, 160)});
+        dc.selectBrush(panelBrush[2]);
+        dc.rectangle(box);
+    }
+}
+
+void CalibrationView::drawHistory(Canvas& dc, const PanelInputs& p) {
+    using namespace layout;
+    if (!p.history || p.history->empty()) {
+        dc.selectFont(smallFont.get());
+        dc.setTextColor(rgb(192, 192, 192));
+        dc.drawText(!p.history ? "Plug in the pedal set to see its backups."
+                               : "No backups yet: one is taken before\nevery write to the set.",
+                    {historyRow(0).left + 4, historyRow(0).top + 4, historyRow(0).right, historyRow(1).bottom},
+                    DT_LEFT);
+    } else {
+        const std::vector<HistoryRow>& rows = *p.history;
+        for (int i = 0; i < std::min(static_cast<int>(rows.size()), kHistoryRows); ++i) {
+            const HistoryRow& r = rows[static_cast<std::size_t>(i)];
+            drawRow(dc, historyRow(i), r.kind.empty() ? r.time : r.time + "   " + r.kind + "   " + r.force, r.values,
+                    r.choosable, i == p.selected, p.hovered == kRowControl + i);
+        }
+    }
+    drawButton(dc, "Restore...", kRestoreButton, lookOf(p, kRestoreControl, p.canRestore));
+    drawButton(dc, "Undo (Ctrl+Z)", kUndoButton, lookOf(p, kUndoControl, p.canUndo));
+}
+
+void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFocused) {
+    using namespace layout;
+    if (!p.profiles || p.profiles->empty()) {
+        dc.selectFont(smallFont.get());
+        dc.setTextColor(rgb(192, 192, 192));
+        dc.drawText("No profiles yet: type a name below, and Save\nkeeps the screen's settings as one.",
+                    {profileRow(0).left + 4, profileRow(0).top + 4, profileRow(0).right, profileRow(3).bottom}, DT_LEFT);
+    } else {
+        const std::vector<ProfileRow>& rows = *p.profiles;
+        const int shown = std::min(static_cast<int>(rows.size()) - p.profileTop, kProfileRows);
+        for (int i = 0; i < shown; ++i) {
+            const int at = p.profileTop + i;
+            const ProfileRow& r = rows[static_cast<std::size_t>(at)];
+            const Rect box = profileRow(i);
+            rowBackground(dc, box, true, at == p.profileSelected, p.hovered == kProfileRowControl + i);
+            const int grey = r.readable ? 224 : 128;
+            dc.selectFont(textFont.get());
+            dc.setTextColor(rgb(grey, grey, grey));
+            const Rect text{box.left + 4, box.top, box.right - 4, box.bottom};
+            dc.drawText(r.force, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+            dc.drawText(r.name, {text.left, text.top, text.right - textFont->textWidth(r.force) - 8, text.bottom},
+                        DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        }
+    }
+    dc.selectFont(textFont.get());
+    dc.setTextColor(rgb(192, 192, 192));
+    dc.drawText("Name", kNameLabel, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc.selectPen({1, rgb(nameFocused ? 255 : 142, nameFocused ? 255 : 145, nameFocused ? 255 : 148)});
+    dc.selectBrush({rgb(24, 24, 24)});
+    dc.rectangle(kNameField);
+    // The text scrolls left so that the caret stays inside the field.
+    const Rect inner = inset(kNameField, 3);
+    const std::string_view text = p.name.text;
+    const int caretAt = textFont->textWidth(text.substr(0, p.name.caret));
+    const int shift = std::max(0, caretAt - (inner.width() - 2));
+    dc.setTextColor(rgb(240, 240, 240));
+    dc.drawText(text, {inner.left - shift, inner.top, inner.right, inner.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (nameFocused) dc.fill({inner.left + caretAt - shift, inner.top + 1, inner.left + caretAt - shift + 1, inner.bottom - 1}, rgb(255, 255, 255));
+    drawButton(dc, "Save", kSaveButton, lookOf(p, kSaveControl, p.canSave));
+    drawButton(dc, "Apply", kProfileApplyButton, lookOf(p, kProfileApplyControl, p.canApplyProfile));
+    drawButton(dc, "Rename", kRenameButton, lookOf(p, kRenameControl, p.canRename));
+    drawButton(dc, "Delete", kDeleteButton, lookOf(p, kDeleteControl, p.canDelete));
+    dc.selectFont(smallFont.get());
+    dc.setTextColor(rgb(192, 192, 192));
+    dc.drawText(p.note, kProfileNote, DT_LEFT);
 }
 
 void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
@@ -40,40 +147,12 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     dc.selectPen(panelPen[2]);
     dc.selectBrush(panelBrush[2]);
     dc.rectangle(kPanelBox);
-    dc.selectFont(textFont.get());
-    dc.setTextColor(rgb(192, 192, 192));
-    dc.drawText("History of the set's calibration, newest first", kPanelTitle, DT_LEFT | DT_SINGLELINE);
+    // The open page's tab looks pressed.
+    drawButton(dc, "History", kHistoryTab, p.page == kHistoryPage ? kPressed : lookOf(p, kHistoryTabControl, true));
+    drawButton(dc, "Profiles", kProfilesTab, p.page == kProfilesPage ? kPressed : lookOf(p, kProfilesTabControl, true));
+    if (p.page == kProfilesPage) drawProfiles(dc, p, in.focus == kFocusName);
+    else drawHistory(dc, p);
 
-    if (!p.history || p.history->empty()) {
-        dc.selectFont(smallFont.get());
-        dc.drawText(!p.history ? "Plug in the pedal set to see its backups."
-                               : "No backups yet: one is taken before\nevery write to the set.",
-                    {historyRow(0).left + 4, historyRow(0).top + 4, historyRow(0).right, historyRow(1).bottom},
-                    DT_LEFT);
-    } else {
-        const std::vector<HistoryRow>& rows = *p.history;
-        for (int i = 0; i < std::min(static_cast<int>(rows.size()), kHistoryRows); ++i) {
-            const HistoryRow& r = rows[static_cast<std::size_t>(i)];
-            const Rect box = historyRow(i);
-            if (i == p.selected) {
-                dc.selectPen({1, rgb(208, 208, 208)});
-                dc.selectBrush({rgb(96, 64, 64)});
-                dc.rectangle(box);
-            } else if (p.hovered == kRowControl + i && r.choosable) {
-                dc.selectPen({1, rgb(160, 160, 160)});
-                dc.selectBrush(panelBrush[2]);
-                dc.rectangle(box);
-            }
-            const int grey = r.choosable ? 224 : 128;
-            dc.selectFont(textFont.get());
-            dc.setTextColor(rgb(grey, grey, grey));
-            const std::string first = r.kind.empty() ? r.time : r.time + "   " + r.kind + "   " + r.force;
-            dc.drawText(first.c_str(), {box.left + 4, box.top + 1, box.right - 4, box.top + 15}, DT_LEFT | DT_SINGLELINE);
-            dc.selectFont(smallFont.get());
-            dc.setTextColor(rgb(grey - 32, grey - 32, grey - 32));
-            dc.drawText(r.values.c_str(), {box.left + 4, box.top + 16, box.right - 4, box.bottom}, DT_LEFT | DT_SINGLELINE);
-        }
-    }
     if (in.connected && supported(in)) {
         // From the same gain and beginning dead zone the brake's graph is drawn with.
         const GraphInputs g = graphInputs(1, settings.deadZone, settings.brakeForce);
@@ -84,8 +163,6 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
         dc.setTextColor(rgb(192, 192, 192));
         dc.drawText(words, kBrakeForceWords, DT_LEFT);
     }
-    drawButton(dc, "Restore...", kRestoreButton, lookOf(p, kRestoreControl, p.canRestore));
-    drawButton(dc, "Undo (Ctrl+Z)", kUndoButton, lookOf(p, kUndoControl, p.canUndo));
 }
 
 void CalibrationView::drawFocus(Canvas& dc, const FrameInputs& in) {
@@ -96,9 +173,15 @@ void CalibrationView::drawFocus(Canvas& dc, const FrameInputs& in) {
         case kFocusFactory: r = inset(buttonRect(kFactoryButtonTop), 4); break;
         case kFocusToggle: r = inset(kPanelToggle, 4); break;
         case kFocusApply: r = inset(buttonRect(kApplyButtonTop), 4); break;
+        case kFocusTabs: r = inset(in.panel.page == kProfilesPage ? kProfilesTab : kHistoryTab, 3); break;
         case kFocusHistory: r = kHistoryFocus; break;
         case kFocusRestore: r = inset(kRestoreButton, 4); break;
         case kFocusUndo: r = inset(kUndoButton, 4); break;
+        case kFocusProfiles: r = kProfilesFocus; break;
+        case kFocusSave: r = inset(kSaveButton, 4); break;
+        case kFocusProfileApply: r = inset(kProfileApplyButton, 4); break;
+        case kFocusRename: r = inset(kRenameButton, 4); break;
+        case kFocusDelete: r = inset(kDeleteButton, 4); break;
         default: return;
     }
     dc.selectPen({1, rgb(255, 255, 255)});

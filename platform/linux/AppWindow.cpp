@@ -35,6 +35,10 @@ int toVirtualKey(SDL_Scancode sc) {
         case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
         case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
         case SDL_SCANCODE_SPACE: return VK_SPACE;
+        case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+        case SDL_SCANCODE_DELETE: return VK_DELETE;
+        case SDL_SCANCODE_HOME: return VK_HOME;
+        case SDL_SCANCODE_END: return VK_END;
         default: return 0;
     }
 }
@@ -53,6 +57,8 @@ public:
         cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENS);
         cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE);
         cursors_[3] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        // SDL starts with text input on: typed text is wanted only while a text field has the focus.
+        SDL_StopTextInput();
     }
     ~SdlWindowImpl() override {
         for (SDL_Cursor* c : cursors_)
@@ -146,6 +152,16 @@ public:
     void setCursor(CursorShape shape) override {
         SDL_Cursor* c = cursors_[static_cast<std::size_t>(shape)];
         if (c != nullptr && c != SDL_GetCursor()) SDL_SetCursor(c);
+    }
+
+    void setTextInput(bool on, const Rect& field) override {
+        if (!on) {
+            SDL_StopTextInput();
+            return;
+        }
+        SDL_Rect r{field.left * scale_, field.top * scale_, field.width() * scale_, field.height() * scale_};
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();
     }
 
     void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) override {
@@ -361,6 +377,7 @@ private:
                                 ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? kWithShift : 0));
                 break;
             }
+            case SDL_TEXTINPUT: h.OnText(e.text.text); break;
             default: break;
         }
     }

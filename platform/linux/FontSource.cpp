@@ -64,7 +64,7 @@ public:
     int descent() const override { return descent_; }
 
 private:
-    void render(unsigned char c, GlyphImage& image, std::vector<std::uint8_t>& pixels) const override {
+    void render(char32_t c, GlyphImage& image, std::vector<std::uint8_t>& pixels) const override {
         if (FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return;
         const FT_GlyphSlot g = face_->glyph;
         image.advance = static_cast<int>((g->advance.x + 32) >> 6);

@@ -4,7 +4,9 @@
 #include <libdecor.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 
@@ -41,12 +43,16 @@ int toVirtualKey(std::uint32_t code) {
         case KEY_DOWN: return VK_DOWN;
         case KEY_F5: return VK_F5;
         case KEY_F9: return VK_F9;
-        case KEY_Z: return VK_Z;  // where Z is on a US layout: the keymap is not read
+        case KEY_Z: return VK_Z;  // where Z is on a US layout, until the compositor's keymap comes
         case KEY_TAB: return VK_TAB;
         case KEY_ENTER:
         case KEY_KPENTER: return VK_RETURN;
         case KEY_ESC: return VK_ESCAPE;
         case KEY_SPACE: return VK_SPACE;
+        case KEY_BACKSPACE: return VK_BACK;
+        case KEY_DELETE: return VK_DELETE;
+        case KEY_HOME: return VK_HOME;
+        case KEY_END: return VK_END;
         default: return 0;
     }
 }
@@ -56,9 +62,10 @@ bool reached(std::uint32_t now, std::uint32_t t) { return static_cast<std::int32
 
 // What the listeners saw, handed to the dialog by the loop, outside Wayland's dispatching.
 struct Happening {
-    enum Kind { Paint, Move, Down, Up, Key, DeviceChange, Wake, Close } kind;
+    enum Kind { Paint, Move, Down, Up, Key, Text, DeviceChange, Wake, Close } kind;
     int x = 0, y = 0;  // the pointer in frame units; for a Key, x is the virtual key
     std::uint32_t flags = 0;
+    std::string text = {};  // of a Text, UTF-8
 };
 
 struct Output {
@@ -78,6 +85,9 @@ public:
         if (cursorSurface_ != nullptr) wl_surface_destroy(cursorSurface_);
         if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
         if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
+        if (xkbState_ != nullptr) xkb_state_unref(xkbState_);
+        if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+        if (xkb_ != nullptr) xkb_context_unref(xkb_);
         if (decoration_ != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration_);
         if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
         if (xdgSurface_ != nullptr) xdg_surface_destroy(xdgSurface_);
@@ -197,6 +207,9 @@ public:
         happen({Happening::Paint});
     }
 
+    // Text comes from the compositor's keymap; input methods (text-input-v3) are not spoken.
+    void setTextInput(bool on, const Rect&) override { textInput_ = on; }
+
     void setCursor(CursorShape shape) override {
         if (shape == cursor_) return;
         cursor_ = shape;
@@ -246,7 +259,7 @@ public:
                 break;
             }
             if (repeatCode_ != 0 && reached(clock.now(), repeatAt_)) {
-                happen({Happening::Key, toVirtualKey(repeatCode_) | modifiers_});
+                press(repeatCode_);
                 repeatAt_ = clock.now() + 1000 / static_cast<std::uint32_t>(repeatRate_);
             }
             // Input and window events first; timers only when none waits, as WM_TIMER.
@@ -303,6 +316,7 @@ private:
             case Happening::Down: handler.OnLButtonDown(h.flags, h.x, h.y); break;
             case Happening::Up: handler.OnLButtonUp(h.flags, h.x, h.y); break;
             case Happening::Key: handler.OnKeyDown(h.x); break;
+            case Happening::Text: handler.OnText(h.text); break;
             case Happening::DeviceChange: handler.OnDeviceChange(); break;
             case Happening::Wake: handler.OnWake(); break;
             case Happening::Close: handler.OnClose(); break;
@@ -449,16 +463,57 @@ private:
     }
 
     void key(std::uint32_t code, std::uint32_t state) {
-        const int vk = toVirtualKey(code);
         if (state != WL_KEYBOARD_KEY_STATE_PRESSED) {
             if (code == repeatCode_) repeatCode_ = 0;
             return;
         }
-        if (vk == 0) return;
-        happen({Happening::Key, vk | modifiers_});
+        if (!press(code)) return;
         // The compositor leaves the repeat to the client, at the rate it gives.
         repeatCode_ = repeatRate_ > 0 ? code : 0;
         repeatAt_ = clock_->now() + static_cast<std::uint32_t>(repeatDelay_);
+    }
+
+    // A key's virtual key and, while asked for, its text; false when it has neither.
+    bool press(std::uint32_t code) {
+        int vk = toVirtualKey(code);
+        std::string text;
+        if (xkbState_ != nullptr) {
+            const xkb_keycode_t key = code + 8;  // evdev codes are xkb's less 8
+            // Letters by what the layout gives them (Ctrl+Z is where the user's Z is).
+            const xkb_keysym_t sym = xkb_state_key_get_one_sym(xkbState_, key);
+            if (sym == XKB_KEY_z || sym == XKB_KEY_Z) vk = VK_Z;
+            else if (vk == VK_Z) vk = 0;
+            char utf8[64];
+            if (textInput_ && (modifiers_ & kWithCtrl) == 0 &&
+                xkb_state_key_get_utf8(xkbState_, key, utf8, sizeof utf8) > 0) {
+                const auto first = static_cast<unsigned char>(utf8[0]);
+                if (first >= 0x20 && first != 0x7F) text = utf8;  // not Backspace, Tab, Enter or Esc: keys
+            }
+        }
+        if (vk != 0) happen({Happening::Key, vk | modifiers_});
+        if (!text.empty()) happen({Happening::Text, 0, 0, 0, std::move(text)});
+        return vk != 0 || !text.empty();
+    }
+
+    // The compositor's keymap, as xkb's text: the keys' letters and text come from it.
+    void takeKeymap(std::uint32_t format, int fd, std::uint32_t size) {
+        xkb_keymap* keymap = nullptr;
+        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+            void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (map != MAP_FAILED) {
+                if (xkb_ == nullptr) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+                // The text ends with its NUL within `size`.
+                if (xkb_ != nullptr)
+                    keymap = xkb_keymap_new_from_buffer(xkb_, static_cast<const char*>(map), strnlen(static_cast<const char*>(map), size),
+                                                        XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+                munmap(map, size);
+            }
+        }
+        close(fd);
+        if (xkbState_ != nullptr) xkb_state_unref(xkbState_);
+        if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+        keymap_ = keymap;
+        xkbState_ = keymap != nullptr ? xkb_state_new(keymap) : nullptr;
     }
 
     // The listeners, defined below the class.
@@ -509,8 +564,12 @@ private:
     Point pointerPos_{-1, -1};
 
     int repeatRate_ = 25, repeatDelay_ = 600;  // until the compositor says
-    std::uint32_t repeatCode_ = 0;
-    int modifiers_ = 0;  // kWithShift, kWithCtrl              // the key repeating (one with a virtual key), or 0
+    std::uint32_t repeatCode_ = 0;  // the key repeating, or 0
+    int modifiers_ = 0;  // kWithShift, kWithCtrl
+    xkb_context* xkb_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* xkbState_ = nullptr;  // none until the compositor sends its keymap
+    bool textInput_ = false;
     std::uint32_t repeatAt_ = 0;
 
     TimerQueue timers_;
@@ -601,15 +660,17 @@ const wl_pointer_listener WaylandWindowImpl::kPointer{
     [](void*, wl_pointer*, std::uint32_t, std::int32_t) {}};
 
 const wl_keyboard_listener WaylandWindowImpl::kKeyboard{
-    [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); },  // keys by code
+    [](void* d, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) { self(d)->takeKeymap(format, fd, size); },
     [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
     [](void* d, wl_keyboard*, std::uint32_t, wl_surface*) { self(d)->repeatCode_ = 0; },
     [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state) {
         self(d)->key(code, state);
     },
     // Shift and Control are the first and third of the core modifiers in every keymap xkb makes.
-    [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t, std::uint32_t, std::uint32_t) {
+    [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+       std::uint32_t group) {
         self(d)->modifiers_ = ((depressed & (1u << 0)) != 0 ? kWithShift : 0) | ((depressed & (1u << 2)) != 0 ? kWithCtrl : 0);
+        if (self(d)->xkbState_ != nullptr) xkb_state_update_mask(self(d)->xkbState_, depressed, latched, locked, 0, 0, group);
     },
     [](void* d, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
         self(d)->repeatRate_ = std::max(0, rate);

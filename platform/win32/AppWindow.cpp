@@ -175,6 +175,12 @@ public:
         ReleaseDC(hwnd_, dc);
     }
     void invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+    // WM_CHAR brings text whenever a key makes some (an input method's through DefWindowProc):
+    // it is passed on only while asked for.
+    void setTextInput(bool on, const Rect&) override {
+        textInput_ = on;
+        highSurrogate_ = 0;
+    }
 
     void setCursor(CursorShape shape) override {
         const wchar_t* id = IDC_ARROW;
@@ -255,6 +261,24 @@ private:
         return DefWindowProcW(hwnd, message, w, l);
     }
 
+    // A UTF-16 unit of WM_CHAR: a character beyond the first plane comes as two.
+    void typed(wchar_t unit) {
+        if (!textInput_) return;
+        if (unit >= 0xD800 && unit < 0xDC00) {
+            highSurrogate_ = unit;
+            return;
+        }
+        std::wstring text;
+        if (unit >= 0xDC00 && unit < 0xE000) {
+            if (highSurrogate_ == 0) return;
+            text = {highSurrogate_, unit};
+        } else if (unit >= 0x20 && unit != 0x7F) {
+            text = {unit};  // not Backspace, Tab, Enter or Esc: those are keys
+        }
+        highSurrogate_ = 0;
+        if (!text.empty()) handler_->OnText(win32::utf8(text));
+    }
+
     // Client pixels of a mouse message in client units.
     int unitX(LPARAM l) const { return static_cast<short>(LOWORD(l)) / scale_; }
     int unitY(LPARAM l) const { return static_cast<short>(HIWORD(l)) / scale_; }
@@ -280,6 +304,7 @@ private:
                 h.OnKeyDown(static_cast<int>(w) | (GetKeyState(VK_CONTROL) < 0 ? kWithCtrl : 0) |
                             (GetKeyState(VK_SHIFT) < 0 ? kWithShift : 0));
                 return true;
+            case WM_CHAR: typed(static_cast<wchar_t>(w)); return true;
             case WM_SETCURSOR:
                 if (LOWORD(l) != HTCLIENT || cursor_ == nullptr) return false;
                 SetCursor(cursor_);
@@ -350,6 +375,8 @@ private:
     Raster shown_;
     WindowHandler* handler_ = nullptr;
     bool ended_ = false;
+    bool textInput_ = false;
+    wchar_t highSurrogate_ = 0;
 };
 
 }  // namespace

@@ -29,8 +29,9 @@ public:
     int descent() const override { return descent_; }
 
 private:
-    // The text is Latin-1, which is Unicode's first 256 code points.
-    void render(unsigned char c, GlyphImage& image, std::vector<std::uint8_t>& pixels) const override {
+    // GDI takes one UTF-16 unit: a code point beyond the first plane is drawn as '?'.
+    void render(char32_t cp, GlyphImage& image, std::vector<std::uint8_t>& pixels) const override {
+        const UINT c = cp > 0xFFFF ? '?' : static_cast<UINT>(cp);
         const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
         GLYPHMETRICS gm{};
         const DWORD size = GetGlyphOutlineW(dc_, c, GGO_GRAY8_BITMAP, &gm, 0, nullptr, &identity);

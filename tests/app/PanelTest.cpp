@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/Backups.h"
+#include "app/Profiles.h"
 #include "pedalset/DeadZones.h"
 #include "pedalset/FeatureReport.h"
 #include "support/TestSupport.h"
@@ -24,6 +25,7 @@ struct Panel : ::testing::Test {
     void SetUp() override {
         std::filesystem::remove_all(home);
         f.stateHome = home.string();
+        f.configHome = (home / "config").string();
         pedals = f.plugPedals();
         ASSERT_TRUE(f.connect());
     }
@@ -46,6 +48,11 @@ struct Panel : ::testing::Test {
         f.window.runFor(20);
         f.click(test::kApplyButton.x, test::kApplyButton.y);
         unplugAndReplug();
+    }
+    const std::vector<ProfileRow>& profiles() {
+        const auto& p = f.shown().panel.profiles;
+        static const std::vector<ProfileRow> none;
+        return p ? *p : none;
     }
     const std::vector<HistoryRow>& rows() {
         const auto& h = f.shown().panel.history;
@@ -173,7 +180,9 @@ TEST_F(Panel, KeyboardOnly) {
     unplugAndReplug();
 
     key(VK_F9);
-    key(VK_TAB);  // on from Apply, which is disabled and so not drawn: the history
+    key(VK_TAB);  // on from Apply, which is disabled and so not drawn: the pages' tabs
+    EXPECT_EQ(f.shown().focus, layout::kFocusTabs);
+    key(VK_TAB);
     EXPECT_EQ(f.shown().focus, layout::kFocusHistory);
     key(VK_DOWN);
     EXPECT_EQ(f.shown().panel.selected, 0);
@@ -193,6 +202,93 @@ TEST_F(Panel, KeyboardOnly) {
     EXPECT_EQ(f.view().settings.deadZone, before);
     f.window.mouseMove(290, 180, true);
     EXPECT_EQ(f.view().settings.deadZone, before);
+}
+
+// Profiles from the window: a name typed (not ASCII only) and the screen's values kept under it;
+// applied after the values changed, and read back from the set; renamed and deleted. The name
+// field takes text only while it has the focus.
+TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
+    key(VK_F9);
+    clickAt(layout::kProfilesTab);
+    EXPECT_TRUE(profiles().empty());
+    f.window.type("lost");  // no field has the focus
+    clickAt(layout::kNameField);
+    EXPECT_TRUE(f.window.textInput());
+    f.window.type("Stra\xC3\x9F" "e");
+    f.window.type("/");
+    EXPECT_FALSE(f.shown().panel.canSave);
+    EXPECT_NE(f.shown().panel.note.find("none of /"), std::string::npos);
+    key(VK_BACK);
+    f.window.type(" 1");
+    key(VK_SPACE);  // its text came as typed text: the key itself presses nothing
+    EXPECT_TRUE(profiles().empty());
+    const std::string name = "Stra\xC3\x9F" "e 1";
+    ASSERT_EQ(f.shown().panel.name.text, name);
+    key(VK_RETURN);  // Enter in the field saves
+    std::string error;
+    const auto saved = readProfile(f.configHome, name, error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->deadZone, f.view().settings.deadZone);
+    EXPECT_EQ(saved->brakeForce, f.view().settings.brakeForce);
+    EXPECT_EQ(saved->serial, f.shown().facts.serialNumber());
+    ASSERT_EQ(profiles().size(), 1u);
+    EXPECT_EQ(f.shown().panel.profileSelected, 0);
+
+    f.drag(290, 287, 290, 200);  // an edit, not applied
+    f.window.runFor(40);
+    EXPECT_FALSE(f.window.textInput());  // the press took the focus from the field
+    ASSERT_NE(f.view().settings.deadZone, saved->deadZone);
+    clickAt(layout::kProfileApplyButton);
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    unplugAndReplug();
+    EXPECT_EQ(f.view().settings.deadZone, saved->deadZone);
+    EXPECT_EQ(f.view().settings.brakeForce, saved->brakeForce);
+
+    clickAt(layout::kNameField);
+    key(VK_BACK);
+    f.window.type("2");
+    clickAt(layout::kRenameButton);
+    EXPECT_FALSE(profileExists(f.configHome, name));
+    ASSERT_EQ(profiles().size(), 1u);
+    EXPECT_EQ(profiles()[0].name, "Stra\xC3\x9F" "e 2");
+
+    f.window.answerNext(1);  // Cancel
+    clickAt(layout::kDeleteButton);
+    EXPECT_EQ(profiles().size(), 1u);
+    f.window.answerNext(0);
+    clickAt(layout::kDeleteButton);
+    EXPECT_TRUE(profiles().empty());
+    EXPECT_FALSE(profileExists(f.configHome, "Stra\xC3\x9F" "e 2"));
+}
+
+// A damaged profile is listed and can be deleted, never applied; one kept of another set is
+// written only after the user confirms.
+TEST_F(Panel, DamagedAndForeignProfiles) {
+    std::string error;
+    SettingsFile other{"19-38-00000-000000-0", f.view().settings.deadZone, 77};
+    ASSERT_TRUE(saveProfile(f.configHome, "other", other, error)) << error;
+    { std::ofstream(profileFolder(f.configHome) + "/bad.json") << "{\"format\": "; }
+    key(VK_F9);
+    clickAt(layout::kProfilesTab);
+    ASSERT_EQ(profiles().size(), 2u);
+    EXPECT_EQ(profiles()[0].name, "bad");
+    EXPECT_FALSE(profiles()[0].readable);
+    clickAt(layout::profileRow(0));
+    EXPECT_FALSE(f.shown().panel.canApplyProfile);
+    EXPECT_TRUE(f.shown().panel.canDelete);
+
+    clickAt(layout::profileRow(1));
+    EXPECT_NE(f.shown().panel.note.find("kept of the set 19-38-00000-000000-0"), std::string::npos);
+    const int writes = test::countExchanges(*pedals, 'S');
+    f.window.answerNext(1);  // Cancel
+    clickAt(layout::kProfileApplyButton);
+    ASSERT_EQ(f.window.questions().size(), 1u);
+    EXPECT_EQ(test::countExchanges(*pedals, 'S'), writes);
+    f.window.answerNext(0);
+    clickAt(layout::kProfileApplyButton);
+    EXPECT_EQ(pedals->calibrationId(), 1);
+    unplugAndReplug();
+    EXPECT_EQ(f.view().settings.brakeForce, 77);
 }
 
 }  // namespace

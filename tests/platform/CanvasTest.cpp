@@ -26,7 +26,7 @@ public:
     HalfInkFont() : pixels_(50, 128) { glyph_ = {0, 8, 5, 10, 6, pixels_.data()}; }
     int ascent() const override { return 8; }
     int descent() const override { return 2; }
-    const GlyphImage& glyph(unsigned char) const override { return glyph_; }
+    const GlyphImage& glyph(char32_t) const override { return glyph_; }
 
 private:
     std::vector<std::uint8_t> pixels_;

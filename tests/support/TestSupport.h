@@ -34,7 +34,7 @@ public:
     }
     int ascent() const override { return 8; }
     int descent() const override { return 2; }
-    const GlyphImage& glyph(unsigned char c) const override { return c == ' ' ? space_ : glyph_; }
+    const GlyphImage& glyph(char32_t c) const override { return c == ' ' ? space_ : glyph_; }
 
 private:
     std::vector<std::uint8_t> pixels_;
@@ -72,6 +72,7 @@ struct DialogFixture {
     bool paintSetUp = false;
     std::string stateHome;  // where backups go; none when empty
     std::string lockDir;    // where the dialog locks its set; none when empty
+    std::string configHome;  // where profiles are kept; none when empty
     std::uint32_t supportedIdentity = SUPPORTED_VIDPID;
     std::unique_ptr<CVORN_EndUser_CalibrationDlg> dlg;
 
@@ -89,7 +90,7 @@ struct DialogFixture {
     void start(HidBackend* hid = nullptr, DebugSink* traffic = nullptr) {
         dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
             DialogPlatform{window, clock, hid != nullptr ? *hid : backend, fonts, debug, paintSetUp, traffic, nullptr,
-                           stateHome, lockDir, supportedIdentity, nullptr});
+                           stateHome, lockDir, supportedIdentity, nullptr, configHome});
         window.attach(dlg.get());
         dlg->OnInitDialog();
         window.invalidate();

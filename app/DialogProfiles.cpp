@@ -1,0 +1,176 @@
+// The panel's page of profiles: named settings in the user's configuration folder (app/Profiles).
+// Save keeps the screen's values under the typed name; Apply puts a profile's values on the screen
+// and writes them as the screen's Apply does; Rename and Delete change the files.
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "app/CalibrationDlg.h"
+#include "app/Profiles.h"
+#include "view/Layout.h"
+
+namespace zentrove {
+
+void CVORN_EndUser_CalibrationDlg::showPage(std::int32_t page) {
+    panel_.page = page;
+    if (page == layout::kHistoryPage) {
+        listHistory();
+        return;
+    }
+    const ProfileRow* chosen = chosenProfile();
+    listProfiles(chosen != nullptr ? std::string(chosen->name) : std::string());
+}
+
+void CVORN_EndUser_CalibrationDlg::listProfiles(const std::string& choose) {
+    panel_.profileSelected = -1;
+    panel_.profileTop = 0;
+    panel_.profiles = nullptr;
+    if (p_.configHome.empty()) {
+        panel_.note = "There is no configuration folder to keep profiles in.";
+        return;
+    }
+    const std::string serial = session_.found() ? session_.facts().serialNumber() : std::string();
+    auto rows = std::make_shared<std::vector<ProfileRow>>();
+    for (const Profile& p : scanProfiles(p_.configHome)) {
+        ProfileRow r;
+        r.name = p.name;
+        if (const auto& f = p.settings) {
+            r.readable = true;
+            r.force = "force " + std::to_string(f->brakeForce);
+            r.values = describeDeadZones(f->deadZone);
+            if (!f->serial.empty() && f->serial != serial) r.values += "\nkept of the set " + f->serial;
+        } else {
+            r.force = "cannot be read";
+            r.values = "Not a settings file: `zentrove profiles` says why.";
+        }
+        rows->push_back(std::move(r));
+    }
+    panel_.profiles = std::move(rows);
+    for (std::size_t i = 0; i < panel_.profiles->size(); ++i)
+        if ((*panel_.profiles)[i].name == choose) chooseProfile(static_cast<std::int32_t>(i));
+}
+
+void CVORN_EndUser_CalibrationDlg::chooseProfile(std::int32_t row) {
+    if (!panel_.profiles || row < 0 || row >= static_cast<std::int32_t>(panel_.profiles->size())) return;
+    panel_.profileSelected = row;
+    // The chosen row stays in view.
+    panel_.profileTop = std::clamp(panel_.profileTop, row - layout::kProfileRows + 1, row);
+    panel_.name.set((*panel_.profiles)[static_cast<std::size_t>(row)].name);
+    panel_.note = (*panel_.profiles)[static_cast<std::size_t>(row)].values;
+}
+
+const ProfileRow* CVORN_EndUser_CalibrationDlg::chosenProfile() const {
+    if (!panel_.profiles || panel_.profileSelected < 0 ||
+        panel_.profileSelected >= static_cast<std::int32_t>(panel_.profiles->size()))
+        return nullptr;
+    return &(*panel_.profiles)[static_cast<std::size_t>(panel_.profileSelected)];
+}
+
+std::string CVORN_EndUser_CalibrationDlg::nameProblem() const {
+    return p_.configHome.empty() ? "There is no configuration folder to keep profiles in." : profileNameProblem(panel_.name.text);
+}
+
+void CVORN_EndUser_CalibrationDlg::profileButtons(PanelInputs& in) const {
+    const ProfileRow* chosen = chosenProfile();
+    const bool nameFits = nameProblem().empty();
+    in.canSave = m_connected && nameFits;
+    in.canApplyProfile = m_connected && m_applyTime == 0 && chosen != nullptr && chosen->readable;
+    in.canRename = chosen != nullptr && nameFits && panel_.name.text != chosen->name;
+    in.canDelete = chosen != nullptr;
+    // Why a typed name will not do, while it is typed.
+    if (!panel_.name.text.empty() && !nameFits) in.note = nameProblem();
+}
+
+void CVORN_EndUser_CalibrationDlg::OnText(std::string_view text) {
+    wakeFrames();
+    if (focus_ != layout::kFocusName || !focusable(focus_, frameInputs())) return;
+    if (panel_.name.insert(text, layout::kNameCharacters)) panel_.note.clear();
+}
+
+bool CVORN_EndUser_CalibrationDlg::editName(int virtualKey) {
+    if (focus_ != layout::kFocusName || !focusable(focus_, frameInputs())) return false;
+    const int key = virtualKey & ~(kWithCtrl | kWithShift);
+    if (panel_.name.edit(key)) {
+        panel_.note.clear();
+        return true;
+    }
+    // Space is text; the steps have nothing to move here.
+    return key == VK_SPACE || key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
+}
+
+void CVORN_EndUser_CalibrationDlg::saveProfile() {
+    if (!frameInputs().panel.canSave) return;
+    const std::string name = panel_.name.text;
+    if (profileExists(p_.configHome, name) &&
+        p_.window.ask("There is a profile \"" + name + "\" already.\nReplace it with the settings on the screen?", kTitle,
+                      {"Replace", "Cancel"}) != 0)
+        return;
+    SettingsFile f;
+    f.serial = session_.facts().serialNumber();
+    f.deadZone = m_view.settings.deadZone;
+    f.brakeForce = m_view.settings.brakeForce;
+    std::string error;
+    if (!zentrove::saveProfile(p_.configHome, name, f, error)) {
+        p_.window.messageBox("ERROR: The profile could not be saved: " + error, kTitle, MessageIcon::Error);
+        return;
+    }
+    listProfiles(name);
+    panel_.note = "The settings on the screen are kept as \"" + name + "\".";
+}
+
+void CVORN_EndUser_CalibrationDlg::applyProfile() {
+    const ProfileRow* chosen = chosenProfile();
+    if (!frameInputs().panel.canApplyProfile || chosen == nullptr) return;
+    const std::string name = chosen->name;
+    std::string error;
+    const auto f = readProfile(p_.configHome, name, error);
+    if (!f) {
+        p_.window.messageBox("ERROR: " + error + ".\nNothing was written.", kTitle, MessageIcon::Error);
+        listProfiles(name);
+        return;
+    }
+    // A profile of another set applies only when the user says so, as `import --force`.
+    const std::string serial = session_.facts().serialNumber();
+    if (!f->serial.empty() && f->serial != serial &&
+        p_.window.ask("The profile \"" + name + "\" was kept of the pedal set " + f->serial + ", not of this one (" +
+                          serial + ").\nWrite it to this set anyway?",
+                      kTitle, {"Write", "Cancel"}) != 0)
+        return;
+    m_view.settings.deadZone = f->deadZone;
+    m_view.settings.brakeForce = f->brakeForce;
+    m_view.settings.brakeForceEdited = true;
+    m_view.settings.settingsChanged = true;
+    writeCalibration();
+    panel_.note = m_applyTime != 0 ? "The profile \"" + name + "\" is written to the set."
+                                   : "The profile \"" + name + "\" is on the screen, not written to the set.";
+}
+
+void CVORN_EndUser_CalibrationDlg::renameProfile() {
+    const ProfileRow* chosen = chosenProfile();
+    if (!frameInputs().panel.canRename || chosen == nullptr) return;
+    const std::string from = chosen->name, to = panel_.name.text;
+    std::string error;
+    if (!zentrove::renameProfile(p_.configHome, from, to, error)) {
+        p_.window.messageBox("ERROR: The profile could not be renamed: " + error, kTitle, MessageIcon::Error);
+        return;
+    }
+    listProfiles(to);
+    panel_.note = "\"" + from + "\" is now \"" + to + "\".";
+}
+
+void CVORN_EndUser_CalibrationDlg::deleteProfile() {
+    const ProfileRow* chosen = chosenProfile();
+    if (!frameInputs().panel.canDelete || chosen == nullptr) return;
+    const std::string name = chosen->name;
+    if (p_.window.ask("Delete the profile \"" + name + "\"?", kTitle, {"Delete", "Cancel"}) != 0) return;
+    std::string error;
+    if (!zentrove::deleteProfile(p_.configHome, name, error)) {
+        p_.window.messageBox("ERROR: The profile could not be deleted: " + error, kTitle, MessageIcon::Error);
+        return;
+    }
+    listProfiles();
+    panel_.name.set({});
+    panel_.note = "The profile \"" + name + "\" is deleted.";
+}
+
+}  // namespace zentrove
