@@ -37,7 +37,10 @@ void CVORN_EndUser_CalibrationDlg::listProfiles(const std::string& choose) {
         if (const auto& f = p.settings) {
             r.readable = true;
             r.force = "force " + std::to_string(f->brakeForce);
-            r.values = describeDeadZones(f->deadZone);
+            // The gas on a line of its own: the line is as wide as the panel.
+            const std::string values = describeDeadZones(f->deadZone);
+            const std::size_t gas = values.rfind("  gas");
+            r.values = gas == std::string::npos ? values : values.substr(0, gas) + "\n" + values.substr(gas + 2);
             if (!f->serial.empty() && f->serial != serial) r.values += "\nkept of the set " + f->serial;
         } else {
             r.force = "cannot be read";

@@ -62,10 +62,10 @@ struct SampleScreen {
     FrameInputs in;
 
     // nodevice | identified | connected | applied | panel (connected, with the panel open and
-    // a sample history); false for any other name.
+    // a sample history) | profiles (the same, on sample profiles); false for any other name.
     bool setState(const std::string& state) {
         if (state != "nodevice" && state != "identified" && state != "connected" && state != "applied" &&
-            state != "panel")
+            state != "panel" && state != "profiles")
             return false;
         if (state != "nodevice") {
             in.productId = SUPPORTED_VIDPID;
@@ -73,13 +73,13 @@ struct SampleScreen {
             in.facts.firmwareMinor = 5;
             in.facts.serial = std::array<char, 16>{'1', '9', '3', '8', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', '8'};
         }
-        if (state == "connected" || state == "applied" || state == "panel") {
+        if (state == "connected" || state == "applied" || state == "panel" || state == "profiles") {
             in.connected = true;
             view.settings.deadZone = {3716, 929, 0, 3276, 2294, 573};
             view.settings.settingsChanged = true;
             view.selectedDZIndex = 1;
         }
-        if (state == "panel") {
+        if (state == "panel" || state == "profiles") {
             view.resizeFrame(layout::kScreenWidth + layout::kPanelWidth, layout::kScreenHeight);
             in.panel.open = true;
             in.panel.history = std::make_shared<std::vector<HistoryRow>>(std::vector<HistoryRow>{
@@ -90,6 +90,21 @@ struct SampleScreen {
             });
             in.panel.selected = 1;
             in.panel.canRestore = in.panel.canUndo = true;
+        }
+        if (state == "profiles") {
+            in.panel.page = layout::kProfilesPage;
+            in.panel.profiles = std::make_shared<std::vector<ProfileRow>>(std::vector<ProfileRow>{
+                {"Dirt rally", "force 45", "clutch 5.7 / 1.4 %  brake 5.0 %\ngas 3.5 / 0.9 %", true},
+                {"Endurance", "force 60", "clutch 1.5 / 3.0 %  brake 2.8 %\ngas 0.9 / 3.6 %", true},
+                {"Old pedals", "cannot be read", "Not a settings file: `zentrove profiles` says why.", false},
+                {"Wet track", "force 73", "clutch 1.5 / 3.0 %  brake 8.0 %\ngas 0.9 / 3.6 %", true},
+            });
+            in.panel.profileSelected = 1;
+            // The caret at the start: where it stands after text depends on the system's font.
+            in.panel.name = {"Endurance, night", 0};
+            in.panel.note = "clutch 1.5 / 3.0 %  brake 2.8 %\ngas 0.9 / 3.6 %";
+            in.panel.canSave = in.panel.canApplyProfile = in.panel.canRename = in.panel.canDelete = true;
+            in.focus = layout::kFocusName;
         }
         if (state == "applied") {
             in.applyTime = clock.now() - 2000;

@@ -2,7 +2,8 @@
 # End to end, as a user: the real program with --demo in a real X window (Xvfb, with a window
 # manager), driven by xdotool, checked by screenshots at the layout's pixel coordinates.
 # Usage: run.sh path/to/zentrove output-folder [path/to/zentrove-emulated-set]
-# (E2E_BACKUPS: where the program keeps its backups, when not under $XDG_STATE_HOME: Windows'.)
+# (E2E_BACKUPS, E2E_PROFILES: where the program keeps its backups and profiles, when not under
+# $XDG_STATE_HOME and $XDG_CONFIG_HOME: Windows'.)
 # With the third argument, a second run uses the real device path: the program without --demo
 # against a set on an emulated hidraw node (umockdev).
 # Every step leaves its screenshot in the output folder; a failing step says which one.
@@ -12,9 +13,9 @@ out=$2
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/program.log "$out"/hidraw.log "$out"/scale2.log
 # The program's files (backups, the demo set's memory, locks) go to fresh folders of this run.
-rm -rf "$out/state" "$out/run"
+rm -rf "$out/state" "$out/run" "$out/config"
 mkdir -p "$out/state" "$out/run"
-export XDG_STATE_HOME=$out/state XDG_RUNTIME_DIR=$out/run
+export XDG_STATE_HOME=$out/state XDG_RUNTIME_DIR=$out/run XDG_CONFIG_HOME=$out/config
 
 display=""
 for n in $(seq 90 120); do
@@ -236,6 +237,33 @@ sleep 1
 snap undone-read-back
 again=$(first_handle 534 29 120)
 [ -n "$again" ] && [ "$again" -ge 66 ] && [ "$again" -le 70 ] || fail "gas end after the undo read back at ${again:-none}"
+# 8c. Profiles: the panel's second page; a name typed into its field (not ASCII only) and Enter
+# keep the screen's values as a profile file; after an edit, the profile chosen and applied
+# writes them, and they are read back after a replug.
+click_at() { move "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.4; }
+click_at $((764 + 235)) 40
+click_at $((764 + 150)) 197
+profile_name=${E2E_PROFILE_NAME:-Straße 1}
+xdotool type --delay 60 "$profile_name"; sleep 0.3
+xdotool key --window "$win" Return; sleep 0.8
+snap profile-saved
+profiles=${E2E_PROFILES:-$out/config/zentrove/profiles}
+[ -f "$profiles/$profile_name.json" ] || fail "no profile file '$profile_name.json' in $profiles: $(ls "$profiles" 2>&1)"
+grep -q '"brakeForce"' "$profiles/$profile_name.json" || fail "the profile file holds no settings"
+kept=$(first_handle 279 29 120)
+[ -n "$kept" ] || fail "clutch end handle not found before the profile's edit"
+drag 290 "$kept" 290 100
+snap profile-edited
+[ "$(first_handle 279 29 120)" != "$kept" ] || fail "the clutch end did not move for the profile's edit"
+click_at $((764 + 100)) 62
+click_at $((764 + 123)) 227
+wait_for 635 65 0,0,0 profile-applied 8
+xdotool key --window "$win" F5; sleep 1.5
+xdotool key --window "$win" F5
+wait_for 635 65 128,80,0 replugged-after-profile 10
+sleep 1
+snap profile-read-back
+[ "$(first_handle 279 29 120)" = "$kept" ] || fail "clutch end after the profile read back at $(first_handle 279 29 120), expected $kept"
 xdotool key --window "$win" Escape; sleep 0.8
 [ "$(width_of)" -eq "$narrow" ] || fail "window $(width_of) wide after Esc closed the panel, expected $narrow"
 # Reset to Factory again, for what follows, by the keyboard: Tab on (from the handle selected
@@ -304,8 +332,8 @@ vid=$(( ${ZENTROVE_VENDOR:-0x1209} ))
 vendor=$(printf "%02X %02X" $((vid & 0xFF)) $((vid >> 8)))
 tail -n 5 "$out/program.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent"
 grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
-# The two applies, the two resets and the undo were each preceded by a backup.
-[ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 5 ] || fail "five backups before the five writes"
+# The two applies, the two resets, the undo and the profile were each preceded by a backup.
+[ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 6 ] || fail "six backups before the six writes"
 
 # 10. Over hidraw, beside other programs on the same set: the window started together with an
 # import (the window waits for the set's lock, the import is verified); an import under another

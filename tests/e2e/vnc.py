@@ -1,14 +1,26 @@
 #!/usr/bin/env python3
 """A few lines of VNC client: moves the pointer, presses its left button and keys, through a
 VNC server's UNIX socket (wayvnc -u). Each argument is one action:
-  move:X,Y   down:X,Y   up:X,Y   key:NAME (F5, F9)   sleep:SECONDS
+  move:X,Y   down:X,Y   up:X,Y   key:NAME (F5, F9, Return)   text:CHARACTERS   sleep:SECONDS
 Coordinates are the server's framebuffer pixels (the output's device pixels)."""
 import socket
 import struct
 import sys
 import time
 
-KEYS = {"F5": 0xFFC2, "F9": 0xFFC6}
+KEYS = {"F5": 0xFFC2, "F9": 0xFFC6, "Return": 0xFF0D}
+
+
+def keysym(character):
+    """X's keysym of a character: Latin-1 as itself, the rest of Unicode above 0x01000000."""
+    c = ord(character)
+    return c if c < 0x100 else 0x01000000 + c
+
+
+def press(s, sym):
+    for down in (1, 0):
+        s.sendall(struct.pack(">BBxxI", 4, down, sym))
+        time.sleep(0.05)
 
 
 def recv_exact(s, n):
@@ -47,9 +59,11 @@ def main():
             time.sleep(float(arg))
             continue
         if kind == "key":
-            for down in (1, 0):
-                s.sendall(struct.pack(">BBxxI", 4, down, KEYS[arg]))
-                time.sleep(0.05)
+            press(s, KEYS[arg])
+            continue
+        if kind == "text":
+            for character in arg:
+                press(s, keysym(character))
             continue
         x, y = (int(v) for v in arg.split(","))
         if kind == "down":

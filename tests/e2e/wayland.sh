@@ -34,7 +34,7 @@ vnc() { python3 "$here/vnc.py" "$VNC_SOCKET" "$@" || fail "vnc input"; }
 mkdir -p "$work/state" "$work/locks"
 chmod 700 "$work/locks"
 run_program() {  # run_program LOG: --demo on Wayland
-    XDG_STATE_HOME=$work/state SDL_VIDEODRIVER=wayland "$bin" --demo 2>"$1" &
+    XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config SDL_VIDEODRIVER=wayland "$bin" --demo 2>"$1" &
     pid=$!
 }
 # The window's client rectangle in the compositor's logical units: "x y w h" (inside the title bar
@@ -129,6 +129,12 @@ r=$(window_rect); read -r _ _ pw ph <<<"$r"
 ww=$pw
 snap panel
 [ "$(pixel 780 200)" = "48,32,32" ] || fail "the panel is not drawn: $(pixel 780 200)"
+# Its profiles: a name typed through the compositor's keymap, and Enter, keep a profile.
+vnc move:$((wx + 764 + 235)),$((wy + 40)) down:$((wx + 764 + 235)),$((wy + 40)) up:$((wx + 764 + 235)),$((wy + 40)) sleep:0.4 \
+    move:$((wx + 764 + 150)),$((wy + 197)) down:$((wx + 764 + 150)),$((wy + 197)) up:$((wx + 764 + 150)),$((wy + 197)) sleep:0.4 \
+    "text:Rain 2" key:Return sleep:0.8
+snap profile-saved
+[ -f "$work/config/zentrove/profiles/Rain 2.json" ] || fail "no profile 'Rain 2' kept: $(ls "$work/config/zentrove/profiles" 2>&1)"
 vnc key:F9 sleep:0.5
 r=$(window_rect); read -r _ _ ww wh <<<"$r"
 [ "$ww" -eq 764 ] || fail "the panel closed: client area ${ww}x$wh, not 764x388"

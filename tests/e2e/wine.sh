@@ -21,6 +21,7 @@ chmod +x "$out/zentrove"
 # udev once its SDL backend is off, in a session started beside the emulated set.
 E2E_HIDRAW_PREPARE="/usr/lib/wine/wine64 reg add 'HKLM\\System\\CurrentControlSet\\Services\\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f >/dev/null 2>&1 && /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w" \
 E2E_BACKUPS="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/zentrove/backups" \
+E2E_PROFILES="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/zentrove/profiles" \
     "$(dirname "$0")/run.sh" "$out/zentrove" "$out" ${3:+"$3"}
 if [ -n "${4:-}" ]; then
     diff "$4" "$out/exchanges.log" >"$out/exchanges.diff" || {
