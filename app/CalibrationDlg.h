@@ -172,6 +172,11 @@ private:
     void applyProfile();
     void renameProfile();
     void deleteProfile();
+    // Settings files through the system's file dialog; where it cannot be shown, a message box
+    // says why and what the command line offers instead (false).
+    bool fileDialogShown(const FileChoice& choice);
+    void exportToFile();
+    void importFromFile();
     // A key for the focused name field: true when it was taken (an edit, or a key that acts
     // on nothing there).
     bool editName(int virtualKey);

@@ -42,6 +42,8 @@ bool CVORN_EndUser_CalibrationDlg::focusable(std::int32_t stop, const FrameInput
         case kFocusProfileApply: return p.canApplyProfile;
         case kFocusRename: return p.canRename;
         case kFocusDelete: return p.canDelete;
+        case kFocusExport: return p.canExport;
+        case kFocusImport: return p.canImport;
         default: return false;
     }
 }
@@ -82,6 +84,8 @@ void CVORN_EndUser_CalibrationDlg::pressFocused() {
         case kFocusProfileApply: applyProfile(); break;
         case kFocusRename: renameProfile(); break;
         case kFocusDelete: deleteProfile(); break;
+        case kFocusExport: exportToFile(); break;
+        case kFocusImport: importFromFile(); break;
         default: break;
     }
 }

@@ -68,7 +68,8 @@ void CVORN_EndUser_CalibrationDlg::panelPointer(int x, int y) {
     const bool enabled = h == kToggleControl || h == kHistoryTabControl || h == kProfilesTabControl ||
                          (h == kRestoreControl && p.canRestore) || (h == kUndoControl && p.canUndo) ||
                          (h == kSaveControl && p.canSave) || (h == kProfileApplyControl && p.canApplyProfile) ||
-                         (h == kRenameControl && p.canRename) || (h == kDeleteControl && p.canDelete);
+                         (h == kRenameControl && p.canRename) || (h == kDeleteControl && p.canDelete) ||
+                         (h == kExportControl && p.canExport) || (h == kImportControl && p.canImport);
     if (enabled) p_.window.setCursor(CursorShape::Hand);
 }
 
@@ -84,6 +85,8 @@ void CVORN_EndUser_CalibrationDlg::panelClick(std::int32_t control) {
     else if (control == kProfileApplyControl) applyProfile();
     else if (control == kRenameControl) renameProfile();
     else if (control == kDeleteControl) deleteProfile();
+    else if (control == kExportControl) exportToFile();
+    else if (control == kImportControl) importFromFile();
     else if (control >= kProfileRowControl) chooseProfile(panel_.profileTop + control - kProfileRowControl);
     else if (control >= kRowControl && panel_.history) {
         const auto i = static_cast<std::size_t>(control - kRowControl);

@@ -1,12 +1,16 @@
 // The panel's page of profiles: named settings in the user's configuration folder (app/Profiles).
 // Save keeps the screen's values under the typed name; Apply puts a profile's values on the screen
-// and writes them as the screen's Apply does; Rename and Delete change the files.
+// and writes them as the screen's Apply does; Rename and Delete change the files. Export and
+// Import move settings files in and out through the system's file dialog: an import only puts
+// the file's values on the screen, for the screen's Apply to write.
 #include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "app/CalibrationDlg.h"
 #include "app/Profiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 #include "view/Layout.h"
 
 namespace zentrove {
@@ -80,6 +84,8 @@ void CVORN_EndUser_CalibrationDlg::profileButtons(PanelInputs& in) const {
     in.canApplyProfile = m_connected && m_applyTime == 0 && chosen != nullptr && chosen->readable;
     in.canRename = chosen != nullptr && nameFits && panel_.name.text != chosen->name;
     in.canDelete = chosen != nullptr;
+    in.canExport = m_connected;
+    in.canImport = m_connected && m_applyTime == 0;
     // Why a typed name will not do, while it is typed.
     if (!panel_.name.text.empty() && !nameFits) in.note = nameProblem();
 }
@@ -174,6 +180,68 @@ void CVORN_EndUser_CalibrationDlg::deleteProfile() {
     listProfiles();
     panel_.name.set({});
     panel_.note = "The profile \"" + name + "\" is deleted.";
+}
+
+namespace {
+
+const FileQuestion kSettingsFiles{false, {}, {}, "Settings (*.json)", "*.json"};
+
+}  // namespace
+
+bool CVORN_EndUser_CalibrationDlg::fileDialogShown(const FileChoice& choice) {
+    if (choice.outcome != FileChoice::Outcome::Unavailable) return true;
+    p_.window.messageBox("No file dialog could be shown: " + choice.problem +
+                             ".\nFrom a terminal, `zentrove export FILE` writes the set's settings to a file and "
+                             "`zentrove import FILE` writes a file's settings to the set.",
+                         kTitle, MessageIcon::Error);
+    return false;
+}
+
+void CVORN_EndUser_CalibrationDlg::exportToFile() {
+    if (!frameInputs().panel.canExport) return;
+    FileQuestion q = kSettingsFiles;
+    q.save = true;
+    q.title = "Export the settings on the screen";
+    q.suggestedName = "zentrove-" + serialName(session_.facts().serialNumber()) + ".json";
+    const FileChoice choice = p_.window.chooseFile(q);
+    if (!fileDialogShown(choice) || choice.outcome != FileChoice::Outcome::Chosen) return;
+    SettingsFile f;
+    f.serial = session_.facts().serialNumber();
+    f.deadZone = m_view.settings.deadZone;
+    f.brakeForce = m_view.settings.brakeForce;
+    std::string error;
+    if (!writeFileAtomically(choice.path, formatSettingsFile(f), error)) {
+        p_.window.messageBox("ERROR: The settings could not be exported: " + error, kTitle, MessageIcon::Error);
+        return;
+    }
+    panel_.note = "The settings on the screen are written to\n" + choice.path;
+}
+
+void CVORN_EndUser_CalibrationDlg::importFromFile() {
+    if (!frameInputs().panel.canImport) return;
+    FileQuestion q = kSettingsFiles;
+    q.title = "Import settings";
+    const FileChoice choice = p_.window.chooseFile(q);
+    if (!fileDialogShown(choice) || choice.outcome != FileChoice::Outcome::Chosen) return;
+    std::string text, error;
+    std::optional<SettingsFile> f;
+    if (readBoundedFile(choice.path, kMaxSettingsBytes, text, error)) f = parseSettingsFile(text, error);
+    if (!f) {
+        p_.window.messageBox("ERROR: " + choice.path + " cannot be imported: " + error + ".\nNothing changed.", kTitle,
+                             MessageIcon::Error);
+        return;
+    }
+    const std::string serial = session_.facts().serialNumber();
+    if (!f->serial.empty() && f->serial != serial &&
+        p_.window.ask("The file holds the settings of the pedal set " + f->serial + ", not of this one (" + serial +
+                          ").\nPut them on the screen anyway?",
+                      kTitle, {"Import", "Cancel"}) != 0)
+        return;
+    m_view.settings.deadZone = f->deadZone;
+    m_view.settings.brakeForce = f->brakeForce;
+    m_view.settings.brakeForceEdited = true;
+    m_view.settings.settingsChanged = true;
+    panel_.note = "The file's settings are on the screen: Apply writes\nthem to the set.";
 }
 
 }  // namespace zentrove

@@ -49,6 +49,14 @@ int HeadlessWindow::ask(std::string_view text, std::string_view caption, const s
     return answer;
 }
 
+FileChoice HeadlessWindow::chooseFile(const FileQuestion& question) {
+    fileQuestions_.push_back(question);
+    if (fileChoices_.empty()) return {};
+    FileChoice choice = std::move(fileChoices_.front());
+    fileChoices_.erase(fileChoices_.begin());
+    return choice;
+}
+
 void HeadlessWindow::pump() {
     if (handler_ == nullptr || ended_) return;
     while (deviceChanges_.load() > 0 && !ended_) {

@@ -55,6 +55,9 @@ public:
     // The questions asked; each takes the next answer given, -1 (no box) when none is left.
     const std::vector<Question>& questions() const { return questions_; }
     void answerNext(int button) { answers_.push_back(button); }
+    // The file dialogs shown; each takes the next choice given, cancelled when none is left.
+    const std::vector<FileQuestion>& fileQuestions() const { return fileQuestions_; }
+    void chooseNext(FileChoice choice) { fileChoices_.push_back(std::move(choice)); }
     CursorShape cursor() const { return cursorShape_; }
     bool textInput() const { return textInput_; }
     bool ended() const { return ended_; }
@@ -86,6 +89,7 @@ public:
     void setTextInput(bool on, const Rect&) override { textInput_ = on; }
     void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) override;
     int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) override;
+    FileChoice chooseFile(const FileQuestion& question) override;
     void postDeviceChange() override { deviceChanges_.fetch_add(1); }
     void postWake() override { wakes_.fetch_add(1); }
     void endDialog() override { ended_ = true; }
@@ -109,6 +113,8 @@ private:
     std::vector<Box> boxes_;
     std::vector<Question> questions_;
     std::vector<int> answers_;
+    std::vector<FileQuestion> fileQuestions_;
+    std::vector<FileChoice> fileChoices_;
     CursorShape cursorShape_ = CursorShape::Arrow;
     Point cursor_{};
     bool minimised_ = false;

@@ -41,6 +41,20 @@ constexpr int kWithCtrl = 0x10000, kWithShift = 0x20000;
 enum class CursorShape { Arrow, SizeNS, SizeWE, Hand };
 enum class MessageIcon { None, Error };
 
+// The system's file dialog: a file to write (save) or to read.
+struct FileQuestion {
+    bool save = false;
+    std::string title;
+    std::string suggestedName;  // of a file to save
+    std::string filterName;     // "Settings (*.json)"
+    std::string pattern;        // "*.json"
+};
+struct FileChoice {
+    enum class Outcome { Chosen, Cancelled, Unavailable } outcome = Outcome::Cancelled;
+    std::string path;     // UTF-8, when chosen
+    std::string problem;  // why no dialog could be shown, when unavailable
+};
+
 // Receives the window's events. Every call comes on the window thread.
 class WindowHandler {
 public:
@@ -102,6 +116,8 @@ public:
     // Modal: a question with these buttons, left to right. Enter chooses the first; Esc or
     // closing the box the last. Returns the index chosen, or -1 when no box could be shown.
     virtual int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) = 0;
+    // Modal: the system's file dialog over the window.
+    virtual FileChoice chooseFile(const FileQuestion& question) = 0;
     // Thread-safe: queues an OnDeviceChange for the window thread.
     virtual void postDeviceChange() = 0;
     // Thread-safe: queues an OnWake for the window thread.

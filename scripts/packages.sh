@@ -1,9 +1,10 @@
 # Debian packages of the project, sourced by the scripts.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libudev-dev libwayland-dev wayland-protocols libdecor-0-dev libxkbcommon-dev nlohmann-json3-dev
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libudev-dev libwayland-dev wayland-protocols libdecor-0-dev libxkbcommon-dev libdbus-1-dev nlohmann-json3-dev
                 fonts-dejavu-core fonts-liberation2)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev desktop-file-utils
                xvfb x11-utils xdotool imagemagick openbox umockdev libumockdev-dev udev
-               sway grim wayvnc weston libdecor-0-plugin-1-cairo)
+               sway grim wayvnc weston libdecor-0-plugin-1-cairo
+               dbus xdg-desktop-portal xdg-desktop-portal-gtk)
 # The Debian package (scripts/package) and its checks.
 PACKAGE_PACKAGES=(dpkg-dev lintian mandoc appstream zsh)
 # The Windows build, cross-compiled, and Wine to run its tests.

@@ -69,6 +69,7 @@ struct PanelInputs {
     TextField name;
     std::string note;  // what the last profile action did, or why the name will not do
     bool canSave = false, canApplyProfile = false, canRename = false, canDelete = false;
+    bool canExport = false, canImport = false;  // a settings file through the system's dialog
     bool operator==(const PanelInputs&) const = default;
 };
 

@@ -160,6 +160,8 @@ enum PanelControl : std::int32_t {
     kProfileApplyControl,
     kRenameControl,
     kDeleteControl,
+    kExportControl,
+    kImportControl,
     kRowControl = 100,
     kProfileRowControl = 200,
 };
@@ -191,8 +193,12 @@ constexpr Rect kProfileNote{kScreenWidth + 18, 246, kScreenWidth + kPanelWidth -
 constexpr std::size_t kNameCharacters = 64;
 // What the brake force does, in words, below either page.
 constexpr Rect kBrakeForceWords{kScreenWidth + 18, 290, kScreenWidth + kPanelWidth - 18, 322};
+// The bottom row: Restore and Undo under the history, Export and Import of settings files under
+// the profiles.
 constexpr Rect kRestoreButton{kScreenWidth + 18, 330, kScreenWidth + 154, 362};
 constexpr Rect kUndoButton{kScreenWidth + 166, 330, kScreenWidth + 302, 362};
+constexpr Rect kExportButton = kRestoreButton;
+constexpr Rect kImportButton = kUndoButton;
 constexpr bool inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // --- The keyboard's focus --------------------------------------------------------------------
@@ -216,6 +222,8 @@ enum FocusStop : std::int32_t {
     kFocusProfileApply,
     kFocusRename,
     kFocusDelete,
+    kFocusExport,
+    kFocusImport,
     kFocusStops
 };
 // The focus shows as a line inside a button, and around the slider and the history.

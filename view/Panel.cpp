@@ -31,7 +31,8 @@ std::int32_t CalibrationView::panelControlAt(int x, int y, const FrameInputs& in
     if (p.page == kProfilesPage) {
         for (const auto& [box, control] : {std::pair{kNameField, kNameControl}, {kSaveButton, kSaveControl},
                                            {kProfileApplyButton, kProfileApplyControl}, {kRenameButton, kRenameControl},
-                                           {kDeleteButton, kDeleteControl}})
+                                           {kDeleteButton, kDeleteControl}, {kExportButton, kExportControl},
+                                           {kImportButton, kImportControl}})
             if (inside(box, x, y)) return control;
         const int rows = p.profiles ? static_cast<int>(p.profiles->size()) - p.profileTop : 0;
         for (int i = 0; i < std::min(rows, kProfileRows); ++i)
@@ -133,6 +134,8 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     drawButton(dc, "Apply", kProfileApplyButton, lookOf(p, kProfileApplyControl, p.canApplyProfile));
     drawButton(dc, "Rename", kRenameButton, lookOf(p, kRenameControl, p.canRename));
     drawButton(dc, "Delete", kDeleteButton, lookOf(p, kDeleteControl, p.canDelete));
+    drawButton(dc, "Export...", kExportButton, lookOf(p, kExportControl, p.canExport));
+    drawButton(dc, "Import...", kImportButton, lookOf(p, kImportControl, p.canImport));
     dc.selectFont(smallFont.get());
     dc.setTextColor(rgb(192, 192, 192));
     dc.drawText(p.note, kProfileNote, DT_LEFT);
@@ -182,6 +185,8 @@ void CalibrationView::drawFocus(Canvas& dc, const FrameInputs& in) {
         case kFocusProfileApply: r = inset(kProfileApplyButton, 4); break;
         case kFocusRename: r = inset(kRenameButton, 4); break;
         case kFocusDelete: r = inset(kDeleteButton, 4); break;
+        case kFocusExport: r = inset(kExportButton, 4); break;
+        case kFocusImport: r = inset(kImportButton, 4); break;
         default: return;
     }
     dc.selectPen({1, rgb(255, 255, 255)});

@@ -12,6 +12,7 @@
 
 #include "platform/Presenting.h"
 #include "platform/TimerQueue.h"
+#include "platform/linux/Portal.h"
 #include "platform/linux/SdlQuestion.h"
 #include "platform/linux/ThreadPosts.h"
 #include "platform/linux/X11Link.h"
@@ -152,6 +153,12 @@ public:
     void setCursor(CursorShape shape) override {
         SDL_Cursor* c = cursors_[static_cast<std::size_t>(shape)];
         if (c != nullptr && c != SDL_GetCursor()) SDL_SetCursor(c);
+    }
+
+    FileChoice chooseFile(const FileQuestion& question) override {
+        const FileChoice choice = chooseFileThroughPortal(question, x11_ != nullptr ? x11_->portalParent() : std::string());
+        shown_.expose();
+        return choice;
     }
 
     void setTextInput(bool on, const Rect& field) override {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Presenting.h"
+#include "platform/linux/Portal.h"
 #include "platform/linux/SdlQuestion.h"
 #include "platform/linux/ThreadPosts.h"
 #include "platform/TimerQueue.h"
@@ -205,6 +206,14 @@ public:
     void invalidate() override {
         shown_.expose();
         happen({Happening::Paint});
+    }
+
+    // Without a parent: naming our surface to the portal would take the xdg-foreign protocol.
+    FileChoice chooseFile(const FileQuestion& question) override {
+        const FileChoice choice = chooseFileThroughPortal(question, {});
+        shown_.expose();
+        happen({Happening::Paint});
+        return choice;
     }
 
     // Text comes from the compositor's keymap; input methods (text-input-v3) are not spoken.

@@ -7,6 +7,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdio>
+
 #include "platform/Presenting.h"
 
 namespace zentrove {
@@ -60,6 +62,11 @@ public:
     }
 
     void sync() override { XSync(display_, False); }
+    std::string portalParent() const override {
+        char id[32];
+        std::snprintf(id, sizeof id, "x11:%lx", static_cast<unsigned long>(window_));
+        return id;
+    }
 
 private:
     bool create(int w, int h) {

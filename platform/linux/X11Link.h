@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Raster.h"
@@ -33,6 +34,8 @@ public:
     // forked process that shares the connection: forked with puts not yet answered, it reads
     // from the socket too, and the program's connection breaks.
     virtual void sync() = 0;
+    // The window as the desktop portal names a parent: "x11:" and its id in hex.
+    virtual std::string portalParent() const = 0;
 };
 
 }  // namespace zentrove

@@ -12,9 +12,11 @@
 #include "platform/win32/Wide.h"
 
 #include <dbt.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,15 @@ public:
         ReleaseDC(hwnd_, dc);
     }
     void invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+    // The common item dialog, in a COM apartment of this thread for as long as it shows.
+    FileChoice chooseFile(const FileQuestion& question) override {
+        const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        FileChoice choice = showFileDialog(question);
+        if (SUCCEEDED(init)) CoUninitialize();
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return choice;
+    }
+
     // WM_CHAR brings text whenever a key makes some (an input method's through DefWindowProc):
     // it is passed on only while asked for.
     void setTextInput(bool on, const Rect&) override {
@@ -259,6 +270,45 @@ private:
         auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (self != nullptr && self->handler_ != nullptr && self->handle(message, w, l)) return 0;
         return DefWindowProcW(hwnd, message, w, l);
+    }
+
+    FileChoice showFileDialog(const FileQuestion& q) {
+        IFileDialog* dialog = nullptr;
+        const HRESULT made =
+            q.save ? CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
+                                      reinterpret_cast<void**>(&dialog))
+                   : CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                      reinterpret_cast<void**>(&dialog));
+        if (FAILED(made) || dialog == nullptr) {
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(made));
+            return {FileChoice::Outcome::Unavailable, {}, std::string("the system's file dialog could not be made (") + code + ")"};
+        }
+        const std::wstring title = win32::wide(q.title), filterName = win32::wide(q.filterName),
+                           pattern = win32::wide(q.pattern), name = win32::wide(q.suggestedName);
+        const COMDLG_FILTERSPEC filter{filterName.c_str(), pattern.c_str()};
+        if (!pattern.empty()) dialog->SetFileTypes(1, &filter);
+        dialog->SetTitle(title.c_str());
+        FILEOPENDIALOGOPTIONS options = 0;
+        dialog->GetOptions(&options);
+        dialog->SetOptions(options | FOS_FORCEFILESYSTEM | (q.save ? FOS_OVERWRITEPROMPT : FOS_FILEMUSTEXIST));
+        if (q.save) {
+            dialog->SetFileName(name.c_str());
+            // "*.json": a name typed without an extension gets it.
+            if (pattern.rfind(L"*.", 0) == 0) dialog->SetDefaultExtension(pattern.c_str() + 2);
+        }
+        FileChoice choice;
+        IShellItem* item = nullptr;
+        if (SUCCEEDED(dialog->Show(hwnd_)) && SUCCEEDED(dialog->GetResult(&item))) {
+            PWSTR path = nullptr;
+            if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path != nullptr) {
+                choice = {FileChoice::Outcome::Chosen, win32::utf8(path), {}};
+                CoTaskMemFree(path);
+            }
+            item->Release();
+        }
+        dialog->Release();
+        return choice;
     }
 
     // A UTF-16 unit of WM_CHAR: a character beyond the first plane comes as two.

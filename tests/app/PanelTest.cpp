@@ -8,6 +8,7 @@
 
 #include "app/Backups.h"
 #include "app/Profiles.h"
+#include "platform/BoundedFile.h"
 #include "pedalset/DeadZones.h"
 #include "pedalset/FeatureReport.h"
 #include "support/TestSupport.h"
@@ -289,6 +290,66 @@ TEST_F(Panel, DamagedAndForeignProfiles) {
     EXPECT_EQ(pedals->calibrationId(), 1);
     unplugAndReplug();
     EXPECT_EQ(f.view().settings.brakeForce, 77);
+}
+
+// Settings files through the system's file dialog: exported from the screen; imported onto the
+// screen and written only by Apply; a damaged file or one of another set changes nothing unless
+// the user says so; where no dialog can be shown, a message says what the command line offers.
+TEST_F(Panel, SettingsFilesThroughTheFileDialog) {
+    key(VK_F9);
+    clickAt(layout::kProfilesTab);
+    f.window.chooseNext({FileChoice::Outcome::Unavailable, {}, "no desktop portal is running"});
+    clickAt(layout::kExportButton);
+    ASSERT_EQ(f.window.boxes().size(), 1u);
+    EXPECT_NE(f.window.boxes()[0].text.find("no desktop portal is running"), std::string::npos);
+    EXPECT_NE(f.window.boxes()[0].text.find("zentrove export FILE"), std::string::npos);
+
+    const std::string file = (home / "exported.json").string();
+    f.window.chooseNext({FileChoice::Outcome::Chosen, file, {}});
+    clickAt(layout::kExportButton);
+    ASSERT_EQ(f.window.fileQuestions().size(), 2u);
+    EXPECT_TRUE(f.window.fileQuestions()[1].save);
+    EXPECT_EQ(f.window.fileQuestions()[1].pattern, "*.json");
+    std::string text, error;
+    ASSERT_TRUE(readBoundedFile(file, kMaxSettingsBytes, text, error)) << error;
+    const auto exported = parseSettingsFile(text, error);
+    ASSERT_TRUE(exported) << error;
+    EXPECT_EQ(exported->deadZone, f.view().settings.deadZone);
+    EXPECT_EQ(exported->serial, f.shown().facts.serialNumber());
+
+    f.drag(290, 287, 290, 200);
+    const DeadZones edited = f.view().settings.deadZone;
+    ASSERT_NE(edited, exported->deadZone);
+    const std::string damaged = (home / "damaged.json").string();
+    { std::ofstream(damaged) << "{\"format\": \"zentrove-settings\", \"version\": 1, \"brakeForce\": 300}"; }
+    f.window.chooseNext({FileChoice::Outcome::Chosen, damaged, {}});
+    clickAt(layout::kImportButton);
+    ASSERT_EQ(f.window.boxes().size(), 2u);
+    EXPECT_EQ(f.view().settings.deadZone, edited);
+    f.window.chooseNext({});  // cancelled
+    clickAt(layout::kImportButton);
+    EXPECT_EQ(f.view().settings.deadZone, edited);
+
+    const int writes = test::countExchanges(*pedals, 'S');
+    f.window.chooseNext({FileChoice::Outcome::Chosen, file, {}});
+    clickAt(layout::kImportButton);
+    EXPECT_FALSE(f.window.fileQuestions().back().save);
+    EXPECT_EQ(f.view().settings.deadZone, exported->deadZone);
+    EXPECT_EQ(test::countExchanges(*pedals, 'S'), writes);  // on the screen, not yet written
+    f.click(test::kApplyButton.x, test::kApplyButton.y);
+    EXPECT_GT(test::countExchanges(*pedals, 'S'), writes);
+    unplugAndReplug();
+    EXPECT_EQ(f.view().settings.deadZone, exported->deadZone);
+
+    SettingsFile other = *exported;
+    other.serial = "19-38-00000-000000-0";
+    other.brakeForce = 20;
+    { std::ofstream(file) << formatSettingsFile(other); }
+    f.window.chooseNext({FileChoice::Outcome::Chosen, file, {}});
+    f.window.answerNext(1);  // Cancel
+    clickAt(layout::kImportButton);
+    ASSERT_EQ(f.window.questions().size(), 1u);
+    EXPECT_NE(f.view().settings.brakeForce, 20);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ xvfb=$!
 pid=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "${portals:-}" ] && kill $portals 2>/dev/null
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
     kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
@@ -37,6 +38,15 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
+# A session bus of this run, with the desktop portal and its GTK file chooser (the program's
+# Export and Import go through them on Linux; Wine shows its own dialog).
+read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
+export DBUS_SESSION_BUS_ADDRESS=$bus_address
+XDG_CURRENT_DESKTOP=GNOME /usr/libexec/xdg-desktop-portal-gtk -r >"$out/portal-gtk.log" 2>&1 &
+portals="$bus_pid $!"
+sleep 0.5
+XDG_CURRENT_DESKTOP=GNOME /usr/libexec/xdg-desktop-portal -r >"$out/portal.log" 2>&1 &
+portals="$portals $!"
 
 ZENTROVE_DEBUG=1 ZENTROVE_TRACE=1 "$bin" --demo 2>"$out/program.log" &
 pid=$!
@@ -264,6 +274,42 @@ wait_for 635 65 128,80,0 replugged-after-profile 10
 sleep 1
 snap profile-read-back
 [ "$(first_handle 279 29 120)" = "$kept" ] || fail "clutch end after the profile read back at $(first_handle 279 29 120), expected $kept"
+# 8d. Settings files through the system's file dialog, driven as a user would: Export writes the
+# screen's settings to the file named in the dialog; after an edit, Import puts the file's
+# settings back on the screen, and nothing is written until Apply.
+file_dialog() {  # file_dialog TITLE: the dialog's window, within 10 s
+    local w _
+    for _ in $(seq 100); do
+        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+exported=${E2E_EXPORTED:-$out/exported settings.json}
+rm -f "$exported"
+click_at $((764 + 86)) 346
+dialog=$(file_dialog "Export the settings on the screen") || fail "no file dialog for Export"
+sleep 0.5
+xdotool windowactivate --sync "$dialog" 2>/dev/null; sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 40 "${E2E_EXPORTED_TYPED:-$exported}"; xdotool key Return
+for _ in $(seq 50); do [ -f "$exported" ] && break; sleep 0.1; done
+sleep 0.5
+snap exported
+[ -f "$exported" ] || fail "no file exported through the dialog"
+grep -q '"serial": "19-38-12345-678901-8"' "$exported" || fail "the exported file holds no settings of the set: $(head -c 300 "$exported")"
+writes=$(grep -c "feature set" "$out/program.log")
+drag 290 "$kept" 290 100
+snap edited-before-import
+[ "$(first_handle 279 29 120)" != "$kept" ] || fail "the clutch end did not move before the import"
+click_at $((764 + 234)) 346
+dialog=$(file_dialog "Import settings") || fail "no file dialog for Import"
+sleep 0.5
+xdotool windowactivate --sync "$dialog" 2>/dev/null; sleep 0.3
+xdotool type --delay 40 "${E2E_EXPORTED_TYPED:-$exported}"; xdotool key Return; sleep 1.5
+snap imported
+[ "$(first_handle 279 29 120)" = "$kept" ] || fail "clutch end after the import at $(first_handle 279 29 120), expected $kept"
+[ "$(grep -c "feature set" "$out/program.log")" -eq "$writes" ] || fail "the import wrote to the set before Apply"
 xdotool key --window "$win" Escape; sleep 0.8
 [ "$(width_of)" -eq "$narrow" ] || fail "window $(width_of) wide after Esc closed the panel, expected $narrow"
 # Reset to Factory again, for what follows, by the keyboard: Tab on (from the handle selected

@@ -22,6 +22,7 @@ chmod +x "$out/zentrove"
 E2E_HIDRAW_PREPARE="/usr/lib/wine/wine64 reg add 'HKLM\\System\\CurrentControlSet\\Services\\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f >/dev/null 2>&1 && /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w" \
 E2E_BACKUPS="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/zentrove/backups" \
 E2E_PROFILES="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/zentrove/profiles" \
+E2E_EXPORTED="$out/exported settings.json" E2E_EXPORTED_TYPED="Z:$(tr / '\\' <<<"$out")\\exported settings.json" \
     "$(dirname "$0")/run.sh" "$out/zentrove" "$out" ${3:+"$3"}
 if [ -n "${4:-}" ]; then
     diff "$4" "$out/exchanges.log" >"$out/exchanges.diff" || {
