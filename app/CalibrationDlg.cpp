@@ -55,12 +55,14 @@ FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() const {
     in.panel.canRestore = m_connected && panel_.selected >= 0;
     in.panel.canUndo = m_connected && beforeLastWrite_.has_value();
     if (panel_.open && panel_.page == layout::kProfilesPage) profileButtons(in.panel);
+    if (panel_.open && panel_.page == layout::kCalibratePage) guideFrame(in.panel.guide);
     // A handle's focus is its pulse; the others are drawn while they can be pressed.
     if (focus_ >= layout::kFocusSlider && focusable(focus_, in)) in.focus = focus_;
     return in;
 }
 
 bool CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
+    guideTick();
     FrameInputs in = frameInputs();
     std::vector<FrameLatency::Clock::time_point> decoded;
     if (p_.latency != nullptr) decoded = p_.latency->takeDecoded();
@@ -120,7 +122,7 @@ void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
     switch (id) {
         case kFrameTimer:
             drawFrame();
-            if (m_view.changesWithTime()) break;
+            if (m_view.changesWithTime() || guideTimed()) break;
             // Nothing moves with time: sleep until an event; reports draw their own frames.
             framesAsleep_ = true;
             p_.window.killTimer(kFrameTimer);

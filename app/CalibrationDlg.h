@@ -12,7 +12,8 @@
 // The implementation: CalibrationDlg.cpp (construction, handlers, frames, settings read, close),
 // DeviceConnection.cpp (connection attempts, the set's lock), DialogActions.cpp (the two
 // buttons' actions), DialogPanel.cpp (the panel beside the screen: history, restore, undo),
-// DialogProfiles.cpp (the panel's profiles), DialogFocus.cpp (the keyboard's focus).
+// DialogProfiles.cpp (the panel's profiles), DialogGuide.cpp (the guided calibration),
+// DialogFocus.cpp (the keyboard's focus).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,7 @@
 
 #include "app/Backups.h"
 #include "app/UserActions.h"
+#include "editor/GuidedCalibration.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"
 #include "platform/Clock.h"
@@ -64,6 +66,9 @@ struct DialogPlatform {
     std::function<void()> togglePlug;
     // Where profiles are kept ($XDG_CONFIG_HOME); none when empty.
     std::string configHome = {};
+    // The demo set's pedals for the guided calibration: -1 all released, 0..2 that pedal pressed
+    // to the floor and the others released, -2 moving by themselves. None without the demo.
+    std::function<void(int pedal)> posePedals = {};
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
@@ -181,6 +186,21 @@ private:
     // on nothing there).
     bool editName(int virtualKey);
     bool textInputOn_ = false;  // asked of the window: while the name field has the focus
+    // The guided calibration (DialogGuide.cpp): Start / Next / Done, Cancel, the margin's
+    // buttons; its step's course in time, before each frame; whether a frame is due with time.
+    void guideFrame(GuideInputs& g) const;
+    void guideStep(std::int32_t step);
+    void guideNext();
+    void guidePropose();
+    void guideCancel();
+    // The page closed or changed.
+    void guideLeave();
+    void guideMargin(int delta);
+    void guideTick();
+    bool guideTimed() const;
+    std::uint32_t guideStepAt_ = 0;
+    std::array<PedalReadings, kPedalCount> guideReadings_{};
+    CalibrationSettings guideBefore_;  // the screen's values when it started
     // The keyboard's focus (DialogFocus.cpp): a layout::FocusStop.
     bool focusable(std::int32_t stop, const FrameInputs& in) const;
     void moveFocus(int direction);

@@ -22,10 +22,14 @@ Demo::Demo(Window& window, Clock& clock, bool ownThread, std::string memoryFile,
     }
     pedals_->setPlugged(false);
     pedals_->setReportTiming(&clock, 8, ownThread);
-    // The pedals are where the demo's waves put them at each report's time.
-    pedals_->setMotion([start = start_](std::uint32_t now) {
+    // The pedals are where the demo's waves put them at each report's time, or where the guided
+    // calibration asked.
+    pedals_->setMotion([start = start_, pose = pose_](std::uint32_t now) {
+        const double t = static_cast<double>(now - start) / 1000.0;
+        if (const int pedal = pose->pedal.load(); pedal != -2)
+            return posedAt(pedal, static_cast<double>(now - pose->since.load()) / 1000.0, t);
         std::array<double, 3> p{};
-        pedalsAt(static_cast<double>(now - start) / 1000.0, p[0], p[1], p[2]);
+        pedalsAt(t, p[0], p[1], p[2]);
         return p;
     });
     if (ownThread) thread_ = std::thread([this] { run(); });
@@ -80,6 +84,24 @@ void Demo::pedalsAt(double t, double& clutch, double& brake, double& gas) {
     clutch = wave(t * 2.0 * std::numbers::pi / 7.0);
     brake = std::pow(wave(t * 2.0 * std::numbers::pi / 5.0 + 1.3), 1.5);
     gas = 0.15 + 0.85 * wave(t * 2.0 * std::numbers::pi / 3.0 + 2.1) * wave(t * 2.0 * std::numbers::pi / 11.0);
+}
+
+void Demo::pose(int pedal) {
+    pose_->since = clock_.now();
+    pose_->pedal = pedal;
+}
+
+std::array<double, 3> Demo::posedAt(int pedal, double sincePose, double t) {
+    // At rest a little above the end stop, trembling by half a percent; pressed, a little short
+    // of the floor.
+    std::array<double, 3> p{};
+    for (int i = 0; i < 3; ++i) {
+        const double noise = 0.0025 * (std::sin(t * 47.0 + i) + std::sin(t * 13.0 + 2 * i));
+        const double rest = 0.02 + 0.01 * i;
+        const double press = std::min(1.0, sincePose / 0.8);
+        p[static_cast<std::size_t>(i)] = (i == pedal ? rest + (0.965 - rest) * press : rest) + noise;
+    }
+    return p;
 }
 
 void Demo::step() {

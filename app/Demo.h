@@ -1,6 +1,7 @@
 #pragma once
 // --demo: a simulated pedal set that is plugged in shortly after start, whose pedals move by
 // themselves, and which F5 unplugs and plugs again (UserAction::TogglePlug).
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -30,6 +31,11 @@ public:
 
     // Pedal positions at time t (seconds): slow, smooth and out of step with each other.
     static void pedalsAt(double t, double& clutch, double& brake, double& gas);
+    // For the guided calibration: -1 all pedals released, 0..2 that pedal pressed to the floor
+    // (over most of a second, as a foot does) and the others released, -2 moving by themselves.
+    // Released and pressed pedals keep a little noise. Thread-safe.
+    void pose(int pedal);
+    static std::array<double, 3> posedAt(int pedal, double sincePose, double t);
 
     // The demo set's memory kept in a file ($XDG_STATE_HOME/zentrove/demo-set): loaded into
     // `set`, and saved when it changed (false and a reason when it could not be).
@@ -48,6 +54,11 @@ private:
     bool pluggedIn_ = false;
     SimulatedBackend backend_;
     std::shared_ptr<SimulatedPedalSet> pedals_;
+    struct Pose {
+        std::atomic<int> pedal{-2};
+        std::atomic<std::uint32_t> since{0};
+    };
+    std::shared_ptr<Pose> pose_ = std::make_shared<Pose>();
     std::string memoryFile_;
     std::string savedImage_;
     std::mutex mutex_;

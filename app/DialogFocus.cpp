@@ -27,6 +27,14 @@ bool CVORN_EndUser_CalibrationDlg::focusable(std::int32_t stop, const FrameInput
     }
     const PanelInputs& p = in.panel;
     if (!p.open) return false;
+    if (p.page == kCalibratePage)
+        switch (stop) {
+            case kFocusMarginDown: return p.guide.margin > 0;
+            case kFocusMarginUp: return p.guide.margin < kMostMargin;
+            case kFocusGuideNext: return p.guide.canNext;
+            case kFocusGuideCancel: return p.guide.canCancel;
+            default: return false;
+        }
     if (p.page == kHistoryPage)
         switch (stop) {
             case kFocusHistory:
@@ -76,7 +84,7 @@ void CVORN_EndUser_CalibrationDlg::pressFocused() {
         case kFocusFactory: perform(UserAction::ResetToFactory); break;
         case kFocusToggle: perform(UserAction::TogglePanel); break;
         case kFocusApply: perform(UserAction::Apply); break;
-        case kFocusTabs: showPage(panel_.page == kHistoryPage ? kProfilesPage : kHistoryPage); break;
+        case kFocusTabs: showPage((panel_.page + 1) % 3); break;
         case kFocusRestore: restoreChosen(); break;
         case kFocusUndo: perform(UserAction::Undo); break;
         case kFocusName:  // Enter in the name saves under it
@@ -86,6 +94,10 @@ void CVORN_EndUser_CalibrationDlg::pressFocused() {
         case kFocusDelete: deleteProfile(); break;
         case kFocusExport: exportToFile(); break;
         case kFocusImport: importFromFile(); break;
+        case kFocusMarginDown: guideMargin(-1); break;
+        case kFocusMarginUp: guideMargin(1); break;
+        case kFocusGuideNext: guideNext(); break;
+        case kFocusGuideCancel: guideCancel(); break;
         default: break;
     }
 }

@@ -41,6 +41,7 @@ HistoryRow rowOf(const BackupFile& f) {
 
 void CVORN_EndUser_CalibrationDlg::togglePanel() {
     panel_.open = !panel_.open;
+    if (!panel_.open) guideLeave();
     if (panel_.open) showPage(panel_.page);
     const int width = layout::kScreenWidth + (panel_.open ? layout::kPanelWidth : 0);
     p_.window.setClientSize(width, layout::kScreenHeight);
@@ -65,7 +66,9 @@ void CVORN_EndUser_CalibrationDlg::panelPointer(int x, int y) {
     using namespace layout;
     const PanelInputs& p = in.panel;
     const std::int32_t h = p.hovered;
-    const bool enabled = h == kToggleControl || h == kHistoryTabControl || h == kProfilesTabControl ||
+    const bool enabled = h == kToggleControl || h == kHistoryTabControl || h == kProfilesTabControl || h == kCalibrateTabControl ||
+                         (h == kGuideNextControl && p.guide.canNext) || (h == kGuideCancelControl && p.guide.canCancel) ||
+                         (h == kMarginDownControl && p.guide.margin > 0) || (h == kMarginUpControl && p.guide.margin < kMostMargin) ||
                          (h == kRestoreControl && p.canRestore) || (h == kUndoControl && p.canUndo) ||
                          (h == kSaveControl && p.canSave) || (h == kProfileApplyControl && p.canApplyProfile) ||
                          (h == kRenameControl && p.canRename) || (h == kDeleteControl && p.canDelete) ||
@@ -80,6 +83,11 @@ void CVORN_EndUser_CalibrationDlg::panelClick(std::int32_t control) {
     else if (control == kUndoControl) perform(UserAction::Undo);
     else if (control == kHistoryTabControl) showPage(kHistoryPage);
     else if (control == kProfilesTabControl) showPage(kProfilesPage);
+    else if (control == kCalibrateTabControl) showPage(kCalibratePage);
+    else if (control == kGuideNextControl) guideNext();
+    else if (control == kGuideCancelControl) guideCancel();
+    else if (control == kMarginDownControl) guideMargin(-1);
+    else if (control == kMarginUpControl) guideMargin(1);
     else if (control == kNameControl) focus_ = kFocusName;
     else if (control == kSaveControl) saveProfile();
     else if (control == kProfileApplyControl) applyProfile();

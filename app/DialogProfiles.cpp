@@ -16,9 +16,14 @@
 namespace zentrove {
 
 void CVORN_EndUser_CalibrationDlg::showPage(std::int32_t page) {
+    if (page != layout::kCalibratePage) guideLeave();
     panel_.page = page;
     if (page == layout::kHistoryPage) {
         listHistory();
+        return;
+    }
+    if (page == layout::kCalibratePage) {
+        if (panel_.guide.text.empty()) guideStep(kGuideOff);
         return;
     }
     const ProfileRow* chosen = chosenProfile();

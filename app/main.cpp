@@ -59,7 +59,8 @@ public:
         {
             CVORN_EndUser_CalibrationDlg dlg(
                 {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), userStateHome(), userLockFolder(),
-                 identity, demo ? std::function<void()>([&demo] { demo->togglePlug(); }) : nullptr, userConfigHome()});
+                 identity, demo ? std::function<void()>([&demo] { demo->togglePlug(); }) : nullptr, userConfigHome(),
+                 demo ? std::function<void(int)>([&demo](int pedal) { demo->pose(pedal); }) : nullptr});
             AppWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();

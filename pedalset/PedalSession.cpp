@@ -1,5 +1,7 @@
 #include "pedalset/PedalSession.h"
 
+#include <algorithm>
+
 #include "pedalset/Apply.h"
 #include "pedalset/InputDecoder.h"
 #include "pedalset/InputReader.h"
@@ -104,6 +106,9 @@ void PedalSession::startReader() {
                                    axisMax_, block_.axisFlags()}))
                 live_.haveReport = true;
             live_.brakeForceChanged = live_.brakeForce != prevBrakeForce_;
+            if (live_.haveReport)
+                for (std::size_t i = 0; i < live_.axisHighs.size(); ++i)
+                    live_.axisHighs[i] = std::max(live_.axisHighs[i], live_.axisPositions[i]);
             changed = positions != live_.axisPositions || brakeForce != live_.brakeForce;
         }
         if (s_.onReport) s_.onReport(changed);
@@ -171,6 +176,11 @@ HidResult PedalSession::readSettings() {
 LiveValues PedalSession::live() const {
     std::lock_guard lock(mutex_);
     return live_;
+}
+
+void PedalSession::resetHighs() {
+    std::lock_guard lock(mutex_);
+    live_.axisHighs.fill(-1);
 }
 
 bool PedalSession::waitForReport() {

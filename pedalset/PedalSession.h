@@ -41,6 +41,8 @@ class Event;
 // What the latest input report told (zeros until one came).
 struct LiveValues {
     std::array<std::int32_t, 3> axisPositions{};
+    // The highest position of each axis since resetHighs (-1: no report since).
+    std::array<std::int32_t, 3> axisHighs{-1, -1, -1};
     std::int32_t brakeForce = 0;             // the brake force the set holds
     bool brakeForceChanged = false;          // by the latest report
     std::array<std::uint8_t, 256> report{};  // zero-padded
@@ -135,6 +137,7 @@ public:
     SetLimits limits() const { return {axisMin_, axisMax_, probe_.factoryBrakeScale}; }
 
     LiveValues live() const;
+    void resetHighs();
     // Waits up to half a second for a first input report.
     bool waitForReport();
     // The latest input report decoded with the limits and block of the last settings read (the

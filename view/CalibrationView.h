@@ -51,6 +51,21 @@ struct ProfileRow {
     bool operator==(const ProfileRow&) const = default;
 };
 
+// The guided calibration's steps: at rest, then each pedal pressed in turn, then the proposal.
+enum GuideStep : std::int32_t { kGuideOff = 0, kGuideRest, kGuidePressClutch, kGuidePressBrake, kGuidePressGas, kGuideProposal };
+
+// The guided calibration's page, as the dialog keeps it.
+struct GuideInputs {
+    std::int32_t step = kGuideOff;
+    std::string text;            // what to do now, or the proposal
+    std::int32_t progress = -1;  // the time at rest, 0..100; -1: no such bar
+    std::int32_t reading = -1;   // the pressed pedal's reading, 0..65535; -1: no such bar
+    std::int32_t high = -1;      // its highest reading of the step
+    std::int32_t margin = 3;     // percent
+    bool canNext = false, canCancel = false;
+    bool operator==(const GuideInputs&) const = default;
+};
+
 // The panel beside the screen, as the dialog keeps it.
 struct PanelInputs {
     bool open = false;
@@ -70,6 +85,7 @@ struct PanelInputs {
     std::string note;  // what the last profile action did, or why the name will not do
     bool canSave = false, canApplyProfile = false, canRename = false, canDelete = false;
     bool canExport = false, canImport = false;  // a settings file through the system's dialog
+    GuideInputs guide;
     bool operator==(const PanelInputs&) const = default;
 };
 
@@ -136,6 +152,7 @@ public:
     void drawPanel(Canvas& dc, const FrameInputs& in);
     void drawHistory(Canvas& dc, const PanelInputs& p);
     void drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFocused);
+    void drawGuide(Canvas& dc, const PanelInputs& p);
     void drawRow(Canvas& dc, const Rect& box, const std::string& first, const std::string& second, bool choosable,
                  bool selected, bool hovered);
     void rowBackground(Canvas& dc, const Rect& box, bool choosable, bool selected, bool hovered);

@@ -162,14 +162,21 @@ enum PanelControl : std::int32_t {
     kDeleteControl,
     kExportControl,
     kImportControl,
+    kCalibrateTabControl,
+    kGuideNextControl,
+    kGuideCancelControl,
+    kMarginDownControl,
+    kMarginUpControl,
     kRowControl = 100,
     kProfileRowControl = 200,
 };
-// The panel's two pages: the history of the set's calibration, and the user's profiles.
-enum PanelPage : std::int32_t { kHistoryPage = 0, kProfilesPage = 1 };
+// The panel's pages: the history of the set's calibration, the user's profiles, and the guided
+// calibration.
+enum PanelPage : std::int32_t { kHistoryPage = 0, kProfilesPage = 1, kCalibratePage = 2 };
 constexpr Rect kPanelBox{kScreenWidth + 6, 26, kScreenWidth + kPanelWidth - 6, 400};
-constexpr Rect kHistoryTab{kScreenWidth + 14, 30, kScreenWidth + 156, 50};
-constexpr Rect kProfilesTab{kScreenWidth + 164, 30, kScreenWidth + kPanelWidth - 14, 50};
+constexpr Rect kHistoryTab{kScreenWidth + 14, 30, kScreenWidth + 106, 50};
+constexpr Rect kProfilesTab{kScreenWidth + 114, 30, kScreenWidth + 206, 50};
+constexpr Rect kCalibrateTab{kScreenWidth + 214, 30, kScreenWidth + kPanelWidth - 14, 50};
 // The history's rows: a line of time and kind, a line of values.
 constexpr int kHistoryRows = 7, kRowTop = 54, kRowHeight = 32;
 constexpr Rect historyRow(int i) {
@@ -191,7 +198,16 @@ constexpr Rect kRenameButton{kScreenWidth + 164, 214, kScreenWidth + 229, 240};
 constexpr Rect kDeleteButton{kScreenWidth + 237, 214, kScreenWidth + 302, 240};
 constexpr Rect kProfileNote{kScreenWidth + 18, 246, kScreenWidth + kPanelWidth - 18, 282};
 constexpr std::size_t kNameCharacters = 64;
-// What the brake force does, in words, below either page.
+// The guided calibration: what to do now (or the proposal), a bar of the time at rest or of the
+// pressed pedal's reading, the margin with its two buttons, and Start / Next / Done and Cancel in
+// the bottom row.
+constexpr Rect kGuideText{kScreenWidth + 18, 58, kScreenWidth + kPanelWidth - 18, 178};
+constexpr Rect kGuideBar{kScreenWidth + 18, 184, kScreenWidth + kPanelWidth - 18, 200};
+constexpr Rect kMarginLabel{kScreenWidth + 18, 214, kScreenWidth + 150, 240};
+constexpr Rect kMarginDown{kScreenWidth + 160, 214, kScreenWidth + 196, 240};
+constexpr Rect kMarginUp{kScreenWidth + 204, 214, kScreenWidth + 240, 240};
+constexpr int kMostMargin = 10;  // percent
+// What the brake force does, in words, below every page.
 constexpr Rect kBrakeForceWords{kScreenWidth + 18, 290, kScreenWidth + kPanelWidth - 18, 322};
 // The bottom row: Restore and Undo under the history, Export and Import of settings files under
 // the profiles.
@@ -199,6 +215,8 @@ constexpr Rect kRestoreButton{kScreenWidth + 18, 330, kScreenWidth + 154, 362};
 constexpr Rect kUndoButton{kScreenWidth + 166, 330, kScreenWidth + 302, 362};
 constexpr Rect kExportButton = kRestoreButton;
 constexpr Rect kImportButton = kUndoButton;
+constexpr Rect kGuideNextButton = kRestoreButton;
+constexpr Rect kGuideCancelButton = kUndoButton;
 constexpr bool inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // --- The keyboard's focus --------------------------------------------------------------------
@@ -224,6 +242,10 @@ enum FocusStop : std::int32_t {
     kFocusDelete,
     kFocusExport,
     kFocusImport,
+    kFocusMarginDown,
+    kFocusMarginUp,
+    kFocusGuideNext,
+    kFocusGuideCancel,
     kFocusStops
 };
 // The focus shows as a line inside a button, and around the slider and the history.

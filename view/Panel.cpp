@@ -28,6 +28,13 @@ std::int32_t CalibrationView::panelControlAt(int x, int y, const FrameInputs& in
     if (!p.open) return kNoControl;
     if (inside(kHistoryTab, x, y)) return kHistoryTabControl;
     if (inside(kProfilesTab, x, y)) return kProfilesTabControl;
+    if (inside(kCalibrateTab, x, y)) return kCalibrateTabControl;
+    if (p.page == kCalibratePage) {
+        for (const auto& [box, control] : {std::pair{kGuideNextButton, kGuideNextControl}, {kGuideCancelButton, kGuideCancelControl},
+                                           {kMarginDown, kMarginDownControl}, {kMarginUp, kMarginUpControl}})
+            if (inside(box, x, y)) return control;
+        return kNoControl;
+    }
     if (p.page == kProfilesPage) {
         for (const auto& [box, control] : {std::pair{kNameField, kNameControl}, {kSaveButton, kSaveControl},
                                            {kProfileApplyButton, kProfileApplyControl}, {kRenameButton, kRenameControl},
@@ -141,6 +148,39 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     dc.drawText(p.note, kProfileNote, DT_LEFT);
 }
 
+void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
+    using namespace layout;
+    const GuideInputs& g = p.guide;
+    dc.selectFont(textFont.get());
+    dc.setTextColor(rgb(224, 224, 224));
+    dc.drawText(g.text, kGuideText, DT_LEFT);
+    if (g.progress >= 0 || g.reading >= 0) {
+        dc.selectPen(trackPen);
+        dc.selectBrush(trackBrush);
+        dc.rectangle(kGuideBar);
+        const Rect inner = inset(kGuideBar, 2);
+        const auto across = [&](std::int64_t part, std::int64_t whole) {
+            return inner.left + static_cast<int>(std::clamp<std::int64_t>(part, 0, whole) * inner.width() / whole);
+        };
+        if (g.progress >= 0) {
+            dc.fill({inner.left, inner.top, across(g.progress, 100), inner.bottom}, rgb(160, 112, 32));
+        } else {
+            dc.fill({inner.left, inner.top, across(g.reading, 65535), inner.bottom}, rgb(0, 160, 0));
+            // The highest reading of the step: a line the bar has reached.
+            if (g.high >= 0) dc.fill({across(g.high, 65535) - 1, kGuideBar.top, across(g.high, 65535) + 1, kGuideBar.bottom}, rgb(255, 255, 255));
+        }
+    }
+    char margin[32];
+    std::snprintf(margin, sizeof margin, "Margin: %d %%", g.margin);
+    dc.setTextColor(rgb(192, 192, 192));
+    dc.drawText(margin, kMarginLabel, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    drawButton(dc, "-", kMarginDown, lookOf(p, kMarginDownControl, g.margin > 0));
+    drawButton(dc, "+", kMarginUp, lookOf(p, kMarginUpControl, g.margin < kMostMargin));
+    const char* next = g.step == kGuideOff ? "Start" : g.step == kGuideProposal ? "Done" : "Next";
+    drawButton(dc, next, kGuideNextButton, lookOf(p, kGuideNextControl, g.canNext));
+    drawButton(dc, "Cancel", kGuideCancelButton, lookOf(p, kGuideCancelControl, g.canCancel));
+}
+
 void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     using namespace layout;
     const PanelInputs& p = in.panel;
@@ -153,7 +193,9 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     // The open page's tab looks pressed.
     drawButton(dc, "History", kHistoryTab, p.page == kHistoryPage ? kPressed : lookOf(p, kHistoryTabControl, true));
     drawButton(dc, "Profiles", kProfilesTab, p.page == kProfilesPage ? kPressed : lookOf(p, kProfilesTabControl, true));
+    drawButton(dc, "Calibrate", kCalibrateTab, p.page == kCalibratePage ? kPressed : lookOf(p, kCalibrateTabControl, true));
     if (p.page == kProfilesPage) drawProfiles(dc, p, in.focus == kFocusName);
+    else if (p.page == kCalibratePage) drawGuide(dc, p);
     else drawHistory(dc, p);
 
     if (in.connected && supported(in)) {
@@ -176,7 +218,9 @@ void CalibrationView::drawFocus(Canvas& dc, const FrameInputs& in) {
         case kFocusFactory: r = inset(buttonRect(kFactoryButtonTop), 4); break;
         case kFocusToggle: r = inset(kPanelToggle, 4); break;
         case kFocusApply: r = inset(buttonRect(kApplyButtonTop), 4); break;
-        case kFocusTabs: r = inset(in.panel.page == kProfilesPage ? kProfilesTab : kHistoryTab, 3); break;
+        case kFocusTabs:
+            r = inset(in.panel.page == kProfilesPage ? kProfilesTab : in.panel.page == kCalibratePage ? kCalibrateTab : kHistoryTab, 3);
+            break;
         case kFocusHistory: r = kHistoryFocus; break;
         case kFocusRestore: r = inset(kRestoreButton, 4); break;
         case kFocusUndo: r = inset(kUndoButton, 4); break;
@@ -187,6 +231,10 @@ void CalibrationView::drawFocus(Canvas& dc, const FrameInputs& in) {
         case kFocusDelete: r = inset(kDeleteButton, 4); break;
         case kFocusExport: r = inset(kExportButton, 4); break;
         case kFocusImport: r = inset(kImportButton, 4); break;
+        case kFocusMarginDown: r = inset(kMarginDown, 3); break;
+        case kFocusMarginUp: r = inset(kMarginUp, 3); break;
+        case kFocusGuideNext: r = inset(kGuideNextButton, 4); break;
+        case kFocusGuideCancel: r = inset(kGuideCancelButton, 4); break;
         default: return;
     }
     dc.selectPen({1, rgb(255, 255, 255)});

@@ -8,6 +8,7 @@
 
 #include "app/Backups.h"
 #include "app/Profiles.h"
+#include "pedalset/DeadZoneRule.h"
 #include "platform/BoundedFile.h"
 #include "pedalset/DeadZones.h"
 #include "pedalset/FeatureReport.h"
@@ -350,6 +351,70 @@ TEST_F(Panel, SettingsFilesThroughTheFileDialog) {
     clickAt(layout::kImportButton);
     ASSERT_EQ(f.window.questions().size(), 1u);
     EXPECT_NE(f.view().settings.brakeForce, 20);
+}
+
+// The guided calibration on the simulated set: released for two seconds, each pedal pressed in
+// turn, then the proposal on the screen, written only by Apply and read back after a replug; a
+// pedal that did not move keeps its dead zones. Cancel puts back the screen's values.
+TEST_F(Panel, GuidedCalibration) {
+    key(VK_F9);
+    clickAt(layout::kCalibrateTab);
+    ASSERT_EQ(f.shown().panel.page, layout::kCalibratePage);
+    const DeadZones before = f.view().settings.deadZone;
+    const int writes = test::countExchanges(*pedals, 'S');
+    pedals->setPedals(0.03, 0.02, 0.04);
+    clickAt(layout::kGuideNextButton);  // Start
+    EXPECT_EQ(f.shown().panel.guide.step, kGuideRest);
+    f.window.runFor(1000);
+    EXPECT_GE(f.shown().panel.guide.progress, 50);
+    EXPECT_LE(f.shown().panel.guide.progress, 55);
+    EXPECT_FALSE(f.shown().panel.guide.canNext);  // the rest takes its two seconds
+    f.window.runFor(1040);
+    ASSERT_EQ(f.shown().panel.guide.step, kGuidePressClutch);
+    const LiveValues rest = f.live();
+    pedals->setPedals(0.96, 0.02, 0.04);
+    f.window.runFor(100);
+    EXPECT_EQ(f.shown().panel.guide.high, f.live().axisPositions[0]);
+    const std::int32_t clutchFull = f.live().axisPositions[0];
+    clickAt(layout::kGuideNextButton);
+    pedals->setPedals(0.03, 0.95, 0.04);
+    f.window.runFor(100);
+    clickAt(layout::kGuideNextButton);
+    pedals->setPedals(0.03, 0.02, 0.05);  // the gas barely moves
+    f.window.runFor(100);
+    clickAt(layout::kGuideNextButton);
+    ASSERT_EQ(f.shown().panel.guide.step, kGuideProposal);
+    const DeadZones proposed = f.view().settings.deadZone;
+    // 3 % of the travel beyond the rest and the full press, as the set holds it (its steps are
+    // coarser than a unit: the brake's some 14).
+    EXPECT_NEAR(proposed[kClutchBeginning], rest.axisPositions[0] + 1966, 16);
+    EXPECT_NEAR(proposed[kClutchEnd], 65535 - clutchFull + 1966, 16);
+    EXPECT_NEAR(proposed[kBrakeBeginning], rest.axisPositions[1] + 1966, 16);
+    EXPECT_EQ(proposed, heldAs(f.session().block(), proposed, f.session().limits()));
+    EXPECT_EQ(proposed[kGasBeginning], before[kGasBeginning]);
+    EXPECT_EQ(proposed[kGasEnd], before[kGasEnd]);
+    EXPECT_NE(f.shown().panel.guide.text.find("Gas: did not move"), std::string::npos);
+    clickAt(layout::kMarginUp);  // 4 %: the proposal follows
+    EXPECT_NEAR(f.view().settings.deadZone[kClutchBeginning], rest.axisPositions[0] + 2621, 16);
+    clickAt(layout::kMarginDown);
+    EXPECT_EQ(f.view().settings.deadZone, proposed);
+    EXPECT_EQ(test::countExchanges(*pedals, 'S'), writes);  // nothing written yet
+
+    clickAt(layout::kGuideNextButton);  // Done: the proposal stays for Apply
+    EXPECT_EQ(f.shown().panel.guide.step, kGuideOff);
+    f.click(test::kApplyButton.x, test::kApplyButton.y);
+    unplugAndReplug();
+    EXPECT_EQ(f.view().settings.deadZone, proposed);
+
+    // Cancel in the middle puts back what the screen showed.
+    const DeadZones applied = f.view().settings.deadZone;
+    clickAt(layout::kGuideNextButton);
+    f.window.runFor(2100);
+    clickAt(layout::kGuideNextButton);
+    clickAt(layout::kGuideCancelButton);
+    EXPECT_EQ(f.shown().panel.guide.step, kGuideOff);
+    EXPECT_EQ(f.view().settings.deadZone, applied);
+    EXPECT_FALSE(f.view().settings.settingsChanged);
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ again=$(first_handle 534 29 120)
 # keep the screen's values as a profile file; after an edit, the profile chosen and applied
 # writes them, and they are read back after a replug.
 click_at() { move "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.4; }
-click_at $((764 + 235)) 40
+click_at $((764 + 160)) 40
 click_at $((764 + 150)) 197
 profile_name=${E2E_PROFILE_NAME:-Straße 1}
 xdotool type --delay 60 "$profile_name"; sleep 0.3
@@ -310,6 +310,27 @@ xdotool type --delay 40 "${E2E_EXPORTED_TYPED:-$exported}"; xdotool key Return; 
 snap imported
 [ "$(first_handle 279 29 120)" = "$kept" ] || fail "clutch end after the import at $(first_handle 279 29 120), expected $kept"
 [ "$(grep -c "feature set" "$out/program.log")" -eq "$writes" ] || fail "the import wrote to the set before Apply"
+# 8e. The guided calibration: the demo's pedals rest, then each is pressed to the floor, as the
+# steps ask. Start, two seconds at rest, Next three times: the proposal moves the beginning
+# handles above the pedals' rest; Done keeps it, Apply writes it; read back after a replug.
+before=$(first_handle 279 200 299)
+click_at $((764 + 260)) 40
+click_at $((764 + 86)) 346
+sleep 2.6
+for _ in clutch brake gas; do sleep 1.2; click_at $((764 + 86)) 346; done
+snap proposal
+proposed=$(first_handle 279 200 299)
+[ -n "$proposed" ] && [ "$proposed" -lt "$before" ] || fail "the clutch beginning handle at ${proposed:-none} after the proposal, was $before"
+click_at $((764 + 86)) 346
+move 690 345; sleep 0.1
+xdotool click 1
+wait_for 635 65 0,0,0 calibration-applied 8
+xdotool key --window "$win" F5; sleep 1.5
+xdotool key --window "$win" F5
+wait_for 635 65 128,80,0 replugged-after-calibration 10
+sleep 1
+snap calibration-read-back
+[ "$(first_handle 279 200 299)" = "$proposed" ] || fail "clutch beginning after the calibration read back at $(first_handle 279 200 299), expected $proposed"
 xdotool key --window "$win" Escape; sleep 0.8
 [ "$(width_of)" -eq "$narrow" ] || fail "window $(width_of) wide after Esc closed the panel, expected $narrow"
 # Reset to Factory again, for what follows, by the keyboard: Tab on (from the handle selected
@@ -378,8 +399,9 @@ vid=$(( ${ZENTROVE_VENDOR:-0x1209} ))
 vendor=$(printf "%02X %02X" $((vid & 0xFF)) $((vid >> 8)))
 tail -n 5 "$out/program.log" | grep -q "feature set: F2 $vendor 03 00" || fail "closing command not sent"
 grep -q "Exit Signal" "$out/program.log" || fail "reader not stopped"
-# The two applies, the two resets, the undo and the profile were each preceded by a backup.
-[ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 6 ] || fail "six backups before the six writes"
+# The two applies, the two resets, the undo, the profile and the calibration were each preceded
+# by a backup.
+[ "$(find "${E2E_BACKUPS:-$out/state/zentrove/backups}" -name 'calibration-*.txt' | wc -l)" -eq 7 ] || fail "seven backups before the seven writes"
 
 # 10. Over hidraw, beside other programs on the same set: the window started together with an
 # import (the window waits for the set's lock, the import is verified); an import under another
