@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/Backups.h"
+#include "app/SettingsFile.h"
 #include "app/UserActions.h"
 #include "editor/GuidedCalibration.h"
 #include "pedalset/PedalSession.h"
@@ -173,6 +174,9 @@ private:
     std::string nameProblem() const;
     // The profile buttons' states, and the note on a name that will not do.
     void profileButtons(PanelInputs& in) const;
+    // `f`'s values on the screen as an edit; those of another set only after the question
+    // (`whose` the set ..., not of this one (...).\n`question`) is answered `yes`. False when not.
+    bool putOnScreen(const SettingsFile& f, const std::string& whose, const char* question, const char* yes);
     void saveProfile();
     void applyProfile();
     void renameProfile();

@@ -84,7 +84,7 @@ void CVORN_EndUser_CalibrationDlg::pressFocused() {
         case kFocusFactory: perform(UserAction::ResetToFactory); break;
         case kFocusToggle: perform(UserAction::TogglePanel); break;
         case kFocusApply: perform(UserAction::Apply); break;
-        case kFocusTabs: showPage((panel_.page + 1) % 3); break;
+        case kFocusTabs: showPage((panel_.page + 1) % kPanelPages); break;
         case kFocusRestore: restoreChosen(); break;
         case kFocusUndo: perform(UserAction::Undo); break;
         case kFocusName:  // Enter in the name saves under it

@@ -146,10 +146,10 @@ void CVORN_EndUser_CalibrationDlg::guideMargin(int delta) {
 void CVORN_EndUser_CalibrationDlg::guideTick() {
     const std::int32_t step = panel_.guide.step;
     if (step == kGuideOff || step == kGuideProposal) return;
-    // The set went: what was measured is of no use.
-    if (!m_connected) {
+    // The set went, or was written: what was measured is of no use.
+    if (!m_connected || m_applyTime != 0) {
         guideCancel();
-        panel_.guide.text = "The pedal set went away: the calibration is\ncancelled.";
+        panel_.guide.text = "The calibration is cancelled: the pedal set went\naway or was written to.";
         return;
     }
     if (step == kGuideRest && p_.clock.now() - guideStepAt_ >= kRestMs) {

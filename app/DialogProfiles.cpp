@@ -144,19 +144,24 @@ void CVORN_EndUser_CalibrationDlg::applyProfile() {
         return;
     }
     // A profile of another set applies only when the user says so, as `import --force`.
-    const std::string serial = session_.facts().serialNumber();
-    if (!f->serial.empty() && f->serial != serial &&
-        p_.window.ask("The profile \"" + name + "\" was kept of the pedal set " + f->serial + ", not of this one (" +
-                          serial + ").\nWrite it to this set anyway?",
-                      kTitle, {"Write", "Cancel"}) != 0)
-        return;
-    m_view.settings.deadZone = f->deadZone;
-    m_view.settings.brakeForce = f->brakeForce;
-    m_view.settings.brakeForceEdited = true;
-    m_view.settings.settingsChanged = true;
+    if (!putOnScreen(*f, "The profile \"" + name + "\" was kept of", "Write it to this set anyway?", "Write")) return;
     writeCalibration();
     panel_.note = m_applyTime != 0 ? "The profile \"" + name + "\" is written to the set."
                                    : "The profile \"" + name + "\" is on the screen, not written to the set.";
+}
+
+bool CVORN_EndUser_CalibrationDlg::putOnScreen(const SettingsFile& f, const std::string& whose, const char* question,
+                                               const char* yes) {
+    const std::string serial = session_.facts().serialNumber();
+    if (!f.serial.empty() && f.serial != serial &&
+        p_.window.ask(whose + " the pedal set " + f.serial + ", not of this one (" + serial + ").\n" + question, kTitle,
+                      {yes, "Cancel"}) != 0)
+        return false;
+    m_view.settings.deadZone = f.deadZone;
+    m_view.settings.brakeForce = f.brakeForce;
+    m_view.settings.brakeForceEdited = true;
+    m_view.settings.settingsChanged = true;
+    return true;
 }
 
 void CVORN_EndUser_CalibrationDlg::renameProfile() {
@@ -236,16 +241,7 @@ void CVORN_EndUser_CalibrationDlg::importFromFile() {
                              MessageIcon::Error);
         return;
     }
-    const std::string serial = session_.facts().serialNumber();
-    if (!f->serial.empty() && f->serial != serial &&
-        p_.window.ask("The file holds the settings of the pedal set " + f->serial + ", not of this one (" + serial +
-                          ").\nPut them on the screen anyway?",
-                      kTitle, {"Import", "Cancel"}) != 0)
-        return;
-    m_view.settings.deadZone = f->deadZone;
-    m_view.settings.brakeForce = f->brakeForce;
-    m_view.settings.brakeForceEdited = true;
-    m_view.settings.settingsChanged = true;
+    if (!putOnScreen(*f, "The file holds the settings of", "Put them on the screen anyway?", "Import")) return;
     panel_.note = "The file's settings are on the screen: Apply writes\nthem to the set.";
 }
 

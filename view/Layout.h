@@ -172,7 +172,7 @@ enum PanelControl : std::int32_t {
 };
 // The panel's pages: the history of the set's calibration, the user's profiles, and the guided
 // calibration.
-enum PanelPage : std::int32_t { kHistoryPage = 0, kProfilesPage = 1, kCalibratePage = 2 };
+enum PanelPage : std::int32_t { kHistoryPage = 0, kProfilesPage = 1, kCalibratePage = 2, kPanelPages = 3 };
 constexpr Rect kPanelBox{kScreenWidth + 6, 26, kScreenWidth + kPanelWidth - 6, 400};
 constexpr Rect kHistoryTab{kScreenWidth + 14, 30, kScreenWidth + 106, 50};
 constexpr Rect kProfilesTab{kScreenWidth + 114, 30, kScreenWidth + 206, 50};

@@ -222,6 +222,14 @@ xdotool click 1
 wait_for 635 65 0,0,0 reset 8
 expect_pixel 629 190 72,72,72 "factory button disabled after the reset"
 
+# The demo set unplugged and plugged in again (F5 twice), connected, its settings read.
+replug() {  # replug what
+    xdotool key --window "$win" F5; sleep 1.5
+    xdotool key --window "$win" F5
+    wait_for 635 65 128,80,0 "replugged-$1" 10
+    sleep 1
+    snap "$1"
+}
 # 8b. The panel (F9): the window grows to the right by it; its history lists the backups taken
 # before the apply and the reset (two rows of text). Ctrl+Z undoes the reset: after a replug the
 # user calibration is read back. Esc closes the panel and the window is as wide as before.
@@ -240,11 +248,7 @@ text=$(convert "$shot" -crop "290x14+782+119" -format "%[fx:maxima.r*255 > 150 ?
 [ "$text" = 0 ] || fail "a third history row"
 xdotool key --window "$win" ctrl+z
 wait_for 635 65 0,0,0 undone 8
-xdotool key --window "$win" F5; sleep 1.5
-xdotool key --window "$win" F5
-wait_for 635 65 128,80,0 replugged-after-undo 10
-sleep 1
-snap undone-read-back
+replug undone-read-back
 again=$(first_handle 534 29 120)
 [ -n "$again" ] && [ "$again" -ge 66 ] && [ "$again" -le 70 ] || fail "gas end after the undo read back at ${again:-none}"
 # 8c. Profiles: the panel's second page; a name typed into its field (not ASCII only) and Enter
@@ -268,11 +272,7 @@ snap profile-edited
 click_at $((764 + 100)) 62
 click_at $((764 + 123)) 227
 wait_for 635 65 0,0,0 profile-applied 8
-xdotool key --window "$win" F5; sleep 1.5
-xdotool key --window "$win" F5
-wait_for 635 65 128,80,0 replugged-after-profile 10
-sleep 1
-snap profile-read-back
+replug profile-read-back
 [ "$(first_handle 279 29 120)" = "$kept" ] || fail "clutch end after the profile read back at $(first_handle 279 29 120), expected $kept"
 # 8d. Settings files through the system's file dialog, driven as a user would: Export writes the
 # screen's settings to the file named in the dialog; after an edit, Import puts the file's
@@ -325,11 +325,7 @@ click_at $((764 + 86)) 346
 move 690 345; sleep 0.1
 xdotool click 1
 wait_for 635 65 0,0,0 calibration-applied 8
-xdotool key --window "$win" F5; sleep 1.5
-xdotool key --window "$win" F5
-wait_for 635 65 128,80,0 replugged-after-calibration 10
-sleep 1
-snap calibration-read-back
+replug calibration-read-back
 [ "$(first_handle 279 200 299)" = "$proposed" ] || fail "clutch beginning after the calibration read back at $(first_handle 279 200 299), expected $proposed"
 xdotool key --window "$win" Escape; sleep 0.8
 [ "$(width_of)" -eq "$narrow" ] || fail "window $(width_of) wide after Esc closed the panel, expected $narrow"
@@ -347,11 +343,7 @@ wait_for 635 65 0,0,0 reset-again 8
 
 # 9. Close with an edit not applied: the question comes; Esc (Cancel) keeps the window, Enter
 # (Apply) writes and closes. The program sends the closing command and ends cleanly.
-xdotool key --window "$win" F5; sleep 1.5
-xdotool key --window "$win" F5
-wait_for 635 65 128,80,0 replugged-after-reset 10
-sleep 1
-snap editing-again
+replug editing-again
 top=$(first_handle 279 29 120); [ -n "$top" ] || fail "clutch end handle not found after the reset"
 drag 290 "$top" 290 100
 question() {  # the box titled as the program that is not its window, within 5 s
