@@ -58,7 +58,6 @@ void CVORN_EndUser_CalibrationDlg::guideNext() {
     GuideInputs g = panel_.guide;
     guideFrame(g);
     if (!g.canNext) return;
-    const LiveValues live = session_.live();
     switch (g.step) {
         case kGuideOff:
             guideBefore_ = m_view.settings;
@@ -74,7 +73,7 @@ void CVORN_EndUser_CalibrationDlg::guideNext() {
     }
     const int p = pressedPedal(g.step);
     if (p < 0) return;
-    guideReadings_[static_cast<std::size_t>(p)].pressed = live.axisHighs[static_cast<std::size_t>(p)];
+    guideReadings_[static_cast<std::size_t>(p)].pressed = session_.live().axisHighs[static_cast<std::size_t>(p)];
     if (g.step != kGuidePressGas) {
         guideStep(g.step + 1);
         return;

@@ -63,17 +63,7 @@ void CVORN_EndUser_CalibrationDlg::listHistory() {
 void CVORN_EndUser_CalibrationDlg::panelPointer(int x, int y) {
     const FrameInputs in = frameInputs();
     panel_.hovered = m_view.panelControlAt(x, y, in);
-    using namespace layout;
-    const PanelInputs& p = in.panel;
-    const std::int32_t h = p.hovered;
-    const bool enabled = h == kToggleControl || h == kHistoryTabControl || h == kProfilesTabControl || h == kCalibrateTabControl ||
-                         (h == kGuideNextControl && p.guide.canNext) || (h == kGuideCancelControl && p.guide.canCancel) ||
-                         (h == kMarginDownControl && p.guide.margin > 0) || (h == kMarginUpControl && p.guide.margin < kMostMargin) ||
-                         (h == kRestoreControl && p.canRestore) || (h == kUndoControl && p.canUndo) ||
-                         (h == kSaveControl && p.canSave) || (h == kProfileApplyControl && p.canApplyProfile) ||
-                         (h == kRenameControl && p.canRename) || (h == kDeleteControl && p.canDelete) ||
-                         (h == kExportControl && p.canExport) || (h == kImportControl && p.canImport);
-    if (enabled) p_.window.setCursor(CursorShape::Hand);
+    if (CalibrationView::panelControlEnabled(in.panel, panel_.hovered)) p_.window.setCursor(CursorShape::Hand);
 }
 
 void CVORN_EndUser_CalibrationDlg::panelClick(std::int32_t control) {

@@ -14,6 +14,11 @@
 #include "view/Layout.h"
 
 namespace zentrove {
+namespace {
+
+constexpr const char* kNoConfigFolder = "There is no configuration folder to keep profiles in.";
+
+}  // namespace
 
 void CVORN_EndUser_CalibrationDlg::showPage(std::int32_t page) {
     if (page != layout::kCalibratePage) guideLeave();
@@ -35,7 +40,7 @@ void CVORN_EndUser_CalibrationDlg::listProfiles(const std::string& choose) {
     panel_.profileTop = 0;
     panel_.profiles = nullptr;
     if (p_.configHome.empty()) {
-        panel_.note = "There is no configuration folder to keep profiles in.";
+        panel_.note = kNoConfigFolder;
         return;
     }
     const std::string serial = session_.found() ? session_.facts().serialNumber() : std::string();
@@ -79,12 +84,13 @@ const ProfileRow* CVORN_EndUser_CalibrationDlg::chosenProfile() const {
 }
 
 std::string CVORN_EndUser_CalibrationDlg::nameProblem() const {
-    return p_.configHome.empty() ? "There is no configuration folder to keep profiles in." : profileNameProblem(panel_.name.text);
+    return p_.configHome.empty() ? kNoConfigFolder : profileNameProblem(panel_.name.text);
 }
 
 void CVORN_EndUser_CalibrationDlg::profileButtons(PanelInputs& in) const {
     const ProfileRow* chosen = chosenProfile();
-    const bool nameFits = nameProblem().empty();
+    const std::string problem = nameProblem();
+    const bool nameFits = problem.empty();
     in.canSave = m_connected && nameFits;
     in.canApplyProfile = m_connected && m_applyTime == 0 && chosen != nullptr && chosen->readable;
     in.canRename = chosen != nullptr && nameFits && panel_.name.text != chosen->name;
@@ -92,7 +98,7 @@ void CVORN_EndUser_CalibrationDlg::profileButtons(PanelInputs& in) const {
     in.canExport = m_connected;
     in.canImport = m_connected && m_applyTime == 0;
     // Why a typed name will not do, while it is typed.
-    if (!panel_.name.text.empty() && !nameFits) in.note = nameProblem();
+    if (!panel_.name.text.empty() && !nameFits) in.note = problem;
 }
 
 void CVORN_EndUser_CalibrationDlg::OnText(std::string_view text) {
@@ -119,12 +125,8 @@ void CVORN_EndUser_CalibrationDlg::saveProfile() {
         p_.window.ask("There is a profile \"" + name + "\" already.\nReplace it with the settings on the screen?", kTitle,
                       {"Replace", "Cancel"}) != 0)
         return;
-    SettingsFile f;
-    f.serial = session_.facts().serialNumber();
-    f.deadZone = m_view.settings.deadZone;
-    f.brakeForce = m_view.settings.brakeForce;
     std::string error;
-    if (!zentrove::saveProfile(p_.configHome, name, f, error)) {
+    if (!zentrove::saveProfile(p_.configHome, name, screenSettings(), error)) {
         p_.window.messageBox("ERROR: The profile could not be saved: " + error, kTitle, MessageIcon::Error);
         return;
     }
@@ -148,6 +150,10 @@ void CVORN_EndUser_CalibrationDlg::applyProfile() {
     writeCalibration();
     panel_.note = m_applyTime != 0 ? "The profile \"" + name + "\" is written to the set."
                                    : "The profile \"" + name + "\" is on the screen, not written to the set.";
+}
+
+SettingsFile CVORN_EndUser_CalibrationDlg::screenSettings() const {
+    return {session_.facts().serialNumber(), m_view.settings.deadZone, m_view.settings.brakeForce};
 }
 
 bool CVORN_EndUser_CalibrationDlg::putOnScreen(const SettingsFile& f, const std::string& whose, const char* question,
@@ -215,12 +221,8 @@ void CVORN_EndUser_CalibrationDlg::exportToFile() {
     q.suggestedName = "zentrove-" + serialName(session_.facts().serialNumber()) + ".json";
     const FileChoice choice = p_.window.chooseFile(q);
     if (!fileDialogShown(choice) || choice.outcome != FileChoice::Outcome::Chosen) return;
-    SettingsFile f;
-    f.serial = session_.facts().serialNumber();
-    f.deadZone = m_view.settings.deadZone;
-    f.brakeForce = m_view.settings.brakeForce;
     std::string error;
-    if (!writeFileAtomically(choice.path, formatSettingsFile(f), error)) {
+    if (!writeFileAtomically(choice.path, formatSettingsFile(screenSettings()), error)) {
         p_.window.messageBox("ERROR: The settings could not be exported: " + error, kTitle, MessageIcon::Error);
         return;
     }

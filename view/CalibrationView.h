@@ -160,6 +160,8 @@ public:
     void drawFocus(Canvas& dc, const FrameInputs& in);
     // The panel control under (x, y), enabled or not (a layout::PanelControl).
     static std::int32_t panelControlAt(int x, int y, const FrameInputs& in);
+    // Whether a panel control acts (and is drawn so) with these inputs.
+    static bool panelControlEnabled(const PanelInputs& p, std::int32_t control);
     void drawBrakeForceSlider(Canvas& dc, int b);
     void drawHint(Canvas& dc, const char* text, int x, int y);
     void drawResponseGraph(Canvas& dc, const FrameInputs& in, int axis, std::int32_t end, std::int32_t begin,

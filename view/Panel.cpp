@@ -13,13 +13,36 @@ namespace zentrove {
 namespace {
 
 // A control's look from the pointer: pressed while the press that began on it stays over it.
-int lookOf(const PanelInputs& p, std::int32_t control, bool enabled) {
-    if (!enabled) return layout::kDisabled;
+int lookOf(const PanelInputs& p, std::int32_t control) {
+    if (!CalibrationView::panelControlEnabled(p, control)) return layout::kDisabled;
     if (p.hovered != control) return layout::kNormal;
     return p.pressed == control ? layout::kPressed : layout::kHovered;
 }
 
 }  // namespace
+
+bool CalibrationView::panelControlEnabled(const PanelInputs& p, std::int32_t control) {
+    using namespace layout;
+    switch (control) {
+        case kToggleControl:
+        case kHistoryTabControl:
+        case kProfilesTabControl:
+        case kCalibrateTabControl: return true;
+        case kRestoreControl: return p.canRestore;
+        case kUndoControl: return p.canUndo;
+        case kSaveControl: return p.canSave;
+        case kProfileApplyControl: return p.canApplyProfile;
+        case kRenameControl: return p.canRename;
+        case kDeleteControl: return p.canDelete;
+        case kExportControl: return p.canExport;
+        case kImportControl: return p.canImport;
+        case kGuideNextControl: return p.guide.canNext;
+        case kGuideCancelControl: return p.guide.canCancel;
+        case kMarginDownControl: return p.guide.margin > 0;
+        case kMarginUpControl: return p.guide.margin < kMostMargin;
+        default: return false;
+    }
+}
 
 std::int32_t CalibrationView::panelControlAt(int x, int y, const FrameInputs& in) {
     using namespace layout;
@@ -95,8 +118,8 @@ void CalibrationView::drawHistory(Canvas& dc, const PanelInputs& p) {
                     r.choosable, i == p.selected, p.hovered == kRowControl + i);
         }
     }
-    drawButton(dc, "Restore...", kRestoreButton, lookOf(p, kRestoreControl, p.canRestore));
-    drawButton(dc, "Undo (Ctrl+Z)", kUndoButton, lookOf(p, kUndoControl, p.canUndo));
+    drawButton(dc, "Restore...", kRestoreButton, lookOf(p, kRestoreControl));
+    drawButton(dc, "Undo (Ctrl+Z)", kUndoButton, lookOf(p, kUndoControl));
 }
 
 void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFocused) {
@@ -137,12 +160,12 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     dc.setTextColor(rgb(240, 240, 240));
     dc.drawText(text, {inner.left - shift, inner.top, inner.right, inner.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (nameFocused) dc.fill({inner.left + caretAt - shift, inner.top + 1, inner.left + caretAt - shift + 1, inner.bottom - 1}, rgb(255, 255, 255));
-    drawButton(dc, "Save", kSaveButton, lookOf(p, kSaveControl, p.canSave));
-    drawButton(dc, "Apply", kProfileApplyButton, lookOf(p, kProfileApplyControl, p.canApplyProfile));
-    drawButton(dc, "Rename", kRenameButton, lookOf(p, kRenameControl, p.canRename));
-    drawButton(dc, "Delete", kDeleteButton, lookOf(p, kDeleteControl, p.canDelete));
-    drawButton(dc, "Export...", kExportButton, lookOf(p, kExportControl, p.canExport));
-    drawButton(dc, "Import...", kImportButton, lookOf(p, kImportControl, p.canImport));
+    drawButton(dc, "Save", kSaveButton, lookOf(p, kSaveControl));
+    drawButton(dc, "Apply", kProfileApplyButton, lookOf(p, kProfileApplyControl));
+    drawButton(dc, "Rename", kRenameButton, lookOf(p, kRenameControl));
+    drawButton(dc, "Delete", kDeleteButton, lookOf(p, kDeleteControl));
+    drawButton(dc, "Export...", kExportButton, lookOf(p, kExportControl));
+    drawButton(dc, "Import...", kImportButton, lookOf(p, kImportControl));
     dc.selectFont(smallFont.get());
     dc.setTextColor(rgb(192, 192, 192));
     dc.drawText(p.note, kProfileNote, DT_LEFT);
@@ -174,26 +197,26 @@ void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
     std::snprintf(margin, sizeof margin, "Margin: %d %%", g.margin);
     dc.setTextColor(rgb(192, 192, 192));
     dc.drawText(margin, kMarginLabel, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    drawButton(dc, "-", kMarginDown, lookOf(p, kMarginDownControl, g.margin > 0));
-    drawButton(dc, "+", kMarginUp, lookOf(p, kMarginUpControl, g.margin < kMostMargin));
+    drawButton(dc, "-", kMarginDown, lookOf(p, kMarginDownControl));
+    drawButton(dc, "+", kMarginUp, lookOf(p, kMarginUpControl));
     const char* next = g.step == kGuideOff ? "Start" : g.step == kGuideProposal ? "Done" : "Next";
-    drawButton(dc, next, kGuideNextButton, lookOf(p, kGuideNextControl, g.canNext));
-    drawButton(dc, "Cancel", kGuideCancelButton, lookOf(p, kGuideCancelControl, g.canCancel));
+    drawButton(dc, next, kGuideNextButton, lookOf(p, kGuideNextControl));
+    drawButton(dc, "Cancel", kGuideCancelButton, lookOf(p, kGuideCancelControl));
 }
 
 void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     using namespace layout;
     const PanelInputs& p = in.panel;
-    drawButton(dc, p.open ? "<< Less" : "More >>", kPanelToggle, lookOf(p, kToggleControl, true));
+    drawButton(dc, p.open ? "<< Less" : "More >>", kPanelToggle, lookOf(p, kToggleControl));
     if (!p.open) return;
 
     dc.selectPen(panelPen[2]);
     dc.selectBrush(panelBrush[2]);
     dc.rectangle(kPanelBox);
     // The open page's tab looks pressed.
-    drawButton(dc, "History", kHistoryTab, p.page == kHistoryPage ? kPressed : lookOf(p, kHistoryTabControl, true));
-    drawButton(dc, "Profiles", kProfilesTab, p.page == kProfilesPage ? kPressed : lookOf(p, kProfilesTabControl, true));
-    drawButton(dc, "Calibrate", kCalibrateTab, p.page == kCalibratePage ? kPressed : lookOf(p, kCalibrateTabControl, true));
+    drawButton(dc, "History", kHistoryTab, p.page == kHistoryPage ? kPressed : lookOf(p, kHistoryTabControl));
+    drawButton(dc, "Profiles", kProfilesTab, p.page == kProfilesPage ? kPressed : lookOf(p, kProfilesTabControl));
+    drawButton(dc, "Calibrate", kCalibrateTab, p.page == kCalibratePage ? kPressed : lookOf(p, kCalibrateTabControl));
     if (p.page == kProfilesPage) drawProfiles(dc, p, in.focus == kFocusName);
     else if (p.page == kCalibratePage) drawGuide(dc, p);
     else drawHistory(dc, p);
