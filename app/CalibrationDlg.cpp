@@ -63,6 +63,7 @@ FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() const {
 
 bool CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
     guideTick();
+    gamesTick();
     FrameInputs in = frameInputs();
     std::vector<FrameLatency::Clock::time_point> decoded;
     if (p_.latency != nullptr) decoded = p_.latency->takeDecoded();
@@ -122,7 +123,7 @@ void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
     switch (id) {
         case kFrameTimer:
             drawFrame();
-            if (m_view.changesWithTime() || guideTimed()) break;
+            if (m_view.changesWithTime() || guideTimed() || gamesTimed()) break;
             // Nothing moves with time: sleep until an event; reports draw their own frames.
             framesAsleep_ = true;
             p_.window.killTimer(kFrameTimer);

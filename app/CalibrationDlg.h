@@ -13,7 +13,7 @@
 // DeviceConnection.cpp (connection attempts, the set's lock), DialogActions.cpp (the two
 // buttons' actions), DialogPanel.cpp (the panel beside the screen: history, restore, undo),
 // DialogProfiles.cpp (the panel's profiles), DialogGuide.cpp (the guided calibration),
-// DialogFocus.cpp (the keyboard's focus).
+// DialogGames.cpp (what games read), DialogFocus.cpp (the keyboard's focus).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/Backups.h"
+#include "app/Doctor.h"
 #include "app/SettingsFile.h"
 #include "app/UserActions.h"
 #include "editor/GuidedCalibration.h"
@@ -70,6 +71,8 @@ struct DialogPlatform {
     // The demo set's pedals for the guided calibration: -1 all released, 0..2 that pedal pressed
     // to the floor and the others released, -2 moving by themselves. None without the demo.
     std::function<void(int pedal)> posePedals = {};
+    // What games read the set through, for the panel's Games page; none with the demo.
+    DoctorSystem games = {};
 };
 
 constexpr const char* kTitle = "Zentrove - September 25, 2019 (version 2.15)";
@@ -103,6 +106,8 @@ public:
     // A changed report is drawn at once unless the last frame is younger than one 60 Hz frame
     // (rounded up); then the next report that is not, or the catch-up timer, draws it.
     static constexpr std::uint32_t kReportFrameGapMs = 17, kCatchUpMs = 30;
+    // How often the panel's Games page reads what games read of the pedals.
+    static constexpr std::uint32_t kGamesReadMs = 100;
 
 private:
     friend struct test::DialogProbe;  // what the tests look at inside (tests/support)
@@ -207,6 +212,18 @@ private:
     std::uint32_t guideStepAt_ = 0;
     std::array<PedalReadings, kPedalCount> guideReadings_{};
     CalibrationSettings guideBefore_;  // the screen's values when it started
+    // What games read (DialogGames.cpp): the doctor's verdict, examined when the page is shown
+    // after a connection attempt or "Check again"; what games read of each pedal, read again
+    // every kGamesReadMs while the page is shown; the per-plug fix (Linux).
+    void gamesTick();
+    void gamesExamine();
+    void gamesRead();
+    void gamesFix();
+    bool gamesTimed() const;
+    bool gamesExamined_ = false;
+    std::uint32_t gamesReadAt_ = 0;
+    std::vector<HidFacts> gamesHids_;  // the set's hid devices as the input stack listed them
+    std::string gamesFixNote_;         // what the last fix did
     // The keyboard's focus (DialogFocus.cpp): a layout::FocusStop.
     bool focusable(std::int32_t stop, const FrameInputs& in) const;
     void moveFocus(int direction);

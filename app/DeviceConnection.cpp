@@ -15,6 +15,9 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
     m_connected = false;
     p_.window.killTimer(kSettingsTimer);
     lockProblem_.clear();
+    // What games read is examined again for each connection; a replug undoes the per-plug fix.
+    gamesExamined_ = false;
+    gamesFixNote_.clear();
     m_view.settings.brakeForceEdited = false;
     m_view.settings.setLimit = nullptr;  // until this set's settings are read
     // A lock folder that cannot be used keeps only the writes back, with its reason.

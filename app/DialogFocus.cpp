@@ -35,6 +35,12 @@ bool CVORN_EndUser_CalibrationDlg::focusable(std::int32_t stop, const FrameInput
             case kFocusGuideCancel: return p.guide.canCancel;
             default: return false;
         }
+    if (p.page == kGamesPage)
+        switch (stop) {
+            case kFocusGamesFix: return p.games.canFix;
+            case kFocusGamesCheck: return p.games.canCheck;
+            default: return false;
+        }
     if (p.page == kHistoryPage)
         switch (stop) {
             case kFocusHistory:
@@ -98,6 +104,8 @@ void CVORN_EndUser_CalibrationDlg::pressFocused() {
         case kFocusMarginUp: guideMargin(1); break;
         case kFocusGuideNext: guideNext(); break;
         case kFocusGuideCancel: guideCancel(); break;
+        case kFocusGamesFix: gamesFix(); break;
+        case kFocusGamesCheck: gamesExamine(); break;
         default: break;
     }
 }

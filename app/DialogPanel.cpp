@@ -74,6 +74,9 @@ void CVORN_EndUser_CalibrationDlg::panelClick(std::int32_t control) {
     else if (control == kHistoryTabControl) showPage(kHistoryPage);
     else if (control == kProfilesTabControl) showPage(kProfilesPage);
     else if (control == kCalibrateTabControl) showPage(kCalibratePage);
+    else if (control == kGamesTabControl) showPage(kGamesPage);
+    else if (control == kGamesFixControl) gamesFix();
+    else if (control == kGamesCheckControl) gamesExamine();
     else if (control == kGuideNextControl) guideNext();
     else if (control == kGuideCancelControl) guideCancel();
     else if (control == kMarginDownControl) guideMargin(-1);

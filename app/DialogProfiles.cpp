@@ -31,6 +31,10 @@ void CVORN_EndUser_CalibrationDlg::showPage(std::int32_t page) {
         if (panel_.guide.text.empty()) guideStep(kGuideOff);
         return;
     }
+    if (page == layout::kGamesPage) {
+        gamesExamined_ = false;  // examined again at the next frame
+        return;
+    }
     const ProfileRow* chosen = chosenProfile();
     listProfiles(chosen != nullptr ? std::string(chosen->name) : std::string());
 }

@@ -23,6 +23,18 @@ const char* statusName(Finding::Status s) {
 
 }  // namespace
 
+bool examineSystem(std::uint32_t identity, const DoctorSystem& system, DoctorReport& report, const DoctorPlaces& places) {
+    if (system.inputs != nullptr) {
+        report = examine(*system.inputs, identity, places);
+        return true;
+    }
+    if (system.hid != nullptr && system.controllers != nullptr) {
+        report = examineGameControllers(system.hid->enumerate(), *system.controllers, identity);
+        return true;
+    }
+    return false;
+}
+
 int runDoctor(const CommandLine& cl, std::uint32_t identity, const DoctorSystem& system, std::ostream& out,
               std::ostream& err, const DoctorPlaces& places) {
     if (cl.printHwdb) {
@@ -42,11 +54,7 @@ int runDoctor(const CommandLine& cl, std::uint32_t identity, const DoctorSystem&
         return ok ? 0 : 1;
     }
     DoctorReport report;
-    if (system.inputs != nullptr) {
-        report = examine(*system.inputs, identity, places);
-    } else if (system.hid != nullptr && system.controllers != nullptr) {
-        report = examineGameControllers(system.hid->enumerate(), *system.controllers, identity);
-    } else {
+    if (!examineSystem(identity, system, report, places)) {
         err << "zentrove: doctor cannot look at how games read devices on this system\n";
         return 1;
     }

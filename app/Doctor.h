@@ -20,6 +20,9 @@ struct DoctorSystem {
     GameControllerApi* controllers = nullptr;
 };
 
+// The doctor's examination on the system's stack; false where there is none to examine.
+bool examineSystem(std::uint32_t identity, const DoctorSystem& system, DoctorReport& report, const DoctorPlaces& places = {});
+
 int runDoctor(const CommandLine& command, std::uint32_t identity, const DoctorSystem& system, std::ostream& out,
               std::ostream& err, const DoctorPlaces& places = {});
 

@@ -48,19 +48,25 @@ public:
         std::unique_ptr<HidBackend> system;
         std::unique_ptr<Demo> demo;
         HidBackend* backend = nullptr;
+        // What games read the set through, for the panel (none for the demo set).
+        std::unique_ptr<InputStack> inputs;
+        std::unique_ptr<GameControllerApi> controllers;
         if (options.demo) {
             demo = std::make_unique<Demo>(*window, clock, true, Demo::memoryFile(), identity);
             backend = &demo->backend();
         } else {
             system = makeSystemHidBackend();
             backend = system.get();
+            inputs = makeSystemInputStack();
+            if (inputs == nullptr) controllers = makeSystemGameControllerApi();
         }
         bool paintSetUp = false;
         {
             CVORN_EndUser_CalibrationDlg dlg(
                 {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), userStateHome(), userLockFolder(),
                  identity, demo ? std::function<void()>([&demo] { demo->togglePlug(); }) : nullptr, userConfigHome(),
-                 demo ? std::function<void(int)>([&demo](int pedal) { demo->pose(pedal); }) : nullptr});
+                 demo ? std::function<void(int)>([&demo](int pedal) { demo->pose(pedal); }) : nullptr,
+                 {inputs.get(), demo ? nullptr : backend, controllers.get()}});
             AppWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
             dlg.OnInitDialog();

@@ -133,4 +133,17 @@ DoctorReport examineGameControllers(const std::vector<HidDeviceInfo>& attached, 
     return ControllerExamination(attached, api, identity).run();
 }
 
+std::vector<AxisAsGamesRead> axesAsGamesRead(GameControllerApi& api, std::uint32_t identity, std::string& problem) {
+    std::vector<ControllerValue> values;
+    std::vector<AxisAsGamesRead> out;
+    if (!api.read(identity, values, problem)) return out;
+    for (const ControllerValue& v : values) {
+        const std::int64_t width = std::int64_t{v.maximum} - v.minimum;
+        const std::int64_t at = std::clamp<std::int64_t>(v.value, v.minimum, v.maximum) - v.minimum;
+        out.push_back({v.name, width > 0 ? 100.0 * static_cast<double>(at) / static_cast<double>(width) : 0.0});
+    }
+    if (out.empty()) problem = "DirectInput gives the set no axis";
+    return out;
+}
+
 }  // namespace zentrove

@@ -3,6 +3,7 @@
 // game-controller API (DirectInput): whether the HID stack has the set and lets others open it,
 // whether the API lists it, its axes, and the dead zone and saturation games get by default.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "doctor/Doctor.h"
@@ -13,5 +14,13 @@ namespace zentrove {
 
 // `attached`: the HID stack's game controllers (HidBackend::enumerate).
 DoctorReport examineGameControllers(const std::vector<HidDeviceInfo>& attached, GameControllerApi& api, std::uint32_t identity);
+
+// The set's axes as games read them through the API now, each as a share of its range in
+// percent; none and why in `problem` when they cannot be read.
+struct AxisAsGamesRead {
+    std::string name;
+    double percent = 0;
+};
+std::vector<AxisAsGamesRead> axesAsGamesRead(GameControllerApi& api, std::uint32_t identity, std::string& problem);
 
 }  // namespace zentrove

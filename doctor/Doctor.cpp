@@ -37,17 +37,6 @@ bool tagged(const InputNodeFacts& n, const char* tag) {
            property(n.properties, "CURRENT_TAGS").find(t) != std::string::npos;
 }
 
-bool isNode(const InputNodeFacts& n, const char* kind) {
-    const auto slash = n.path.rfind('/');
-    return n.path.compare(slash == std::string::npos ? 0 : slash + 1, std::string(kind).size(), kind) == 0;
-}
-
-const InputNodeFacts* nodeOf(const InputDeviceFacts& in, const char* kind) {
-    for (const InputNodeFacts& n : in.nodes)
-        if (isNode(n, kind)) return &n;
-    return nullptr;
-}
-
 // An input device's capabilities as sysfs lists them, or where they do not parse, as the
 // kernel's mapping predicts them.
 InputCaps capsOf(const InputDeviceFacts& in, const KernelMapping& mapping) {
@@ -177,8 +166,8 @@ private:
     }
 
     void examineInput(const InputDeviceFacts& in, const KernelMapping& mapping) {
-        const InputNodeFacts* event = nodeOf(in, "event");
-        const InputNodeFacts* js = nodeOf(in, "js");
+        const InputNodeFacts* event = in.node("event");
+        const InputNodeFacts* js = in.node("js");
         add("nodes", event != nullptr ? Finding::Status::Ok : Finding::Status::Fix,
             "input device \"" + in.name + "\" (" + in.syspath + "): " + (event != nullptr ? event->path : "no event node") +
                 (js != nullptr ? ", " + js->path : ", no js node"),
@@ -492,18 +481,18 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
             std::map<int, AbsInfo> axes = predictedAxes(codes, mapping);
             std::vector<const InputNodeFacts*> nodes;
             for (const InputNodeFacts& n : in.nodes) nodes.push_back(&n);
-            std::stable_partition(nodes.begin(), nodes.end(), [](const InputNodeFacts* n) { return isNode(*n, "event"); });
+            std::stable_partition(nodes.begin(), nodes.end(), [](const InputNodeFacts* n) { return n->is("event"); });
             for (const InputNodeFacts* n : nodes) {
                 std::string why;
                 const auto open = stack.openToChange(*n, in, identity, why);
                 if (open == nullptr) {
                     lines.push_back(n->path + ": " + why);
                     ok = false;
-                } else if (isNode(*n, "event")) {
+                } else if (n->is("event")) {
                     std::map<int, AbsInfo> read;
                     ok = fixEventNode(*open, n->path, codes, read, lines) && ok;
                     if (!read.empty()) axes = read;
-                } else if (isNode(*n, "js")) {
+                } else if (n->is("js")) {
                     ok = fixJsNode(*open, n->path, axes, lines) && ok;
                 }
             }

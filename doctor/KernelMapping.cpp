@@ -27,10 +27,12 @@ struct Globals {
     std::uint32_t usagePage = 0;
     HidItem logicalMinimum, logicalMaximum;
     std::uint32_t reportSize = 0, reportCount = 0;
+    std::uint32_t reportId = 0;
 };
 
 struct Field {
     std::uint32_t flags = 0;
+    std::uint32_t reportId = 0, bit = 0;  // where its first value lies in the report's data
     std::uint32_t application = 0;
     std::int32_t minimum = 0, maximum = 0;
     std::uint32_t reportSize = 0, reportCount = 0;
@@ -139,6 +141,7 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
     std::vector<std::pair<int, std::uint32_t>> collections;  // type, usage
     bool anyInputApplication = false;
     std::vector<Field> fields;
+    std::map<std::uint32_t, std::uint32_t> inputBits;  // the input bits so far, by report id
 
     auto refuse = [&](const std::string& why) {
         out = KernelMapping{};
@@ -172,6 +175,11 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
                 f.maximum = f.minimum < 0 ? g.logicalMaximum.signedValue() : static_cast<std::int32_t>(g.logicalMaximum.value);
                 f.reportSize = g.reportSize;
                 f.reportCount = g.reportCount;
+                f.reportId = g.reportId;
+                // Padding counts too: it moves the fields behind it.
+                std::uint32_t& bits = inputBits[g.reportId];
+                f.bit = bits;
+                bits += g.reportSize * g.reportCount;
                 if (!usages.empty()) {  // a field without usages is padding
                     const bool invalid = f.minimum < 0 ? f.maximum < f.minimum
                                                        : static_cast<std::uint32_t>(f.maximum) < static_cast<std::uint32_t>(f.minimum);
@@ -187,6 +195,7 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
                 case 0x0: g.usagePage = item.value; break;
                 case 0x1: g.logicalMinimum = item; break;
                 case 0x2: g.logicalMaximum = item; break;
+                case 0x8: g.reportId = item.value; break;
                 case 0x7:
                     if (item.value > 256) return refuse("a report size over 256 bits");
                     g.reportSize = item.value;
@@ -229,7 +238,8 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
     for (const Field& f : fields) {
         if ((f.flags & 0x01) != 0 || f.reportCount < 1) continue;  // constant: padding
         const bool variable = (f.flags & 0x02) != 0;
-        for (std::uint32_t usage : f.usages) {
+        for (std::size_t element = 0; element < f.usages.size(); ++element) {
+            const std::uint32_t usage = f.usages[element];
             const Target t = mapUsage(f, usage);
             switch (t.kind) {
                 case Kind::None:
@@ -245,7 +255,10 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
                     }
                     caps.ev.set(EV_ABS);
                     caps.abs.set(static_cast<std::size_t>(t.code));
-                    MappedAxis a{t.code, usage, f.minimum, f.maximum, 0, 0};
+                    MappedAxis a{t.code, usage, f.minimum, f.maximum, 0, 0, f.reportId, 0, f.reportSize};
+                    // An array's values name usages; only a variable's element lies at a place.
+                    if (variable && element < f.reportCount) a.bit = f.bit + static_cast<std::uint32_t>(element) * f.reportSize;
+                    else a.bits = 0;
                     if (f.application == kJoystick || f.application == kGamePad) {
                         // The driver's int arithmetic: the range's width, shifted.
                         const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.maximum) - static_cast<std::uint32_t>(f.minimum));

@@ -17,6 +17,9 @@ struct MappedAxis {
     int code = 0;
     std::uint32_t usage = 0;  // page << 16 | id
     std::int32_t minimum = 0, maximum = 0, fuzz = 0, flat = 0;
+    // Where its value lies: the input report's id, and the first bit and the bits of the value in
+    // the report's data (after the id byte of a numbered report).
+    std::uint32_t reportId = 0, bit = 0, bits = 0;
 };
 
 struct DroppedUsage {

@@ -32,12 +32,22 @@ struct GameControllerFacts {
     std::string openError;              // why the API could not open it; empty when it could
 };
 
+// An axis as games read it now: its value in its range, the API's dead zone and saturation
+// applied.
+struct ControllerValue {
+    std::string name;
+    std::int32_t value = 0, minimum = 0, maximum = 0;
+};
+
 class GameControllerApi {
 public:
     virtual ~GameControllerApi() = default;
     // The attached game controllers as games find them. False with the reason in `error` when
     // the API itself cannot be used.
     virtual bool list(std::vector<GameControllerFacts>& controllers, std::string& error) = 0;
+    // The axes of the first attached controller with these ids, now; false and why when it
+    // cannot be read. The controller may stay open between calls.
+    virtual bool read(std::uint32_t productIdentity, std::vector<ControllerValue>& axes, std::string& error) = 0;
 };
 
 // The system's; null where games do not go through such an API.

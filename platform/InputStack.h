@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrove {
@@ -21,6 +22,12 @@ struct InputNodeFacts {
     bool statted = false;
     std::map<std::string, std::string> properties;  // udev's: ID_INPUT_JOYSTICK, TAGS, ...
     int accessError = 0;  // 0 when this process may open it for reading
+
+    // Whether its name starts with `kind`: "event", "js".
+    bool is(std::string_view kind) const {
+        const auto slash = path.rfind('/');
+        return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1).starts_with(kind);
+    }
 };
 
 struct InputDeviceFacts {
@@ -29,6 +36,13 @@ struct InputDeviceFacts {
     std::string ev, abs, key, rel, props;
     std::map<std::string, std::string> properties;  // udev's, of the input device
     std::vector<InputNodeFacts> nodes;              // event and js nodes
+
+    // Its first node of `kind`, or null.
+    const InputNodeFacts* node(std::string_view kind) const {
+        for (const InputNodeFacts& n : nodes)
+            if (n.is(kind)) return &n;
+        return nullptr;
+    }
 };
 
 struct HidFacts {

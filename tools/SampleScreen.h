@@ -62,10 +62,11 @@ struct SampleScreen {
     FrameInputs in;
 
     // nodevice | identified | connected | applied | panel (connected, with the panel open and
-    // a sample history) | profiles (the same, on sample profiles); false for any other name.
+    // a sample history) | profiles (the same, on sample profiles) | games (the same, on what
+    // games read of a set with the kernel's flat); false for any other name.
     bool setState(const std::string& state) {
         if (state != "nodevice" && state != "identified" && state != "connected" && state != "applied" &&
-            state != "panel" && state != "profiles")
+            state != "panel" && state != "profiles" && state != "games")
             return false;
         if (state != "nodevice") {
             in.productId = SUPPORTED_VIDPID;
@@ -73,13 +74,14 @@ struct SampleScreen {
             in.facts.firmwareMinor = 5;
             in.facts.serial = std::array<char, 16>{'1', '9', '3', '8', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', '8'};
         }
-        if (state == "connected" || state == "applied" || state == "panel" || state == "profiles") {
+        const bool panel = state == "panel" || state == "profiles" || state == "games";
+        if (state == "connected" || state == "applied" || panel) {
             in.connected = true;
             view.settings.deadZone = {3716, 929, 0, 3276, 2294, 573};
             view.settings.settingsChanged = true;
             view.selectedDZIndex = 1;
         }
-        if (state == "panel" || state == "profiles") {
+        if (panel) {
             view.resizeFrame(layout::kScreenWidth + layout::kPanelWidth, layout::kScreenHeight);
             in.panel.open = true;
             in.panel.history = std::make_shared<std::vector<HistoryRow>>(std::vector<HistoryRow>{
@@ -105,6 +107,21 @@ struct SampleScreen {
             in.panel.note = "clutch 1.5 / 3.0 %  brake 2.8 %\ngas 0.9 / 3.6 %";
             in.panel.canSave = in.panel.canApplyProfile = in.panel.canRename = in.panel.canDelete = true;
             in.focus = layout::kFocusName;
+        }
+        if (state == "games") {
+            in.panel.page = layout::kGamesPage;
+            GamesInputs& g = in.panel.games;
+            g.verdict = "Games may not read the pedals as set.";
+            g.finding = "Fuzz hides small pedal moves from every game; flat is a dead band around the middle of the travel "
+                        "for games that honour it (SDL only with SDL_LINUX_JOYSTICK_DEADZONES=1) and for joydev.\nFix: "
+                        "zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, install the hwdb "
+                        "entry: zentrove doctor --print-hwdb | sudo tee /etc/udev/hwdb.d/61-zentrove.hwdb, then sudo "
+                        "systemd-hwdb update, and unplug and plug the set in again (scripts/install does the first two).\n"
+                        "`zentrove doctor` tells all 2 and what it found.";
+            g.byPedal = true;
+            g.pedals = {{{32, 32, 27}, {61, 65, 65}, {79, 85, 85}}};
+            g.note = "/dev/input/js7 cannot be read (Permission denied).";
+            g.offersFix = g.canFix = g.canCheck = true;
         }
         if (state == "applied") {
             in.applyTime = clock.now() - 2000;

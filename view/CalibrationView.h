@@ -66,6 +66,21 @@ struct GuideInputs {
     bool operator==(const GuideInputs&) const = default;
 };
 
+// What games read, as the dialog keeps it.
+struct GamesInputs {
+    std::string verdict;  // one line
+    std::string finding;  // the first thing to fix in words, and what fixes it
+    // By pedal, in whole percent of the travel, -1 where not known: the event node's value, the
+    // same with the kernel's flat, the js node's (Linux); none when `byPedal` is false.
+    bool byPedal = false;
+    std::array<std::array<std::int32_t, 3>, 3> pedals{};
+    std::string values;  // what games read where it is not by pedal (DirectInput's axes)
+    std::string note;    // why something could not be read; what the fix did
+    bool offersFix = false;  // the per-plug fix (Linux)
+    bool canFix = false, canCheck = false;
+    bool operator==(const GamesInputs&) const = default;
+};
+
 // The panel beside the screen, as the dialog keeps it.
 struct PanelInputs {
     bool open = false;
@@ -86,6 +101,7 @@ struct PanelInputs {
     bool canSave = false, canApplyProfile = false, canRename = false, canDelete = false;
     bool canExport = false, canImport = false;  // a settings file through the system's dialog
     GuideInputs guide;
+    GamesInputs games;
     bool operator==(const PanelInputs&) const = default;
 };
 
@@ -153,6 +169,7 @@ public:
     void drawHistory(Canvas& dc, const PanelInputs& p);
     void drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFocused);
     void drawGuide(Canvas& dc, const PanelInputs& p);
+    void drawGames(Canvas& dc, const FrameInputs& in);
     void drawRow(Canvas& dc, const Rect& box, const std::string& first, const std::string& second, bool choosable,
                  bool selected, bool hovered);
     void rowBackground(Canvas& dc, const Rect& box, bool choosable, bool selected, bool hovered);

@@ -167,16 +167,21 @@ enum PanelControl : std::int32_t {
     kGuideCancelControl,
     kMarginDownControl,
     kMarginUpControl,
+    kGamesTabControl,
+    kGamesFixControl,
+    kGamesCheckControl,
     kRowControl = 100,
     kProfileRowControl = 200,
 };
-// The panel's pages: the history of the set's calibration, the user's profiles, and the guided
-// calibration.
-enum PanelPage : std::int32_t { kHistoryPage = 0, kProfilesPage = 1, kCalibratePage = 2, kPanelPages = 3 };
+// The panel's pages: the history of the set's calibration, the user's profiles, the guided
+// calibration, and what games read.
+enum PanelPage : std::int32_t { kHistoryPage = 0, kProfilesPage = 1, kCalibratePage = 2, kGamesPage = 3, kPanelPages = 4 };
 constexpr Rect kPanelBox{kScreenWidth + 6, 26, kScreenWidth + kPanelWidth - 6, 400};
-constexpr Rect kHistoryTab{kScreenWidth + 14, 30, kScreenWidth + 106, 50};
-constexpr Rect kProfilesTab{kScreenWidth + 114, 30, kScreenWidth + 206, 50};
-constexpr Rect kCalibrateTab{kScreenWidth + 214, 30, kScreenWidth + kPanelWidth - 14, 50};
+constexpr Rect panelTab(int page) { return {kScreenWidth + 14 + 73 * page, 30, kScreenWidth + 83 + 73 * page, 50}; }
+constexpr Rect kHistoryTab = panelTab(kHistoryPage);
+constexpr Rect kProfilesTab = panelTab(kProfilesPage);
+constexpr Rect kCalibrateTab = panelTab(kCalibratePage);
+constexpr Rect kGamesTab = panelTab(kGamesPage);
 // The history's rows: a line of time and kind, a line of values.
 constexpr int kHistoryRows = 7, kRowTop = 54, kRowHeight = 32;
 constexpr Rect historyRow(int i) {
@@ -207,6 +212,19 @@ constexpr Rect kMarginLabel{kScreenWidth + 18, 214, kScreenWidth + 150, 240};
 constexpr Rect kMarginDown{kScreenWidth + 160, 214, kScreenWidth + 196, 240};
 constexpr Rect kMarginUp{kScreenWidth + 204, 214, kScreenWidth + 240, 240};
 constexpr int kMostMargin = 10;  // percent
+// What games read: the verdict, a row per pedal (its name, then the set's value and what games
+// read in columns), and below them the notes and the thing to fix in words, where the other
+// pages have the brake force in words.
+constexpr Rect kGamesVerdict{kScreenWidth + 18, 58, kScreenWidth + kPanelWidth - 18, 74};
+constexpr int kGamesTableTop = 78, kGamesRowHeight = 15;
+constexpr int kGamesColumns[6] = {kScreenWidth + 18, kScreenWidth + 72, kScreenWidth + 126, kScreenWidth + 180,
+                                  kScreenWidth + 234, kScreenWidth + kPanelWidth - 18};
+constexpr Rect gamesCell(int row, int column) {
+    return {kGamesColumns[column], kGamesTableTop + kGamesRowHeight * row, kGamesColumns[column + 1] - 4,
+            kGamesTableTop + kGamesRowHeight * (row + 1)};
+}
+constexpr Rect kGamesTable{kGamesColumns[0], kGamesTableTop, kGamesColumns[5], kGamesTableTop + 4 * kGamesRowHeight};
+constexpr Rect kGamesText{kScreenWidth + 18, 142, kScreenWidth + kPanelWidth - 18, 326};
 // What the brake force does, in words, below every page.
 constexpr Rect kBrakeForceWords{kScreenWidth + 18, 290, kScreenWidth + kPanelWidth - 18, 322};
 // The bottom row: Restore and Undo under the history, Export and Import of settings files under
@@ -217,6 +235,8 @@ constexpr Rect kExportButton = kRestoreButton;
 constexpr Rect kImportButton = kUndoButton;
 constexpr Rect kGuideNextButton = kRestoreButton;
 constexpr Rect kGuideCancelButton = kUndoButton;
+constexpr Rect kGamesFixButton = kRestoreButton;
+constexpr Rect kGamesCheckButton = kUndoButton;
 constexpr bool inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // --- The keyboard's focus --------------------------------------------------------------------
@@ -246,6 +266,8 @@ enum FocusStop : std::int32_t {
     kFocusMarginUp,
     kFocusGuideNext,
     kFocusGuideCancel,
+    kFocusGamesFix,
+    kFocusGamesCheck,
     kFocusStops
 };
 // The focus shows as a line inside a button, and around the slider and the history.

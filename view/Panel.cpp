@@ -1,8 +1,10 @@
 // The panel beside the screen: the button that opens and closes it, and, while open, one of its
-// two pages: the set's history of backups with Restore and Undo, or the user's profiles with the
-// name to keep one under; and the keyboard's focus.
+// pages: the set's history of backups with Restore and Undo, the user's profiles with the name
+// to keep one under, the guided calibration, or what games read; and the keyboard's focus.
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "view/CalibrationView.h"
@@ -19,6 +21,55 @@ int lookOf(const PanelInputs& p, std::int32_t control) {
     return p.pressed == control ? layout::kPressed : layout::kHovered;
 }
 
+// `text` with line breaks where it would pass `width` in `font`: between words, or inside a word
+// (a path) too long for a line. Its own line breaks stay.
+std::string wrapped(const Font& font, std::string_view text, int width) {
+    std::string out, line;
+    auto fits = [&](std::string_view s) { return font.textWidth(s) <= width; };
+    auto flush = [&] {
+        out += line;
+        line.clear();
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '\n') {
+            flush();
+            out += '\n';
+            ++at;
+            continue;
+        }
+        std::size_t end = text.find_first_of(" \n", at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view word = text.substr(at, end - at);
+        at = end < text.size() && text[end] == ' ' ? end + 1 : end;
+        const std::string joined = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty()) {
+            flush();
+            out += '\n';
+        }
+        // A word wider than a line goes in pieces, cut between characters.
+        while (!fits(word)) {
+            std::size_t cut = 1;
+            for (std::size_t next = 1; next <= word.size(); ++next) {
+                if (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) continue;
+                if (!fits(word.substr(0, next))) break;
+                cut = next;
+            }
+            out += std::string(word.substr(0, cut)) + '\n';
+            word.remove_prefix(cut);
+        }
+        line = word;
+    }
+    flush();
+    return out;
+}
+
+std::string percentText(std::int32_t percent) { return percent < 0 ? "-" : std::to_string(percent) + " %"; }
+
 }  // namespace
 
 bool CalibrationView::panelControlEnabled(const PanelInputs& p, std::int32_t control) {
@@ -27,7 +78,10 @@ bool CalibrationView::panelControlEnabled(const PanelInputs& p, std::int32_t con
         case kToggleControl:
         case kHistoryTabControl:
         case kProfilesTabControl:
-        case kCalibrateTabControl: return true;
+        case kCalibrateTabControl:
+        case kGamesTabControl: return true;
+        case kGamesFixControl: return p.games.canFix;
+        case kGamesCheckControl: return p.games.canCheck;
         case kRestoreControl: return p.canRestore;
         case kUndoControl: return p.canUndo;
         case kSaveControl: return p.canSave;
@@ -52,6 +106,12 @@ std::int32_t CalibrationView::panelControlAt(int x, int y, const FrameInputs& in
     if (inside(kHistoryTab, x, y)) return kHistoryTabControl;
     if (inside(kProfilesTab, x, y)) return kProfilesTabControl;
     if (inside(kCalibrateTab, x, y)) return kCalibrateTabControl;
+    if (inside(kGamesTab, x, y)) return kGamesTabControl;
+    if (p.page == kGamesPage) {
+        if (inside(kGamesFixButton, x, y)) return kGamesFixControl;
+        if (inside(kGamesCheckButton, x, y)) return kGamesCheckControl;
+        return kNoControl;
+    }
     if (p.page == kCalibratePage) {
         for (const auto& [box, control] : {std::pair{kGuideNextButton, kGuideNextControl}, {kGuideCancelButton, kGuideCancelControl},
                                            {kMarginDown, kMarginDownControl}, {kMarginUp, kMarginUpControl}})
@@ -204,6 +264,46 @@ void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
     drawButton(dc, "Cancel", kGuideCancelButton, lookOf(p, kGuideCancelControl));
 }
 
+void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
+    using namespace layout;
+    const PanelInputs& p = in.panel;
+    const GamesInputs& g = p.games;
+    const int width = kGamesText.width();
+    dc.selectFont(textFont.get());
+    dc.setTextColor(rgb(224, 224, 224));
+    dc.drawText(g.verdict, kGamesVerdict, DT_LEFT | DT_SINGLELINE);
+    dc.selectFont(smallFont.get());
+    if (g.byPedal) {
+        static constexpr const char* kHeads[5] = {"", "Set", "Event", "Flat", "Joystick"};
+        static constexpr const char* kPedals[3] = {"Clutch", "Brake", "Gas"};
+        dc.setTextColor(rgb(160, 160, 160));
+        for (int c = 1; c < 5; ++c) dc.drawText(kHeads[c], gamesCell(0, c), DT_RIGHT | DT_SINGLELINE);
+        dc.setTextColor(rgb(224, 224, 224));
+        for (int axis = 0; axis < 3; ++axis) {
+            const auto& read = g.pedals[static_cast<std::size_t>(axis)];
+            std::int32_t set = -1;
+            if (in.connected && supported(in)) {
+                // From the same values the pedal's graph is drawn with.
+                const GraphInputs gi = graphInputs(axis, settings.deadZone, settings.brakeForce);
+                const std::int32_t M = fullScale(in);
+                const std::int32_t out = responseOutput(in.axisPositions[static_cast<std::size_t>(axis)], gi.begin, gi.end, gi.gain, M);
+                set = static_cast<std::int32_t>((static_cast<std::int64_t>(out) * 100 + M / 2) / M);
+            }
+            const std::string cells[5] = {kPedals[axis], percentText(set), percentText(read[0]), percentText(read[1]),
+                                          percentText(read[2])};
+            dc.drawText(cells[0], gamesCell(axis + 1, 0), DT_LEFT | DT_SINGLELINE);
+            for (int c = 1; c < 5; ++c) dc.drawText(cells[c], gamesCell(axis + 1, c), DT_RIGHT | DT_SINGLELINE);
+        }
+    } else {
+        dc.setTextColor(rgb(224, 224, 224));
+        dc.drawText(wrapped(*smallFont, g.values, width), kGamesTable, DT_LEFT);
+    }
+    dc.setTextColor(rgb(192, 192, 192));
+    dc.drawText(wrapped(*smallFont, g.note.empty() ? g.finding : g.note + "\n" + g.finding, width), kGamesText, DT_LEFT);
+    if (g.offersFix) drawButton(dc, "Fix for this session", kGamesFixButton, lookOf(p, kGamesFixControl));
+    drawButton(dc, "Check again", kGamesCheckButton, lookOf(p, kGamesCheckControl));
+}
+
 void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     using namespace layout;
     const PanelInputs& p = in.panel;
@@ -217,11 +317,13 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     drawButton(dc, "History", kHistoryTab, p.page == kHistoryPage ? kPressed : lookOf(p, kHistoryTabControl));
     drawButton(dc, "Profiles", kProfilesTab, p.page == kProfilesPage ? kPressed : lookOf(p, kProfilesTabControl));
     drawButton(dc, "Calibrate", kCalibrateTab, p.page == kCalibratePage ? kPressed : lookOf(p, kCalibrateTabControl));
+    drawButton(dc, "Games", kGamesTab, p.page == kGamesPage ? kPressed : lookOf(p, kGamesTabControl));
     if (p.page == kProfilesPage) drawProfiles(dc, p, in.focus == kFocusName);
     else if (p.page == kCalibratePage) drawGuide(dc, p);
+    else if (p.page == kGamesPage) drawGames(dc, in);
     else drawHistory(dc, p);
 
-    if (in.connected && supported(in)) {
+    if (in.connected && supported(in) && p.page != kGamesPage) {
         // From the same gain and beginning dead zone the brake's graph is drawn with.
         const GraphInputs g = graphInputs(1, settings.deadZone, settings.brakeForce);
         char words[96];
@@ -241,9 +343,7 @@ void CalibrationView::drawFocus(Canvas& dc, const FrameInputs& in) {
         case kFocusFactory: r = inset(buttonRect(kFactoryButtonTop), 4); break;
         case kFocusToggle: r = inset(kPanelToggle, 4); break;
         case kFocusApply: r = inset(buttonRect(kApplyButtonTop), 4); break;
-        case kFocusTabs:
-            r = inset(in.panel.page == kProfilesPage ? kProfilesTab : in.panel.page == kCalibratePage ? kCalibrateTab : kHistoryTab, 3);
-            break;
+        case kFocusTabs: r = inset(panelTab(in.panel.page), 3); break;
         case kFocusHistory: r = kHistoryFocus; break;
         case kFocusRestore: r = inset(kRestoreButton, 4); break;
         case kFocusUndo: r = inset(kUndoButton, 4); break;
@@ -258,6 +358,8 @@ void CalibrationView::drawFocus(Canvas& dc, const FrameInputs& in) {
         case kFocusMarginUp: r = inset(kMarginUp, 3); break;
         case kFocusGuideNext: r = inset(kGuideNextButton, 4); break;
         case kFocusGuideCancel: r = inset(kGuideCancelButton, 4); break;
+        case kFocusGamesFix: r = inset(kGamesFixButton, 4); break;
+        case kFocusGamesCheck: r = inset(kGamesCheckButton, 4); break;
         default: return;
     }
     dc.selectPen({1, rgb(255, 255, 255)});

@@ -6,6 +6,7 @@
 #include <dinput.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace zentrove {
 
@@ -62,6 +63,34 @@ BOOL CALLBACK collectAxis(const DIDEVICEOBJECTINSTANCEW* object, void* found) {
 
 class DirectInputControllers final : public GameControllerApi {
 public:
+    ~DirectInputControllers() override {
+        close();
+        if (di_ != nullptr) di_->Release();
+    }
+
+    bool read(std::uint32_t identity, std::vector<ControllerValue>& axes, std::string& error) override {
+        axes.clear();
+        if (!open(identity, error)) return false;
+        DIJOYSTATE2 state{};
+        device_->Poll();
+        HRESULT hr = device_->GetDeviceState(sizeof state, &state);
+        if (hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED) {
+            device_->Acquire();
+            hr = device_->GetDeviceState(sizeof state, &state);
+        }
+        if (FAILED(hr)) {
+            error = "DirectInput cannot read the set (" + hresultText(hr) + ")";
+            close();  // opened afresh next time: it may have been unplugged and plugged in again
+            return false;
+        }
+        for (const OpenAxis& a : axes_) {
+            LONG v = 0;
+            std::memcpy(&v, reinterpret_cast<const unsigned char*>(&state) + a.offset, sizeof v);
+            axes.push_back({a.name, static_cast<std::int32_t>(v), a.minimum, a.maximum});
+        }
+        return true;
+    }
+
     bool list(std::vector<GameControllerFacts>& controllers, std::string& error) override {
         controllers.clear();
         IDirectInput8W* di = nullptr;
@@ -84,6 +113,82 @@ public:
     }
 
 private:
+    struct OpenAxis {
+        std::string name;
+        DWORD offset = 0;  // in DIJOYSTATE2
+        std::int32_t minimum = 0, maximum = 0;
+    };
+
+    bool open(std::uint32_t identity, std::string& error) {
+        if (device_ != nullptr && identity_ == identity) return true;
+        close();
+        if (di_ == nullptr) {
+            const HRESULT made = DirectInput8Create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8W,
+                                                    reinterpret_cast<void**>(&di_), nullptr);
+            if (FAILED(made) || di_ == nullptr) {
+                di_ = nullptr;
+                error = "DirectInput cannot be started (" + hresultText(made) + ")";
+                return false;
+            }
+        }
+        std::vector<DIDEVICEINSTANCEW> instances;
+        if (const HRESULT e = di_->EnumDevices(DI8DEVCLASS_GAMECTRL, collectInstance, &instances, DIEDFL_ATTACHEDONLY); FAILED(e)) {
+            error = "DirectInput cannot list the game controllers (" + hresultText(e) + ")";
+            return false;
+        }
+        for (const DIDEVICEINSTANCEW& instance : instances) {
+            if (instance.guidProduct.Data1 != identity) continue;
+            IDirectInputDevice8W* device = nullptr;
+            if (const HRESULT e = di_->CreateDevice(instance.guidInstance, &device, nullptr); FAILED(e) || device == nullptr) {
+                error = "DirectInput cannot open the set (" + hresultText(e) + ")";
+                return false;
+            }
+            device_ = device;
+            identity_ = identity;
+            std::vector<DIDEVICEOBJECTINSTANCEW> objects;
+            HRESULT e = device_->SetDataFormat(&c_dfDIJoystick2);
+            if (SUCCEEDED(e)) e = device_->EnumObjects(collectAxis, &objects, DIDFT_AXIS);
+            if (FAILED(e)) {
+                error = "DirectInput cannot read the set's axes (" + hresultText(e) + ")";
+                close();
+                return false;
+            }
+            for (const DIDEVICEOBJECTINSTANCEW& o : objects) {
+                // Where the joystick format put the axis; one it has no place for is left out.
+                DIDEVICEOBJECTINSTANCEW placed{};
+                placed.dwSize = sizeof placed;
+                if (FAILED(device_->GetObjectInfo(&placed, o.dwType, DIPH_BYID)) || placed.dwOfs + sizeof(LONG) > sizeof(DIJOYSTATE2))
+                    continue;
+                OpenAxis a;
+                a.name = win32::utf8(std::wstring(o.tszName, wcsnlen(o.tszName, MAX_PATH)));
+                a.offset = placed.dwOfs;
+                if (DIPROPRANGE r; property(device_, DIPROP_RANGE, o.dwType, r)) {
+                    a.minimum = r.lMin;
+                    a.maximum = r.lMax;
+                }
+                axes_.push_back(std::move(a));
+            }
+            device_->Acquire();
+            return true;
+        }
+        error = "DirectInput does not list the set among the game controllers";
+        return false;
+    }
+
+    void close() {
+        if (device_ != nullptr) {
+            device_->Unacquire();
+            device_->Release();
+        }
+        device_ = nullptr;
+        axes_.clear();
+    }
+
+    IDirectInput8W* di_ = nullptr;
+    IDirectInputDevice8W* device_ = nullptr;
+    std::uint32_t identity_ = 0;
+    std::vector<OpenAxis> axes_;
+
     static GameControllerFacts describe(IDirectInput8W* di, const DIDEVICEINSTANCEW& instance) {
         GameControllerFacts c;
         c.name = win32::utf8(std::wstring(instance.tszInstanceName, wcsnlen(instance.tszInstanceName, MAX_PATH)));

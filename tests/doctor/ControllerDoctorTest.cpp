@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Doctor.h"
+#include "doctor/ControllerDoctor.h"
 
 namespace zentrove {
 namespace {
@@ -27,10 +28,20 @@ class FakeControllers final : public GameControllerApi {
 public:
     std::vector<GameControllerFacts> controllers;
     std::string error;
+    std::map<std::uint32_t, std::vector<ControllerValue>> values;  // by ids
     bool list(std::vector<GameControllerFacts>& out, std::string& why) override {
         out = controllers;
         why = error;
         return error.empty();
+    }
+    bool read(std::uint32_t identity, std::vector<ControllerValue>& out, std::string& why) override {
+        const auto it = values.find(identity);
+        if (it == values.end()) {
+            why = "DirectInput does not list the set among the game controllers";
+            return false;
+        }
+        out = it->second;
+        return true;
     }
 };
 
@@ -119,6 +130,26 @@ TEST(ControllerDoctor, WhatGamesSeeThroughDirectInput) {
         // The text form judges alike.
         EXPECT_EQ(doctor(hid, controllers, false).status, c.status);
     }
+}
+
+// What games read now: each axis' share of its range, values outside it at its ends, an axis
+// without a range at 0; a set the API cannot read says why.
+TEST(ControllerDoctor, AxesAsGamesReadThemNow) {
+    FakeControllers controllers;
+    controllers.values[kSet] = {{"X Axis", 3932, 0, 65535}, {"Y Axis", -5, 0, 65535}, {"Z Axis", 70000, 0, 65535}, {"Slider", 0, -100, 100},
+                                {"Dial", 1, 1, 1}};
+    std::string problem;
+    const std::vector<AxisAsGamesRead> axes = axesAsGamesRead(controllers, kSet, problem);
+    ASSERT_EQ(axes.size(), 5u);
+    const double expected[] = {6.0, 0, 100, 50, 0};
+    for (std::size_t i = 0; i < axes.size(); ++i) EXPECT_NEAR(axes[i].percent, expected[i], 0.001) << axes[i].name;
+    EXPECT_EQ(axes[2].name, "Z Axis");
+    EXPECT_TRUE(problem.empty());
+    EXPECT_TRUE(axesAsGamesRead(controllers, 0x0002'1209, problem).empty());
+    EXPECT_NE(problem.find("does not list the set"), std::string::npos);
+    controllers.values[0x0002'1209] = {};
+    EXPECT_TRUE(axesAsGamesRead(controllers, 0x0002'1209, problem).empty());
+    EXPECT_EQ(problem, "DirectInput gives the set no axis");
 }
 
 TEST(ControllerDoctor, NoSessionFixWhereGamesReadTheSetItself) {

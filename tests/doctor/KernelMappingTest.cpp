@@ -87,6 +87,42 @@ TEST(KernelMapping, AxesRangesFuzzFlatAndDroppedUsages) {
     }
 }
 
+// Where each axis' value lies in its report: padding and usage-less fields move what follows,
+// each report id counts its own bits, an array's usages lie nowhere.
+TEST(KernelMapping, WhereTheValuesLie) {
+    using namespace input;
+    const KernelMapping m = predictKernelMapping(application(
+        0x04, {0x85, 0x01, 0x75, 0x08, 0x95, 0x02, 0x81, 0x03, 0x81, 0x02, 0x05, 0x02, 0x09, 0xC5, 0x15, 0x00, 0x26, 0xFF, 0x03,
+               0x75, 0x0A, 0x95, 0x01, 0x81, 0x02, 0x85, 0x02, 0x05, 0x01, 0x09, 0x31, 0x09, 0x32, 0x75, 0x10, 0x95, 0x02, 0x81, 0x02,
+               0x09, 0x35, 0x75, 0x08, 0x95, 0x01, 0x81, 0x00}));
+    ASSERT_TRUE(m.inputDevice) << m.noDevice;
+    struct Place {
+        int code;
+        std::uint32_t reportId, bit, bits;
+    };
+    for (const Place& p : {Place{ABS_BRAKE, 1, 32, 10}, {ABS_Y, 2, 0, 16}, {ABS_Z, 2, 16, 16}, {ABS_RZ, 2, 0, 0}}) {
+        SCOPED_TRACE(absName(p.code));
+        const MappedAxis* a = m.axis(p.code);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->reportId, p.reportId);
+        EXPECT_EQ(a->bits, p.bits);
+        if (p.bits != 0) {
+            EXPECT_EQ(a->bit, p.bit);
+        }
+    }
+    // The emulated set's pedals, numbered or not: gas, clutch and brake at bytes 8, 10 and 12
+    // of the report as the program reads it, the id byte first.
+    for (bool numbered : {true, false}) {
+        const KernelMapping set = predictKernelMapping(test::pedalSetDescriptor(numbered));
+        ASSERT_EQ(set.axes.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(set.axes[i].reportId, numbered ? 1u : 0u);
+            EXPECT_EQ(set.axes[i].bit, (7 + 2 * i) * 8);
+            EXPECT_EQ(set.axes[i].bits, 16u);
+        }
+    }
+}
+
 TEST(KernelMapping, DescriptorsWithoutAnInputDevice) {
     // -1 as minimum makes the 2-byte maximum 0xFFFF read signed: -1 < -1 is no range, but -1..-1
     // is; -1 with maximum 0xFFFE (-2) is refused by the HID core.
