@@ -299,7 +299,9 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
         dc.drawText(wrapped(*smallFont, g.values, width), kGamesTable, DT_LEFT);
     }
     dc.setTextColor(rgb(192, 192, 192));
-    dc.drawText(wrapped(*smallFont, g.note.empty() ? g.finding : g.note + "\n" + g.finding, width), kGamesText, DT_LEFT);
+    // Without values the text moves up into their place.
+    const Rect text{kGamesText.left, g.byPedal || !g.values.empty() ? kGamesText.top : kGamesTableTop, kGamesText.right, kGamesText.bottom};
+    dc.drawText(wrapped(*smallFont, g.note.empty() ? g.finding : g.note + "\n" + g.finding, width), text, DT_LEFT);
     if (g.offersFix) drawButton(dc, "Fix for this session", kGamesFixButton, lookOf(p, kGamesFixControl));
     drawButton(dc, "Check again", kGamesCheckButton, lookOf(p, kGamesCheckControl));
 }

@@ -356,6 +356,20 @@ TEST_F(Panel, SettingsFilesThroughTheFileDialog) {
 // The guided calibration on the simulated set: released for two seconds, each pedal pressed in
 // turn, then the proposal on the screen, written only by Apply and read back after a replug; a
 // pedal that did not move keeps its dead zones. Cancel puts back the screen's values.
+// Where the dialog has no way to see what games read, the Games page says so and offers
+// nothing to press; the brake force in words gives way to it.
+TEST_F(Panel, GamesPageWithoutAnInputStack) {
+    key(VK_F9);
+    clickAt(layout::kGamesTab);
+    const GamesInputs g = f.shown().panel.games;
+    EXPECT_EQ(f.shown().panel.page, layout::kGamesPage);
+    EXPECT_EQ(g.verdict, "What games read cannot be seen here.");
+    EXPECT_FALSE(g.offersFix || g.canFix || g.canCheck || g.byPedal);
+    EXPECT_EQ(f.view().panelControlAt(layout::kGamesCheckButton.left + 4, layout::kGamesCheckButton.top + 4, f.shown()),
+              layout::kGamesCheckControl);
+    EXPECT_FALSE(CalibrationView::panelControlEnabled(f.shown().panel, layout::kGamesCheckControl));
+}
+
 TEST_F(Panel, GuidedCalibration) {
     key(VK_F9);
     clickAt(layout::kCalibrateTab);

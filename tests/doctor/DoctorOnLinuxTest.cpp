@@ -2,8 +2,6 @@
 // ioctls) against emulated devices, and its classifier against udev's own input_id builtin.
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +11,9 @@
 
 #include "app/Doctor.h"
 #include "doctor/InputCaps.h"
+#include "doctor/GamesRead.h"
 #include "support/EmulatedInput.h"
+#include "support/Joydev.h"
 
 namespace zentrove {
 namespace {
@@ -69,25 +69,11 @@ protected:
 
     // The doctor as a user without privileges runs it (nobody's uid and gid).
     Outcome doctorAsNobody(std::vector<std::string> args) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return {-1, "no pipe"};
-        const pid_t child = fork();
-        if (child < 0) return {-1, "no fork"};
-        if (child == 0) {
-            close(pipeFds[0]);
-            if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
-            const Outcome r = doctor(std::move(args));
-            const ssize_t n = write(pipeFds[1], r.out.data(), r.out.size());
-            _exit(n == static_cast<ssize_t>(r.out.size()) ? r.status : 91);
-        }
-        close(pipeFds[1]);
-        std::string out;
-        char buf[4096];
-        for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-        close(pipeFds[0]);
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return {-1, out};
-        return {WEXITSTATUS(status), out};
+        const test::ChildOutcome r = test::asNobody([&] {
+            const Outcome o = doctor(args);
+            return test::ChildOutcome{o.status, o.out};
+        });
+        return {r.status, r.out};
     }
 
     std::unique_ptr<EmulatedHidraw> bed;
@@ -198,6 +184,71 @@ TEST_F(DoctorOnLinux, FixSessionWritesOnlyThroughNodesOpenedForWriting) {
     EXPECT_TRUE(in.absWrites().empty());
     EXPECT_TRUE(in.jsWrites().empty());
     EXPECT_EQ(in.axis(ABS_X).fuzz, 255);
+}
+
+// What games read of each pedal, found by where its value lies in the report: the event node's
+// value, the same through the band a game that honours the kernel's flat makes of it, and the
+// js node's through joydev's correction; after the per-plug fix, no band; as a user who cannot
+// open the event node, why not. A place no axis comes from is named.
+TEST_F(DoctorOnLinux, WhatGamesReadOfEachPedal) {
+    EmulatedInput::Setup s = xyzSet(255, 4095);
+    s.axes[ABS_X].value = 3932;   // 6 %
+    s.axes[ABS_Y].value = 30000;  // inside the flat around the middle
+    s.axes[ABS_Z].value = 65535;
+    s.udev = {{"ID_INPUT", "1"}, {"ID_INPUT_JOYSTICK", "1"}, {"TAGS", ":seat:uaccess:"}};
+    EmulatedInput& in = addSet(kXyz, s);
+    const std::vector<PedalField> pedals = {{0, 16, "clutch"}, {16, 16, "brake"}, {32, 16, "gas"}, {48, 16, "handbrake"}};
+    const auto stack = makeSystemInputStack();
+    auto read = [&] { return readPedalsAsGames(*stack, stack->find(kSet), kSet, pedals); };
+    auto jsShare = [](int value, const JsCorrection& c) { return (test::joydevCorrect(value, c) + 32767) * 100.0 / 65534; };
+    const JsCorrection plugged = test::joydevConnectCorrection(0, 65535, 255, 4095);
+
+    GamesRead r = read();
+    ASSERT_EQ(r.pedals.size(), 4u);
+    const int values[] = {3932, 30000, 65535};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(pedals[i].name);
+        EXPECT_EQ(r.pedals[i].axis, in.eventNode() + " " + absName(static_cast<int>(i)));
+        EXPECT_NEAR(r.pedals[i].event, values[i] * 100.0 / 65535, 1e-9);
+        EXPECT_NEAR(r.pedals[i].flat, jsShare(values[i], plugged), 1e-9);
+        EXPECT_NEAR(r.pedals[i].js, jsShare(values[i], plugged), 1e-9);
+    }
+    EXPECT_NEAR(r.pedals[0].flat, 0, 1e-9);   // 6 % of the travel reads as released ...
+    EXPECT_NEAR(r.pedals[1].flat, 50, 1e-9);  // ... and near the middle as the middle
+    EXPECT_LT(r.pedals[3].event, 0);
+    EXPECT_EQ(r.problems, std::vector<std::string>{"the kernel makes no axis of the handbrake's value: games that read input devices do not see it"});
+
+    // A pedal moves: read again, the event node gives its new value.
+    in.setValue(ABS_X, 65535);
+    EXPECT_NEAR(read().pedals[0].event, 100, 1e-9);
+    in.setValue(ABS_X, 3932);
+
+    std::vector<std::string> lines;
+    ASSERT_TRUE(fixSession(*stack, kSet, lines));
+    r = read();
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(pedals[i].name);
+        EXPECT_EQ(r.pedals[i].flat, r.pedals[i].event);
+        EXPECT_NEAR(r.pedals[i].js, jsShare(values[i], bandlessCorrection(0, 65535)), 1e-9);
+        EXPECT_NEAR(r.pedals[i].js, r.pedals[i].event, 0.01);
+    }
+
+    // The event node is root's (0660): a user cannot read it, and the js value follows from it.
+    const test::ChildOutcome nobody = test::asNobody([&] {
+        const GamesRead g = read();
+        std::string out;
+        for (const PedalAsGamesRead& p : g.pedals) out += std::to_string(p.event) + " " + std::to_string(p.js) + "\n";
+        for (const std::string& p : g.problems) out += p + "\n";
+        return test::ChildOutcome{0, out};
+    });
+    ASSERT_EQ(nobody.status, 0) << nobody.out;
+    EXPECT_NE(nobody.out.find(in.eventNode() + " cannot be read (Permission denied)"), std::string::npos) << nobody.out;
+    const std::string unknown = "-1.000000 -1.000000\n";
+    EXPECT_EQ(nobody.out.substr(0, 3 * unknown.size()), unknown + unknown + unknown) << nobody.out;  // no value
+
+    // Without the set's input device nothing is read, and that is said.
+    EXPECT_EQ(readPedalsAsGames(*stack, {}, kSet, pedals).problems,
+              std::vector<std::string>{"the kernel lists no pedal set with the USB ids 1209:0001"});
 }
 
 // Under the set's hid device, a touch surface (not pedals) and an input device whose node

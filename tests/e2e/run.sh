@@ -255,7 +255,7 @@ again=$(first_handle 534 29 120)
 # keep the screen's values as a profile file; after an edit, the profile chosen and applied
 # writes them, and they are read back after a replug.
 click_at() { move "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.4; }
-click_at $((764 + 160)) 40
+click_at $((764 + 121)) 40
 click_at $((764 + 150)) 197
 profile_name=${E2E_PROFILE_NAME:-Straße 1}
 xdotool type --delay 60 "$profile_name"; sleep 0.3
@@ -314,7 +314,7 @@ snap imported
 # steps ask. Start, two seconds at rest, Next three times: the proposal moves the beginning
 # handles above the pedals' rest; Done keeps it, Apply writes it; read back after a replug.
 before=$(first_handle 279 200 299)
-click_at $((764 + 260)) 40
+click_at $((764 + 194)) 40
 click_at $((764 + 86)) 346
 sleep 2.6
 for _ in clutch brake gas; do sleep 1.2; click_at $((764 + 86)) 346; done
@@ -327,6 +327,14 @@ xdotool click 1
 wait_for 635 65 0,0,0 calibration-applied 8
 replug calibration-read-back
 [ "$(first_handle 279 200 299)" = "$proposed" ] || fail "clutch beginning after the calibration read back at $(first_handle 279 200 299), expected $proposed"
+# 8f. What games read: games do not see the demo set, and the page says so in its verdict line,
+# where the brake force in words gives way to the page's text.
+click_at $((764 + 267)) 40
+snap games
+lit() { convert "$shot" -crop "$1" -format "%[fx:maxima.r*255 > 150 ? 1 : 0]" info: 2>/dev/null; }
+[ "$(lit 280x14+782+59)" = 1 ] || fail "no verdict on the Games page"
+[ "$(lit 280x14+782+81)" = 1 ] || fail "no text below the verdict on the Games page"
+[ "$(lit 280x12+782+312)" = 0 ] || fail "the brake force in words on the Games page"
 xdotool key --window "$win" Escape; sleep 0.8
 [ "$(width_of)" -eq "$narrow" ] || fail "window $(width_of) wide after Esc closed the panel, expected $narrow"
 # Reset to Factory again, for what follows, by the keyboard: Tab on (from the handle selected

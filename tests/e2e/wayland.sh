@@ -130,7 +130,7 @@ ww=$pw
 snap panel
 [ "$(pixel 780 200)" = "48,32,32" ] || fail "the panel is not drawn: $(pixel 780 200)"
 # Its profiles: a name typed through the compositor's keymap, and Enter, keep a profile.
-vnc move:$((wx + 764 + 160)),$((wy + 40)) down:$((wx + 764 + 160)),$((wy + 40)) up:$((wx + 764 + 160)),$((wy + 40)) sleep:0.4 \
+vnc move:$((wx + 764 + 121)),$((wy + 40)) down:$((wx + 764 + 121)),$((wy + 40)) up:$((wx + 764 + 121)),$((wy + 40)) sleep:0.4 \
     move:$((wx + 764 + 150)),$((wy + 197)) down:$((wx + 764 + 150)),$((wy + 197)) up:$((wx + 764 + 150)),$((wy + 197)) sleep:0.4 \
     "text:Rain 2" key:Return sleep:0.8
 snap profile-saved

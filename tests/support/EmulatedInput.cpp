@@ -2,6 +2,8 @@
 #include "support/Joydev.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <linux/input.h>
 #include <linux/joystick.h>
 #include <sys/ioctl.h>
@@ -52,6 +54,28 @@ std::string modalias(const EmulatedInput::Setup& s) {
 int onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* data);
 
 }  // namespace
+
+ChildOutcome asNobody(const std::function<ChildOutcome()>& f) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {-1, "no pipe"};
+    const pid_t child = fork();
+    if (child < 0) return {-1, "no fork"};
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        const ChildOutcome r = f();
+        const ssize_t n = write(pipeFds[1], r.out.data(), r.out.size());
+        _exit(n == static_cast<ssize_t>(r.out.size()) ? r.status : 91);
+    }
+    close(pipeFds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return {-1, out};
+    return {WEXITSTATUS(status), out};
+}
 
 EmulatedInput::EmulatedInput(EmulatedHidraw& bed, const EmulatedHidraw::Node* hid, const Setup& setup, int number)
     : bed_(bed), setup_(setup), number_(number) {
@@ -136,6 +160,11 @@ AbsInfo EmulatedInput::axis(int code) const {
     std::lock_guard lock(mutex_);
     const auto it = setup_.axes.find(code);
     return it == setup_.axes.end() ? AbsInfo{} : it->second;
+}
+
+void EmulatedInput::setValue(int code, std::int32_t value) {
+    std::lock_guard lock(mutex_);
+    setup_.axes[code].value = value;
 }
 
 bool EmulatedInput::serve(Node& n, UMockdevIoctlClient* client) {

@@ -4,6 +4,7 @@
 // (udev's properties, owner and mode, EVIOCGABS/EVIOCSABS answered from its axes) and, where
 // joydev would bind, a js node (JSIOCGAXES, JSIOCGAXMAP, JSIOCGCORR, JSIOCSCORR with joydev's
 // correction at connect). Writes are recorded.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +15,15 @@
 #include "support/EmulatedHidraw.h"
 
 namespace zentrove::test {
+
+// What a piece of a test run in a child process gave: a status and its text.
+struct ChildOutcome {
+    int status = -1;  // -1: the child failed
+    std::string out;
+};
+// Runs `f` in a child process as a user without privileges (nobody's uid and gid where the test
+// runs as root).
+ChildOutcome asNobody(const std::function<ChildOutcome()>& f);
 
 class EmulatedInput {
 public:
@@ -46,6 +56,8 @@ public:
     std::vector<AbsWrite> absWrites() const;
     std::vector<std::vector<JsCorrection>> jsWrites() const;
     AbsInfo axis(int code) const;
+    // A pedal moved: the axis' value as EVIOCGABS gives it from now on.
+    void setValue(int code, std::int32_t value);
 
     // For umockdev's callback: answers an ioctl on one of the nodes.
     struct Node;

@@ -74,6 +74,7 @@ struct DialogFixture {
     std::string lockDir;    // where the dialog locks its set; none when empty
     std::string configHome;  // where profiles are kept; none when empty
     std::uint32_t supportedIdentity = SUPPORTED_VIDPID;
+    DoctorSystem games;     // what games read the set through; none when empty
     std::unique_ptr<CVORN_EndUser_CalibrationDlg> dlg;
 
     DialogFixture() {
@@ -90,7 +91,7 @@ struct DialogFixture {
     void start(HidBackend* hid = nullptr, DebugSink* traffic = nullptr) {
         dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
             DialogPlatform{window, clock, hid != nullptr ? *hid : backend, fonts, debug, paintSetUp, traffic, nullptr,
-                           stateHome, lockDir, supportedIdentity, nullptr, configHome});
+                           stateHome, lockDir, supportedIdentity, nullptr, configHome, nullptr, games});
         window.attach(dlg.get());
         dlg->OnInitDialog();
         window.invalidate();
