@@ -224,6 +224,7 @@ private:
     std::uint32_t gamesReadAt_ = 0;
     std::vector<HidFacts> gamesHids_;  // the set's hid devices as the input stack listed them
     std::string gamesFixNote_;         // what the last fix did
+    std::string gamesFixBarred_;       // why the fix cannot be made
     // The keyboard's focus (DialogFocus.cpp): a layout::FocusStop.
     bool focusable(std::int32_t stop, const FrameInputs& in) const;
     void moveFocus(int direction);

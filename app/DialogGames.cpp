@@ -87,6 +87,12 @@ void CVORN_EndUser_CalibrationDlg::gamesExamine() {
     }
     g.offersFix = p_.games.inputs != nullptr;
     g.canFix = g.offersFix && std::any_of(report.findings.begin(), report.findings.end(), fixedBySession);
+    // Offered where the user may open the nodes as the fix does; else the page says why.
+    gamesFixBarred_.clear();
+    if (std::vector<std::string> lines; g.canFix && !fixSession(*p_.games.inputs, p_.supportedIdentity, lines, false)) {
+        g.canFix = false;
+        gamesFixBarred_ = "Fix for this session cannot open the nodes: " + joined(lines, "; ") + ".";
+    }
     g.canCheck = true;
     if (p_.games.inputs != nullptr) gamesHids_ = p_.games.inputs->find(p_.supportedIdentity);
     gamesRead();
@@ -115,7 +121,8 @@ void CVORN_EndUser_CalibrationDlg::gamesRead() {
     }
     g.note = joined(problems, "; ");
     if (!g.note.empty()) g.note += ".";
-    if (!gamesFixNote_.empty()) g.note += (g.note.empty() ? "" : "\n") + gamesFixNote_;
+    for (const std::string* more : {&gamesFixBarred_, &gamesFixNote_})
+        if (!more->empty()) g.note += (g.note.empty() ? "" : "\n") + *more;
 }
 
 void CVORN_EndUser_CalibrationDlg::gamesFix() {

@@ -462,7 +462,7 @@ bool fixJsNode(InputStack::NodeToChange& node, const std::string& path, const st
 
 }  // namespace
 
-bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::string>& lines) {
+bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::string>& lines, bool change) {
     bool ok = true;
     bool anyNode = false;
     for (const HidFacts& hid : stack.find(identity)) {
@@ -488,6 +488,8 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
                 if (open == nullptr) {
                     lines.push_back(n->path + ": " + why);
                     ok = false;
+                } else if (!change) {
+                    continue;
                 } else if (n->is("event")) {
                     std::map<int, AbsInfo> read;
                     ok = fixEventNode(*open, n->path, codes, read, lines) && ok;

@@ -35,8 +35,9 @@ DoctorReport examine(InputStack& stack, std::uint32_t identity, const DoctorPlac
 
 // fuzz = flat = 0 on the set's pedal axes of every event node (minimum, maximum and resolution
 // kept) and the joystick correction of those axes without a dead band. One line per change or
-// failure in `lines`; false when something could not be set.
-bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::string>& lines);
+// failure in `lines`; false when something could not be set. With `change` false, only whether
+// each node can be opened as the fix opens it: nothing is read or written.
+bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::string>& lines, bool change = true);
 
 // The hwdb entry that makes the set a joystick, not an accelerometer, with fuzz and flat 0 on
 // every axis code such a set may have; it matches the set's ids with no buttons or relative axes.

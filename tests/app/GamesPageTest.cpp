@@ -118,13 +118,13 @@ TEST_F(GamesPage, VerdictValuesAndTheFix) {
 }
 
 // A user who cannot open the event node (root's, 0660): the verdict says so first, no value is
-// shown, and the page says why.
+// shown, the fix is not offered, and the page says why.
 TEST_F(GamesPage, AnEventNodeTheUserCannotOpen) {
     const test::ChildOutcome r = test::asNobody([&] {
         Dialog d(*stack);
         if (!d.openGames()) return test::ChildOutcome{1, "not connected"};
         const GamesInputs g = d.games();
-        std::string out = g.verdict + "\n" + g.finding + "\n" + g.note + "\n";
+        std::string out = g.verdict + "\n" + g.finding + "\n" + g.note + "\n" + (g.canFix ? "can fix\n" : "cannot fix\n");
         for (const auto& p : g.pedals) out += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
         return test::ChildOutcome{0, out};
     });
@@ -133,6 +133,11 @@ TEST_F(GamesPage, AnEventNodeTheUserCannotOpen) {
     EXPECT_NE(r.out.find("SDL, Wine, Proton and Steam cannot read the pedals, while /dev/input/js7 can be read"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(input->eventNode() + " cannot be read (Permission denied)."), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("-1 -1 -1\n-1 -1 -1\n-1 -1 -1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nFix for this session cannot open the nodes: " + input->eventNode() +
+                         ": cannot be opened for writing (Permission denied)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\ncannot fix\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -370,6 +370,53 @@ TEST_F(Panel, GamesPageWithoutAnInputStack) {
     EXPECT_FALSE(CalibrationView::panelControlEnabled(f.shown().panel, layout::kGamesCheckControl));
 }
 
+// Where games read the set through the system's game-controller API (Windows): the doctor's
+// verdict on its defaults, each axis as it gives it to games now, no per-plug fix.
+TEST(GamesPage, ThroughTheGameControllerApi) {
+    struct Controllers final : GameControllerApi {
+        std::vector<ControllerValue> values;
+        bool list(std::vector<GameControllerFacts>& out, std::string&) override {
+            ControllerAxis x;
+            x.name = "X Axis";
+            x.usagePage = 1;
+            x.usage = 0x30;
+            x.maximum = 65535;
+            x.deadZone = 550;
+            out = {{SUPPORTED_VIDPID, "Pedals", "driving controller", {x}, ""}};
+            return true;
+        }
+        bool read(std::uint32_t identity, std::vector<ControllerValue>& out, std::string& why) override {
+            out = values;
+            if (identity == SUPPORTED_VIDPID && !values.empty()) return true;
+            why = "DirectInput cannot read the set (error 0x8007001e)";
+            return false;
+        }
+    } controllers;
+    controllers.values = {{"X Axis", 3932, 0, 65535}, {"Y Axis", 0, 0, 65535}, {"Z Axis", 65535, 0, 65535}};
+    test::DialogFixture f;
+    f.games = {nullptr, &f.backend, &controllers};
+    f.plugPedals();
+    ASSERT_TRUE(f.connect());
+    f.window.keyDown(VK_F9);
+    f.window.runFor(40);
+    f.click(test::centreOf(layout::kGamesTab).x, test::centreOf(layout::kGamesTab).y);
+    f.window.runFor(200);
+    GamesInputs g = f.shown().panel.games;
+    EXPECT_EQ(g.verdict, "Games may not read the pedals as set.");
+    EXPECT_EQ(g.finding.rfind("A game that keeps these values sees that stretch", 0), 0u) << g.finding;
+    EXPECT_NE(g.finding.find("Fix: set the dead zone to 0"), std::string::npos) << g.finding;
+    EXPECT_FALSE(g.byPedal || g.offersFix || g.canFix);
+    EXPECT_EQ(g.values, "DirectInput gives games: X Axis 6 %, Y Axis 0 %, Z Axis 100 %.");
+    controllers.values[1].value = 32768;
+    f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
+    EXPECT_EQ(f.shown().panel.games.values, "DirectInput gives games: X Axis 6 %, Y Axis 50 %, Z Axis 100 %.");
+    controllers.values.clear();
+    f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
+    g = f.shown().panel.games;
+    EXPECT_EQ(g.values, "");
+    EXPECT_EQ(g.note, "DirectInput cannot read the set (error 0x8007001e).");
+}
+
 TEST_F(Panel, GuidedCalibration) {
     key(VK_F9);
     clickAt(layout::kCalibrateTab);
