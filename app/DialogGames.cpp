@@ -16,6 +16,11 @@
 namespace zentrove {
 namespace {
 
+std::string capitalized(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
 std::int32_t whole(double percent) { return percent < 0 ? -1 : static_cast<std::int32_t>(std::lround(percent)); }
 
 std::string joined(const std::vector<std::string>& parts, const char* between) {
@@ -78,9 +83,7 @@ void CVORN_EndUser_CalibrationDlg::gamesExamine() {
         g.verdict = fixes == 1 ? "Games may not read the pedals as set." : "Games may not read the pedals as set (" +
                                                                                std::to_string(fixes) + " things).";
         // What it means for games, in words; what was found in detail is the doctor's.
-        std::string what = first->consequence.empty() ? first->text : first->consequence;
-        what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-        g.finding = what + ".";
+        g.finding = capitalized(first->consequence.empty() ? first->text : first->consequence) + ".";
         if (!first->fix.empty()) g.finding += "\nFix: " + first->fix + ".";
         g.finding += fixes > 1 ? "\n`zentrove doctor` tells all " + std::to_string(fixes) + " and what it found."
                                : "\n`zentrove doctor` tells what it found.";
@@ -119,7 +122,7 @@ void CVORN_EndUser_CalibrationDlg::gamesRead() {
         if (!g.values.empty()) g.values = "DirectInput gives games: " + g.values + ".";
         if (!problem.empty()) problems.push_back(problem);
     }
-    g.note = joined(problems, "; ");
+    g.note = capitalized(joined(problems, "; "));
     if (!g.note.empty()) g.note += ".";
     for (const std::string* more : {&gamesFixBarred_, &gamesFixNote_})
         if (!more->empty()) g.note += (g.note.empty() ? "" : "\n") + *more;

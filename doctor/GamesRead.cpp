@@ -78,7 +78,8 @@ private:
             for (const MappedAxis& a : mappings_[h].axes) {
                 if (a.bits != pedal.bits || a.bit != pedal.bit) continue;
                 if (const InputDeviceFacts* in = inputWith(hids_[h], a.code)) return {in, in->node("event"), a.code};
-                problem("no event node of the set reports " + absName(a.code));
+                problem(hids_[h].inputs.empty() ? "the kernel made no input device of the set"
+                                                : "no event node of the set reports " + absName(a.code));
                 return {};
             }
         }

@@ -131,7 +131,7 @@ TEST_F(GamesPage, AnEventNodeTheUserCannotOpen) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.rfind("Games may not read the pedals as set", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("SDL, Wine, Proton and Steam cannot read the pedals, while /dev/input/js7 can be read"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(input->eventNode() + " cannot be read (Permission denied)."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n" + input->eventNode() + " cannot be read (Permission denied).\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("-1 -1 -1\n-1 -1 -1\n-1 -1 -1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nFix for this session cannot open the nodes: " + input->eventNode() +
                          ": cannot be opened for writing (Permission denied)"),

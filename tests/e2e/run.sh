@@ -454,6 +454,13 @@ if [ -n "${3:-}" ]; then
     sleep 1
     snap hidraw-read-back
     [ -n "$(handle_rows 279 | grep -x 149)" ] || fail "applied clutch end not read back over hidraw"
+    # The Games page over the system's input stack: the emulated set has a hidraw node and no
+    # input device, and the verdict says that games may not read it.
+    xdotool key --window "$win" F9; sleep 0.8
+    click_at $((764 + 267)) 40
+    snap hidraw-games
+    [ "$(lit 280x14+782+59)" = 1 ] || fail "no verdict on the Games page over hidraw"
+    xdotool key --window "$win" F9; sleep 0.8
     # (the emulated set's runner goes on: the export, then the window again)
     xdotool windowactivate --sync "$win" 2>/dev/null
     xdotool key --window "$win" alt+F4
