@@ -11,6 +11,7 @@
 
 #include "pedalset/FeatureChannel.h"
 #include "pedalset/PedalSession.h"
+#include "platform/GameControllers.h"
 #include "platform/win32/WinHid.h"
 #include "simulator/SimulatedPedalSet.h"
 
@@ -377,6 +378,23 @@ TEST(WinHidSystem, EnumeratesWithoutAGameControllerAndOpensNothingMadeUp) {
     auto backend = makeWinHidBackend();
     EXPECT_TRUE(backend->enumerate().empty());
     EXPECT_EQ(backend->open("\\\\?\\hid#vid_1209&pid_0001#none"), nullptr);
+}
+
+// Wine's own DirectInput: no game controller, so the set's axes cannot be read, and why; twice,
+// as the Games page asks again and again.
+TEST(WinHidSystem, DirectInputReadsNoSetThatIsNotThere) {
+    const auto api = makeSystemGameControllerApi();
+    ASSERT_NE(api, nullptr);
+    std::vector<GameControllerFacts> listed;
+    std::string error;
+    ASSERT_TRUE(api->list(listed, error)) << error;
+    EXPECT_TRUE(listed.empty());
+    for (int i = 0; i < 2; ++i) {
+        std::vector<ControllerValue> axes{{"stale", 1, 0, 2}};
+        EXPECT_FALSE(api->read(0x0001'1209, axes, error));
+        EXPECT_TRUE(axes.empty());
+        EXPECT_EQ(error, "DirectInput does not list the set among the game controllers");
+    }
 }
 
 }  // namespace
