@@ -116,10 +116,20 @@ void CVORN_EndUser_CalibrationDlg::gamesRead() {
     } else if (p_.games.controllers != nullptr) {
         std::string problem;
         const std::vector<AxisAsGamesRead> axes = axesAsGamesRead(*p_.games.controllers, p_.supportedIdentity, problem);
-        g.byPedal = false;
+        const std::vector<double> shares = pedalsFromAxes(axes, pedalFields());
+        g.throughApi = true;
+        g.byPedal = std::any_of(shares.begin(), shares.end(), [](double s) { return s >= 0; });
         g.values.clear();
-        for (const AxisAsGamesRead& a : axes) g.values += (g.values.empty() ? "" : ", ") + a.name + " " + std::to_string(whole(a.percent)) + " %";
-        if (!g.values.empty()) g.values = "DirectInput gives games: " + g.values + ".";
+        if (g.byPedal) {
+            for (std::size_t i = 0; i < g.pedals.size(); ++i) {
+                g.pedals[i] = {whole(shares[i]), -1, -1};
+                if (shares[i] < 0) problems.push_back("DirectInput gives games no axis from the " + pedalFields()[i].name + "'s value");
+            }
+        } else {
+            // Where the axes' places are not known, each axis by its name.
+            for (const AxisAsGamesRead& a : axes) g.values += (g.values.empty() ? "" : ", ") + a.name + " " + std::to_string(whole(a.percent)) + " %";
+            if (!g.values.empty()) g.values = "DirectInput gives games: " + g.values + ".";
+        }
         if (!problem.empty()) problems.push_back(problem);
     }
     g.note = capitalized(joined(problems, "; "));

@@ -140,9 +140,18 @@ std::vector<AxisAsGamesRead> axesAsGamesRead(GameControllerApi& api, std::uint32
     for (const ControllerValue& v : values) {
         const std::int64_t width = std::int64_t{v.maximum} - v.minimum;
         const std::int64_t at = std::clamp<std::int64_t>(v.value, v.minimum, v.maximum) - v.minimum;
-        out.push_back({v.name, width > 0 ? 100.0 * static_cast<double>(at) / static_cast<double>(width) : 0.0});
+        out.push_back({v.name, width > 0 ? 100.0 * static_cast<double>(at) / static_cast<double>(width) : 0.0, v.bit, v.bits});
     }
     if (out.empty()) problem = "DirectInput gives the set no axis";
+    return out;
+}
+
+std::vector<double> pedalsFromAxes(const std::vector<AxisAsGamesRead>& axes, std::span<const PedalField> pedals) {
+    std::vector<double> out;
+    for (const PedalField& p : pedals) {
+        const auto a = std::find_if(axes.begin(), axes.end(), [&](const AxisAsGamesRead& x) { return x.bits == p.bits && x.bit == p.bit; });
+        out.push_back(a == axes.end() ? -1 : a->percent);
+    }
     return out;
 }
 

@@ -33,10 +33,12 @@ struct GameControllerFacts {
 };
 
 // An axis as games read it now: its value in its range, the API's dead zone and saturation
-// applied.
+// applied; and where the controller's input report carries it: the first bit and the bits in the
+// report's data (after the id byte), 0 bits where that is not known.
 struct ControllerValue {
     std::string name;
     std::int32_t value = 0, minimum = 0, maximum = 0;
+    std::uint32_t bit = 0, bits = 0;
 };
 
 class GameControllerApi {

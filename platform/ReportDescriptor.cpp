@@ -140,4 +140,26 @@ ParsedDescriptor parseReportDescriptor(std::span<const std::uint8_t> d) {
     return out;
 }
 
+std::optional<ValuePlace> probeValuePlace(std::size_t reportBytes, std::uint8_t reportId,
+                                          const std::function<bool(const std::vector<std::uint8_t>& report)>& nonZero) {
+    if (reportBytes < 2) return std::nullopt;
+    std::vector<std::uint8_t> report(reportBytes, 0);
+    report[0] = reportId;
+    std::optional<ValuePlace> place;
+    std::uint32_t last = 0;
+    const auto dataBits = static_cast<std::uint32_t>((reportBytes - 1) * 8);
+    for (std::uint32_t bit = 0; bit < dataBits; ++bit) {
+        std::uint8_t& byte = report[1 + bit / 8];
+        byte = static_cast<std::uint8_t>(1u << (bit % 8));
+        const bool reaches = nonZero(report);
+        byte = 0;
+        if (!reaches) continue;
+        if (!place) place = ValuePlace{bit, 0};
+        else if (bit != last + 1) return std::nullopt;
+        last = bit;
+    }
+    if (place) place->bits = last - place->bit + 1;
+    return place;
+}
+
 }  // namespace zentrove

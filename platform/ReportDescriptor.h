@@ -5,6 +5,8 @@
 // bytes; 0 when the collection has no report of that kind.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -47,5 +49,16 @@ enum class ItemStep { Item, End, Malformed };
 // Reads the item at `pos` and moves past it; long items are skipped. Malformed: truncated, or
 // of the reserved type.
 ItemStep nextHidItem(std::span<const std::uint8_t> descriptor, std::size_t& pos, HidItem& item);
+
+// Where one value lies in a report whose layout is known only through a function that reads the
+// value out of a report (Windows' HidP_GetUsageValue): `nonZero` is asked of reports of
+// `reportBytes` bytes, the id byte first, with one data bit set each; the first bit and the bits
+// of the value in the report's data (after the id byte). Empty when no bit reaches it, or the
+// bits that do are not contiguous.
+struct ValuePlace {
+    std::uint32_t bit = 0, bits = 0;
+};
+std::optional<ValuePlace> probeValuePlace(std::size_t reportBytes, std::uint8_t reportId,
+                                          const std::function<bool(const std::vector<std::uint8_t>& report)>& nonZero);
 
 }  // namespace zentrove

@@ -71,10 +71,11 @@ struct GamesInputs {
     std::string verdict;  // one line
     std::string finding;  // the first thing to fix in words, and what fixes it
     // By pedal, in whole percent of the travel, -1 where not known: the event node's value, the
-    // same with the kernel's flat, the js node's (Linux); none when `byPedal` is false.
-    bool byPedal = false;
+    // same with the kernel's flat, the js node's (Linux); with `throughApi`, the game-controller
+    // API's value only (Windows); none when `byPedal` is false.
+    bool byPedal = false, throughApi = false;
     std::array<std::array<std::int32_t, 3>, 3> pedals{};
-    std::string values;  // what games read where it is not by pedal (DirectInput's axes)
+    std::string values;  // what games read where it is not known by pedal (DirectInput's axes)
     std::string note;    // why something could not be read; what the fix did
     bool offersFix = false;  // the per-plug fix (Linux)
     bool canFix = false, canCheck = false;

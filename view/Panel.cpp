@@ -276,8 +276,14 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
     if (g.byPedal) {
         static constexpr const char* kHeads[5] = {"", "Set", "Event", "Flat", "Joystick"};
         static constexpr const char* kPedals[3] = {"Clutch", "Brake", "Gas"};
+        // The API's one value under a heading as wide as two columns.
+        const int columns = g.throughApi ? 3 : 5;
         dc.setTextColor(rgb(160, 160, 160));
-        for (int c = 1; c < 5; ++c) dc.drawText(kHeads[c], gamesCell(0, c), DT_RIGHT | DT_SINGLELINE);
+        dc.drawText(kHeads[1], gamesCell(0, 1), DT_RIGHT | DT_SINGLELINE);
+        if (g.throughApi)
+            dc.drawText("DirectInput", {gamesCell(0, 2).left, gamesCell(0, 2).top, gamesCell(0, 3).right, gamesCell(0, 2).bottom}, DT_RIGHT | DT_SINGLELINE);
+        else
+            for (int c = 2; c < 5; ++c) dc.drawText(kHeads[c], gamesCell(0, c), DT_RIGHT | DT_SINGLELINE);
         dc.setTextColor(rgb(224, 224, 224));
         for (int axis = 0; axis < 3; ++axis) {
             const auto& read = g.pedals[static_cast<std::size_t>(axis)];
@@ -292,7 +298,8 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
             const std::string cells[5] = {kPedals[axis], percentText(set), percentText(read[0]), percentText(read[1]),
                                           percentText(read[2])};
             dc.drawText(cells[0], gamesCell(axis + 1, 0), DT_LEFT | DT_SINGLELINE);
-            for (int c = 1; c < 5; ++c) dc.drawText(cells[c], gamesCell(axis + 1, c), DT_RIGHT | DT_SINGLELINE);
+            dc.drawText(cells[1], gamesCell(axis + 1, 1), DT_RIGHT | DT_SINGLELINE);
+            for (int c = 2; c < columns; ++c) dc.drawText(cells[c], gamesCell(axis + 1, g.throughApi ? 3 : c), DT_RIGHT | DT_SINGLELINE);
         }
     } else {
         dc.setTextColor(rgb(224, 224, 224));

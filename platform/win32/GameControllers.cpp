@@ -1,9 +1,15 @@
 #include "platform/GameControllers.h"
 
+#include "platform/ReportDescriptor.h"
 #include "platform/win32/Wide.h"
 
 #define DIRECTINPUT_VERSION 0x0800
 #include <dinput.h>
+// mingw-w64's HID headers declare their functions without C linkage.
+extern "C" {
+#include <hidsdi.h>
+#include <hidpi.h>
+}
 
 #include <cstdio>
 #include <cstring>
@@ -86,7 +92,7 @@ public:
         for (const OpenAxis& a : axes_) {
             LONG v = 0;
             std::memcpy(&v, reinterpret_cast<const unsigned char*>(&state) + a.offset, sizeof v);
-            axes.push_back({a.name, static_cast<std::int32_t>(v), a.minimum, a.maximum});
+            axes.push_back({a.name, static_cast<std::int32_t>(v), a.minimum, a.maximum, a.bit, a.bits});
         }
         return true;
     }
@@ -117,7 +123,46 @@ private:
         std::string name;
         DWORD offset = 0;  // in DIJOYSTATE2
         std::int32_t minimum = 0, maximum = 0;
+        USAGE usagePage = 0, usage = 0;
+        std::uint32_t bit = 0, bits = 0;  // where the input report carries it; 0 bits: not known
     };
+
+    // Where the HID device at `path` carries each axis in its input reports. Windows gives no
+    // report descriptor: the HID parser is asked to read the axis' usage out of reports with
+    // one bit set each.
+    void placeAxes(const wchar_t* path) {
+        const HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return;
+        PHIDP_PREPARSED_DATA data = nullptr;
+        HIDP_CAPS caps{};
+        if (HidD_GetPreparsedData(h, &data) && HidP_GetCaps(data, &caps) == HIDP_STATUS_SUCCESS) {
+            USHORT n = caps.NumberInputValueCaps;
+            std::vector<HIDP_VALUE_CAPS> values(n);
+            if (n == 0 || HidP_GetValueCaps(HidP_Input, values.data(), &n, data) != HIDP_STATUS_SUCCESS) n = 0;
+            for (OpenAxis& a : axes_) {
+                for (USHORT i = 0; i < n; ++i) {
+                    const HIDP_VALUE_CAPS& v = values[i];
+                    const bool hasUsage = v.IsRange ? a.usage >= v.Range.UsageMin && a.usage <= v.Range.UsageMax
+                                                    : a.usage == v.NotRange.Usage;
+                    if (v.UsagePage != a.usagePage || !hasUsage) continue;
+                    const auto place = probeValuePlace(caps.InputReportByteLength, v.ReportID, [&](const std::vector<std::uint8_t>& r) {
+                        ULONG value = 0;
+                        return HidP_GetUsageValue(HidP_Input, a.usagePage, 0, a.usage, &value, data,
+                                                  reinterpret_cast<PCHAR>(const_cast<std::uint8_t*>(r.data())),
+                                                  static_cast<ULONG>(r.size())) == HIDP_STATUS_SUCCESS &&
+                               value != 0;
+                    });
+                    if (place) {
+                        a.bit = place->bit;
+                        a.bits = place->bits;
+                    }
+                    break;
+                }
+            }
+        }
+        if (data != nullptr) HidD_FreePreparsedData(data);
+        CloseHandle(h);
+    }
 
     bool open(std::uint32_t identity, std::string& error) {
         if (device_ != nullptr && identity_ == identity) return true;
@@ -162,12 +207,19 @@ private:
                 OpenAxis a;
                 a.name = win32::utf8(std::wstring(o.tszName, wcsnlen(o.tszName, MAX_PATH)));
                 a.offset = placed.dwOfs;
+                a.usagePage = o.wUsagePage;
+                a.usage = o.wUsage;
                 if (DIPROPRANGE r; property(device_, DIPROP_RANGE, o.dwType, r)) {
                     a.minimum = r.lMin;
                     a.maximum = r.lMax;
                 }
                 axes_.push_back(std::move(a));
             }
+            DIPROPGUIDANDPATH where{};
+            where.diph.dwSize = sizeof where;
+            where.diph.dwHeaderSize = sizeof(DIPROPHEADER);
+            where.diph.dwHow = DIPH_DEVICE;
+            if (SUCCEEDED(device_->GetProperty(DIPROP_GUIDANDPATH, &where.diph))) placeAxes(where.wszPath);
             device_->Acquire();
             return true;
         }

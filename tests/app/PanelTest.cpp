@@ -371,7 +371,8 @@ TEST_F(Panel, GamesPageWithoutAnInputStack) {
 }
 
 // Where games read the set through the system's game-controller API (Windows): the doctor's
-// verdict on its defaults, each axis as it gives it to games now, no per-plug fix.
+// verdict on its defaults, each pedal as it gives it to games now (by name where the report's
+// places are not known), no per-plug fix.
 TEST(GamesPage, ThroughTheGameControllerApi) {
     struct Controllers final : GameControllerApi {
         std::vector<ControllerValue> values;
@@ -392,7 +393,8 @@ TEST(GamesPage, ThroughTheGameControllerApi) {
             return false;
         }
     } controllers;
-    controllers.values = {{"X Axis", 3932, 0, 65535}, {"Y Axis", 0, 0, 65535}, {"Z Axis", 65535, 0, 65535}};
+    // Gas, clutch and brake at bytes 8, 10 and 12 of the report.
+    controllers.values = {{"X Axis", 3932, 0, 65535, 56, 16}, {"Y Axis", 0, 0, 65535, 72, 16}, {"Z Axis", 65535, 0, 65535, 88, 16}};
     test::DialogFixture f;
     f.games = {nullptr, &f.backend, &controllers};
     f.plugPedals();
@@ -405,11 +407,22 @@ TEST(GamesPage, ThroughTheGameControllerApi) {
     EXPECT_EQ(g.verdict, "Games may not read the pedals as set.");
     EXPECT_EQ(g.finding.rfind("A game that keeps these values sees that stretch", 0), 0u) << g.finding;
     EXPECT_NE(g.finding.find("Fix: set the dead zone to 0"), std::string::npos) << g.finding;
-    EXPECT_FALSE(g.byPedal || g.offersFix || g.canFix);
-    EXPECT_EQ(g.values, "DirectInput gives games: X Axis 6 %, Y Axis 0 %, Z Axis 100 %.");
+    EXPECT_FALSE(g.offersFix || g.canFix);
+    EXPECT_TRUE(g.byPedal && g.throughApi);
+    EXPECT_EQ(g.pedals, (std::array<std::array<std::int32_t, 3>, 3>{{{0, -1, -1}, {100, -1, -1}, {6, -1, -1}}}));
+    EXPECT_EQ(g.note, "");
     controllers.values[1].value = 32768;
     f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
-    EXPECT_EQ(f.shown().panel.games.values, "DirectInput gives games: X Axis 6 %, Y Axis 50 %, Z Axis 100 %.");
+    EXPECT_EQ(f.shown().panel.games.pedals[0][0], 50);
+    controllers.values[2].bits = 0;  // the brake's place not known
+    f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
+    EXPECT_EQ(f.shown().panel.games.pedals[1][0], -1);
+    EXPECT_EQ(f.shown().panel.games.note, "DirectInput gives games no axis from the brake's value.");
+    for (ControllerValue& v : controllers.values) v.bits = 0;  // no place known: each axis by its name
+    f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
+    g = f.shown().panel.games;
+    EXPECT_FALSE(g.byPedal);
+    EXPECT_EQ(g.values, "DirectInput gives games: X Axis 6 %, Y Axis 50 %, Z Axis 100 %.");
     controllers.values.clear();
     f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
     g = f.shown().panel.games;

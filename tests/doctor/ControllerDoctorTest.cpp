@@ -145,6 +145,18 @@ TEST(ControllerDoctor, AxesAsGamesReadThemNow) {
     for (std::size_t i = 0; i < axes.size(); ++i) EXPECT_NEAR(axes[i].percent, expected[i], 0.001) << axes[i].name;
     EXPECT_EQ(axes[2].name, "Z Axis");
     EXPECT_TRUE(problem.empty());
+    // Each pedal from the axis the report carries at its place.
+    controllers.values[kSet][0].bit = 56;
+    controllers.values[kSet][0].bits = 16;
+    controllers.values[kSet][2].bit = 72;
+    controllers.values[kSet][2].bits = 16;
+    const std::vector<PedalField> pedals = {{72, 16, "clutch"}, {88, 16, "brake"}, {56, 16, "gas"}, {56, 8, "half"}};
+    const std::vector<double> shares = pedalsFromAxes(axesAsGamesRead(controllers, kSet, problem), pedals);
+    ASSERT_EQ(shares.size(), 4u);
+    EXPECT_NEAR(shares[0], 100, 0.001);
+    EXPECT_EQ(shares[1], -1);
+    EXPECT_NEAR(shares[2], 6.0, 0.001);
+    EXPECT_EQ(shares[3], -1);
     EXPECT_TRUE(axesAsGamesRead(controllers, 0x0002'1209, problem).empty());
     EXPECT_NE(problem.find("does not list the set"), std::string::npos);
     controllers.values[0x0002'1209] = {};

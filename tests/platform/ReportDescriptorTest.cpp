@@ -124,3 +124,50 @@ TEST(ReportDescriptor, MalformedDescriptorsAreRefused) {
 
 }  // namespace
 }  // namespace zentrove
+
+namespace zentrove {
+namespace {
+
+// A value's place found by asking a reader of it about reports with one bit set: the reader
+// here reads `bits` bits from `bit` of report `id`'s data, as a HID parser would.
+TEST(ReportDescriptor, ValuePlacesFoundByProbing) {
+    struct Case {
+        const char* name;
+        std::size_t reportBytes;
+        std::uint32_t bit, bits;  // where the reader reads; 0 bits: nowhere
+        bool gap;                 // the reader also reads a bit two past the value
+        std::optional<ValuePlace> expected;
+    };
+    const Case cases[] = {
+        {"16 bits at byte 8 of the report", 64, 56, 16, false, ValuePlace{56, 16}},
+        {"10 bits at bit 3", 8, 3, 10, false, ValuePlace{3, 10}},
+        {"the report's last bits", 4, 16, 8, false, ValuePlace{16, 8}},
+        {"not in the report", 8, 0, 0, false, std::nullopt},
+        {"bits not together", 8, 8, 4, true, std::nullopt},
+        {"a report of its id alone", 1, 0, 8, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        const auto place = probeValuePlace(c.reportBytes, 3, [&](const std::vector<std::uint8_t>& r) {
+            ++asked;
+            EXPECT_EQ(r.size(), c.reportBytes);
+            if (r.empty() || r[0] != 3) return false;
+            auto set = [&](std::uint32_t b) { return 1 + b / 8 < r.size() && (r[1 + b / 8] >> (b % 8) & 1) != 0; };
+            for (std::uint32_t b = c.bit; b < c.bit + c.bits; ++b)
+                if (set(b)) return true;
+            return c.gap && set(c.bit + c.bits + 1);
+        });
+        ASSERT_EQ(place.has_value(), c.expected.has_value());
+        if (place) {
+            EXPECT_EQ(place->bit, c.expected->bit);
+            EXPECT_EQ(place->bits, c.expected->bits);
+        }
+        if (c.reportBytes > 1 && !c.gap) {  // every data bit asked once (a gap ends the asking)
+            EXPECT_EQ(asked, static_cast<int>((c.reportBytes - 1) * 8));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zentrove
