@@ -225,7 +225,7 @@ constexpr Rect gamesCell(int row, int column) {
 }
 constexpr Rect kGamesTable{kGamesColumns[0], kGamesTableTop, kGamesColumns[5], kGamesTableTop + 4 * kGamesRowHeight};
 constexpr Rect kGamesText{kScreenWidth + 18, 142, kScreenWidth + kPanelWidth - 18, 326};
-// What the brake force does, in words, below every page.
+// What the brake force does, in words, below every page but the Games page.
 constexpr Rect kBrakeForceWords{kScreenWidth + 18, 290, kScreenWidth + kPanelWidth - 18, 322};
 // The bottom row: Restore and Undo under the history, Export and Import of settings files under
 // the profiles.
