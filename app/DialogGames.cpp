@@ -10,6 +10,7 @@
 #include "app/CalibrationDlg.h"
 #include "doctor/ControllerDoctor.h"
 #include "doctor/GamesRead.h"
+#include "pedalset/DeadZones.h"
 #include "pedalset/FeatureReport.h"
 #include "view/Layout.h"
 
@@ -29,11 +30,11 @@ std::string joined(const std::vector<std::string>& parts, const char* between) {
     return out;
 }
 
-// Each pedal's 16 bits in the input report, after its id byte: clutch, brake, gas.
-const std::array<PedalField, 3>& pedalFields() {
-    static const std::array<PedalField, 3> fields = {PedalField{(input::kClutchRaw - 1) * 8, 16, "clutch"},
-                                                     PedalField{(input::kBrakeRaw - 1) * 8, 16, "brake"},
-                                                     PedalField{(input::kGasRaw - 1) * 8, 16, "gas"}};
+// Each pedal's 16 bits in the input report, after its id byte.
+const std::array<PedalField, kPedalCount>& pedalFields() {
+    static const std::array<PedalField, kPedalCount> fields = {PedalField{(input::kClutchRaw - 1) * 8, 16, kPedalNames[kClutch]},
+                                                               PedalField{(input::kBrakeRaw - 1) * 8, 16, kPedalNames[kBrake]},
+                                                               PedalField{(input::kGasRaw - 1) * 8, 16, kPedalNames[kGas]}};
     return fields;
 }
 

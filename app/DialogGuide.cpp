@@ -15,8 +15,6 @@ namespace zentrove {
 namespace {
 
 constexpr std::uint32_t kRestMs = 2000;
-constexpr const char* kPedalNames[kPedalCount] = {"clutch", "brake", "gas"};
-constexpr const char* kPedalTitles[kPedalCount] = {"Clutch", "Brake", "Gas"};
 
 int pressedPedal(std::int32_t step) {
     return step >= kGuidePressClutch && step <= kGuidePressGas ? step - kGuidePressClutch : -1;

@@ -114,13 +114,12 @@ std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const DeadZon
 
 std::string blockProblem(const CalibrationBlock& block, float factoryBrakeScale) {
     using B = CalibrationBlock;
-    static constexpr const char* kAxes[] = {"clutch", "brake", "gas"};
     const std::size_t scales[] = {B::kClutchScale, B::kBrakeScale, B::kGasScale};
     char text[160];
     for (std::size_t axis = 0; axis < 3; ++axis) {
         const float s = block.f32(scales[axis]);
         if (!std::isfinite(s) || s <= 0.0f) {
-            std::snprintf(text, sizeof text, "the %s scale is %g, not a positive number", kAxes[axis],
+            std::snprintf(text, sizeof text, "the %s scale is %g, not a positive number", kPedalNames[axis],
                           std::isnan(s) ? std::fabs(static_cast<double>(s)) : static_cast<double>(s));
             return text;
         }
@@ -132,7 +131,7 @@ std::string blockProblem(const CalibrationBlock& block, float factoryBrakeScale)
     const DerivedSettings d = deriveSettings(block, factoryBrakeScale);
     for (std::size_t axis = 0; axis < 3; ++axis)
         if (d.axisMin[axis] < 0 || d.axisMax[axis] <= d.axisMin[axis]) {
-            std::snprintf(text, sizeof text, "the %s's travel does not derive (from %d to %d)", kAxes[axis],
+            std::snprintf(text, sizeof text, "the %s's travel does not derive (from %d to %d)", kPedalNames[axis],
                           d.axisMin[axis], d.axisMax[axis]);
             return text;
         }

@@ -23,6 +23,9 @@ enum DeadZoneSlot : std::size_t {
 // The pedals in the order of their graphs and of the set's axes.
 enum Pedal : int { kClutch = 0, kBrake = 1, kGas = 2 };
 constexpr int kPedalCount = 3;
+// Their names, for sentences and for labels.
+constexpr const char* kPedalNames[kPedalCount] = {"clutch", "brake", "gas"};
+constexpr const char* kPedalTitles[kPedalCount] = {"Clutch", "Brake", "Gas"};
 
 constexpr std::size_t endSlot(int pedal) { return static_cast<std::size_t>(2 * pedal); }
 constexpr std::size_t beginningSlot(int pedal) { return static_cast<std::size_t>(2 * pedal + 1); }

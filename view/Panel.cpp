@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "pedalset/DeadZones.h"
 #include "view/CalibrationView.h"
 #include "view/Layout.h"
 #include "view/ResponseGraph.h"
@@ -275,7 +276,6 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
     dc.selectFont(smallFont.get());
     if (g.byPedal) {
         static constexpr const char* kHeads[5] = {"", "Set", "Event", "Flat", "Joystick"};
-        static constexpr const char* kPedals[3] = {"Clutch", "Brake", "Gas"};
         // The API's one value under a heading as wide as two columns.
         const int columns = g.throughApi ? 3 : 5;
         dc.setTextColor(rgb(160, 160, 160));
@@ -295,7 +295,7 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
                 const std::int32_t out = responseOutput(in.axisPositions[static_cast<std::size_t>(axis)], gi.begin, gi.end, gi.gain, M);
                 set = static_cast<std::int32_t>((static_cast<std::int64_t>(out) * 100 + M / 2) / M);
             }
-            const std::string cells[5] = {kPedals[axis], percentText(set), percentText(read[0]), percentText(read[1]),
+            const std::string cells[5] = {kPedalTitles[axis], percentText(set), percentText(read[0]), percentText(read[1]),
                                           percentText(read[2])};
             dc.drawText(cells[0], gamesCell(axis + 1, 0), DT_LEFT | DT_SINGLELINE);
             dc.drawText(cells[1], gamesCell(axis + 1, 1), DT_RIGHT | DT_SINGLELINE);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
+#include "pedalset/DeadZones.h"
 #include "pedalset/FeatureReport.h"
 #include "view/CalibrationView.h"
 #include "view/Layout.h"
@@ -43,8 +44,7 @@ CalibrationView::GraphRows CalibrationView::graphRows(const FrameInputs& in, std
 
 void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int axis, std::int32_t end,
                                         std::int32_t begin, float gain) {
-    static constexpr const char* kLabels[3] = {"Clutch", "Brake", "Gas"};
-    const char* label = kLabels[axis];
+    const char* label = kPedalTitles[axis];
     const int L = layout::kGraphLeft[axis];
     const std::int32_t live = in.axisPositions[static_cast<std::size_t>(axis)];
     const std::int32_t M = fullScale(in);
