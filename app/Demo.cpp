@@ -21,7 +21,7 @@ Demo::Demo(Window& window, Clock& clock, bool ownThread, std::string memoryFile,
         savedImage_ = pedals_->memoryImage();
     }
     pedals_->setPlugged(false);
-    pedals_->setReportTiming(&clock, 8, ownThread);
+    pedals_->setReportTiming(&clock, kReportPeriodMs, ownThread);
     // The pedals are where the demo's waves put them at each report's time, or where the guided
     // calibration asked.
     pedals_->setMotion([start = start_, pose = pose_](std::uint32_t now) {

@@ -22,6 +22,8 @@ public:
     // With a `memoryFile` the set keeps its memory there, as a real set keeps it without power.
     Demo(Window& window, Clock& clock, bool ownThread = true, std::string memoryFile = "",
          std::uint32_t identity = SUPPORTED_VIDPID);
+    // The demo set sends an input report this often, as the set's interrupt endpoint does.
+    static constexpr std::uint32_t kReportPeriodMs = 8;
     ~Demo();
     SimulatedBackend& backend() { return backend_; }
     void togglePlug();

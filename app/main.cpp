@@ -94,7 +94,7 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
         Demo::loadMemory(*demoSet, demoMemory);
         savedImage = demoSet->memoryImage();
         demoSet->setPedals(0.3, 0.5, 0.7);
-        demoSet->setReportTiming(&clock, 8, true);
+        demoSet->setReportTiming(&clock, Demo::kReportPeriodMs, true);
         backend = &simulated;
     } else {
         system = makeSystemHidBackend();
