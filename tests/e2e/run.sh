@@ -373,10 +373,12 @@ answer() {  # answer KEY: the question comes, takes the key and goes
     box=$(question) || fail "no question on closing with an edit"
     import -window "$box" "$out/question-$1.png" 2>/dev/null  # for a look: the labels, the text
     # A box just mapped may not take keys yet on a busy machine: the key again while it stays.
+    # The first tries type it into the focus, as a user does; where the window manager did not
+    # give the box the focus, the later ones send it to the box itself.
     local try
     for try in 1 2 3 4 5; do
         xdotool windowactivate --sync "$box" 2>/dev/null; sleep 0.2
-        xdotool key "$1"
+        if [ "$try" -le 2 ]; then xdotool key "$1"; else xdotool key --window "$box" "$1"; fi
         for _ in $(seq 20); do xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || return 0; sleep 0.1; done
     done
     fail "the question did not take $1"
