@@ -57,6 +57,22 @@ bool isBackupName(const std::string& name) {
     return name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) && name.ends_with(kSuffix);
 }
 
+// Where a backup's name says it stands in the order of writing: the N of "-wN" at its end, 0
+// for a name without one; the digits are bounded so that no name overflows the count.
+constexpr std::uint64_t kMaxWriteNumber = 999999999;
+std::uint64_t writeNumber(const std::string& name) {
+    if (!isBackupName(name)) return 0;
+    const std::string core = name.substr(0, name.size() - kSuffix.size());
+    const auto w = core.rfind("-w");
+    if (w == std::string::npos || w + 2 == core.size() || core.size() - w - 2 > 9) return 0;
+    std::uint64_t n = 0;
+    for (std::size_t i = w + 2; i < core.size(); ++i) {
+        if (core[i] < '0' || core[i] > '9') return 0;
+        n = n * 10 + static_cast<std::uint64_t>(core[i] - '0');
+    }
+    return n;
+}
+
 }  // namespace
 
 std::string describeDeadZones(const CalibrationBackup& backup) {
@@ -71,7 +87,7 @@ std::string describeValues(const CalibrationBackup& backup) {
 CalibrationBackup backupOf(const PedalSession& session) {
     CalibrationBackup b;
     b.time = utcNow();
-    b.serial = serialName(session.facts().serialNumber());
+    b.serial = setName(session);
     b.firmware = session.facts().firmware();
     b.calibrationId = session.settings().onFactoryCalibration ? 0 : 1;
     b.manufacturing = session.settings().manufacturing;
@@ -226,6 +242,15 @@ std::string serialName(const std::string& serialText) {
     return s.empty() ? "unknown" : s;
 }
 
+std::string setName(const PedalSession& session) {
+    if (session.facts().serial) return serialName(session.facts().serialNumber());
+    const auto& factory = session.probe().factoryStart;
+    char name[32];
+    std::snprintf(name, sizeof name, "unknown-%08X",
+                  crc32({reinterpret_cast<const char*>(factory.data()), factory.size()}));
+    return name;
+}
+
 std::string backupFolder(const std::string& home, const std::string& serialText) {
     return home + "/zentrove/backups/" + serialName(serialText);
 }
@@ -254,12 +279,14 @@ bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std:
     std::string stamp;
     for (char c : backup.time)
         if (c != '-' && c != ':') stamp += c;
-    // Two backups within one second get names that still sort by age.
+    std::uint64_t last = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        last = std::max(last, writeNumber(e.path().filename().string()));
     std::string name;
-    for (int n = 0;; ++n) {
-        name = folder + "/" + std::string(kPrefix) + stamp + (n > 0 ? "-" + std::to_string(n) : "") + std::string(kSuffix);
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) break;
+    for (std::uint64_t n = std::min(last, kMaxWriteNumber - 1) + 1;; ++n) {
+        name = folder + "/" + std::string(kPrefix) + stamp + "-w" + std::to_string(n) + std::string(kSuffix);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec)) || n >= kMaxWriteNumber) break;
     }
     if (!writeFileAtomically(name, formatBackup(backup), error)) return false;
     std::vector<std::string> others = listBackups(folder);
@@ -268,20 +295,19 @@ bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std:
     others.erase(std::remove_if(others.begin(), others.end(),
                                 [&written](const std::string& p) { return std::filesystem::path(p).filename() == written; }),
                  others.end());
-    for (std::size_t i = keep > 0 ? keep - 1 : 0; i < others.size(); ++i) {
-        std::error_code ec;
-        std::filesystem::remove(others[i], ec);
-    }
+    for (std::size_t i = keep > 0 ? keep - 1 : 0; i < others.size(); ++i) std::filesystem::remove(others[i], ec);
     return true;
 }
 
 std::vector<BackupFile> scanBackups(const std::string& folder) {
     struct Entry {
         BackupFile file;
+        std::uint64_t written;
         std::string time;
         int sequence;
     };
     std::vector<Entry> found;
+    const std::string now = utcNow();
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
@@ -296,11 +322,13 @@ std::vector<BackupFile> scanBackups(const std::string& folder) {
         }
         const std::string core = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
         const auto dash = core.find('-');
-        found.push_back({{e.path().string(), std::move(backup), std::move(warning)}, time,
-                         dash == std::string::npos ? 0 : std::atoi(core.c_str() + dash + 1)});
+        const std::uint64_t written = writeNumber(name);
+        const bool future = time > now;
+        found.push_back({{e.path().string(), std::move(backup), std::move(warning), future}, written, time,
+                         written > 0 || dash == std::string::npos ? 0 : std::atoi(core.c_str() + dash + 1)});
     }
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.time, a.sequence, a.file.path) > std::tie(b.time, b.sequence, b.file.path);
+        return std::tie(a.written, a.time, a.sequence, a.file.path) > std::tie(b.written, b.time, b.sequence, b.file.path);
     });
     std::vector<BackupFile> files;
     for (Entry& e : found) files.push_back(std::move(e.file));

@@ -58,22 +58,30 @@ std::optional<CalibrationBackup> readBackup(const std::string& path, std::string
 constexpr std::size_t kMaxBackupBytes = 4096;
 
 // The folder of one set's backups under `stateHome` (userStateHome()); `serial` as the set's
-// serial number ("19-38-..."; "S/N: 19-38-..." is taken too), or empty.
+// serial number ("19-38-..."; "S/N: 19-38-..." is taken too), or its setName.
 std::string backupFolder(const std::string& stateHome, const std::string& serial);
 std::string serialName(const std::string& serial);
+// What tells the connected set apart, for its backups' folder and the check that a backup is
+// of it: its serial number; for a set without one, "unknown-" and a checksum of its factory
+// calibration as read at connect, which each set has of its own.
+std::string setName(const PedalSession& session);
 // The current time in the file's form.
 std::string utcNow();
 
-// Saves `backup` in `folder` under a name from its time and keeps the newest `keep` files; the
-// one just written is never among those removed, whatever the clock said.
+// Saves `backup` in `folder` under a name from its time and the order of writing
+// (calibration-20261216T012345Z-w7.txt: the folder's seventh), and keeps the `keep` written last.
+// The clock plays no part in what is removed: backups written while it ran ahead, or files that
+// claim a later time, never push out those written after them.
 bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std::string& error,
                 std::size_t keep = 50);
-// The backups in `folder`, each read once, newest first by the time written in them (a file
-// that cannot be read by its modification time; the same second by the name's -N).
+// The backups in `folder`, each read once, the last written first: by the order of writing in
+// their names; files named before that order was kept (calibration-<time>[-N].txt) come after,
+// by the time written in them (a file that cannot be read by its modification time).
 struct BackupFile {
     std::string path;
     std::optional<CalibrationBackup> backup;  // none: the file cannot be read as a backup
     std::string warning;                      // what could not be checked in one that can
+    bool future = false;                      // its time is later than now
 };
 std::vector<BackupFile> scanBackups(const std::string& folder);
 // Their paths.

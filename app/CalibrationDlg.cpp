@@ -53,7 +53,7 @@ FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() const {
     }
     in.panel = panel_;
     in.panel.canRestore = m_connected && panel_.selected >= 0;
-    in.panel.canUndo = m_connected && beforeLastWrite_.has_value();
+    in.panel.canUndo = m_connected && beforeLastWrite_ && beforeLastWrite_->serial == connectedSet_;
     if (panel_.open && panel_.page == layout::kProfilesPage) profileButtons(in.panel);
     if (panel_.open && panel_.page == layout::kCalibratePage) guideFrame(in.panel.guide);
     // A handle's focus is its pulse; the others are drawn while they can be pressed.
@@ -278,6 +278,8 @@ void CVORN_EndUser_CalibrationDlg::closeNow() {
 void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
     if (!session_.found()) return;
     session_.readSettings();
+    connectedSet_ = setName(session_);
+    if (beforeLastWrite_ && beforeLastWrite_->serial != connectedSet_) beforeLastWrite_.reset();
     takeSettings();
     if (panel_.open) showPage(panel_.page);
 }

@@ -236,6 +236,9 @@ private:
     PanelInputs panel_;
     std::vector<BackupFile> historyFiles_;          // the rows' files
     std::optional<CalibrationBackup> beforeLastWrite_;  // what the set ran on before this window's last write
+    // The connected set's name (setName) from its settings read: an undo goes only to the set its
+    // target was taken from, and another set's connection ends the target.
+    std::string connectedSet_;
 
     // The set's locks are taken at the connection, before any exchange, and held while
     // connected; a set another process holds is tried again every kInUseRetryMs, and told in a

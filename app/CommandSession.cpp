@@ -66,7 +66,7 @@ std::string commandWrite(CommandContext& c, CommandSession& s, SetWriteRequest r
                          const std::function<std::string(const NotHeld&)>& notHeld) {
     r.basis = s->inUse();
     r.backUp = [&](std::string& error) {
-        if (saveBackup(backupFolder(c.stateHome, s->facts().serialNumber()), backupOf(*s), error)) return true;
+        if (saveBackup(backupFolder(c.stateHome, setName(s.session())), backupOf(*s), error)) return true;
         error = "no backup could be saved (" + error + "); nothing written";
         return false;
     };

@@ -147,24 +147,31 @@ int writeSettings(CommandContext& c, const SettingsFile& file, const std::string
     SetWriteRequest r;
     r.deadZone = file.deadZone;
     r.brakeForce = file.brakeForce;
-    const auto held = heldAs(s->block(), file.deadZone, s->limits());
+    const SetLimits limits = s->limits();
+    const auto held = heldAs(s->block(), file.deadZone, limits);
     const std::string failure = commandWrite(c, s, r, [&](const NotHeld& bad) {
         const std::string field = settingsField(bad.index);
         // A value the set would report back as it is was refused for its pair.
-        const std::string why = bad.readsBackAs != bad.asked
-                                    ? "it would read back as " + std::to_string(bad.readsBackAs)
-                                    : "a pedal's two dead zones together stay at or below " + std::to_string(kPairLimit);
+        const std::string why = !bad.overPair ? "it would read back as " + std::to_string(bad.readsBackAs)
+                                              : "a pedal's two dead zones together stay at or below " +
+                                                    std::to_string(kPairLimit) + " as the set holds them";
         return printable(path) + ": '" + field + "' " + std::to_string(bad.asked) +
                " cannot be stored in this set (" + why + "); the nearest value it can hold is " +
                std::to_string(bad.nearest) + "; nothing written";
     });
     if (!failure.empty()) return failed(c, failure);
     c.out << "Written and verified; the set runs on it. " << toSave(c) << "\n";
-    // Where the set's steps are coarser than the file's units, say what it holds.
+    // Where the set's steps are coarser than the file's units, say what it holds. Not "the nearest":
+    // the clutch and gas round up, the brake's per mille down.
     for (const std::size_t i : {kClutchBeginning, kClutchEnd, kBrakeBeginning, kGasBeginning, kGasEnd})
-        if (held[i] != file.deadZone[i])
-            c.out << "  " << settingsField(i) << " " << file.deadZone[i] << " is held as " << held[i]
-                  << ", the nearest step of the set\n";
+        if (held[i] != file.deadZone[i]) {
+            const auto pedal = static_cast<std::size_t>(pedalOf(i));
+            const double span = static_cast<double>(limits.axisMax[pedal]) - limits.axisMin[pedal];
+            const double step = pedal == kBrake ? 65.535 : 65535.0 / std::max(span, 1.0);
+            char text[48];
+            std::snprintf(text, sizeof text, " (the set keeps it in steps of %.1f)\n", step);
+            c.out << "  " << settingsField(i) << " " << file.deadZone[i] << " is held as " << held[i] << text;
+        }
     return 0;
 }
 
@@ -173,7 +180,7 @@ void printBackups(CommandContext& c, const std::string& folder, const std::strin
     if (files.empty()) c.out << "no backups of " << printable(serial) << "\n";
     for (const BackupFile& f : files) {
         if (const auto& b = f.backup)
-            c.out << b->time << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << describeValues(*b)
+            c.out << b->time << (f.future ? " (in the future)" : "") << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << describeValues(*b)
                   << "  " << printable(f.path) << "\n";
         else c.out << "(unreadable)  " << printable(f.path) << "\n";
     }
@@ -201,9 +208,9 @@ int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial
         for (const std::string& n : serials) names += (names.empty() ? "" : ", ") + n;
         return failed(c, error + "; backups are kept of " + names + ": `zentrove backups SERIAL` lists one");
     }
-    const std::string attached = s->facts().serialNumber();
+    const std::string attached = setName(s.session());
     s.close();
-    printBackups(c, backupFolder(c.stateHome, attached), serialName(attached));
+    printBackups(c, backupFolder(c.stateHome, attached), attached);
     return 0;
 }
 
@@ -217,7 +224,7 @@ int restore(CommandContext& c, const std::string& path, bool force) {
     if (!warning.empty()) c.err << "zentrove: " << printable(path) << ": " << warning << "; written as --force asks\n";
     CommandSession s(c);
     if (!s.open("zentrove restore", SetLock::Access::Write, error)) return failed(c, error);
-    const std::string serial = serialName(s->facts().serialNumber());
+    const std::string serial = setName(s.session());
     if (!force && backup->serial != serial)
         return failed(c, "the backup is of the set " + backup->serial + ", not " + serial + "; --force writes it anyway");
     const SetWriteRequest r = restoreRequest(*backup);

@@ -13,6 +13,7 @@ namespace zentrove {
 
 void CVORN_EndUser_CalibrationDlg::connectDevice() {
     m_connected = false;
+    connectedSet_.clear();  // known again at the settings read
     p_.window.killTimer(kSettingsTimer);
     lockProblem_.clear();
     // What games read is examined again for each connection; a replug undoes the per-plug fix.

@@ -17,7 +17,7 @@ SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest r) {
         beforeLastWrite_ = backupOf(session_);
         std::string error;
         if (!p_.stateHome.empty() &&
-            !saveBackup(backupFolder(p_.stateHome, session_.facts().serialNumber()), *beforeLastWrite_, error))
+            !saveBackup(backupFolder(p_.stateHome, setName(session_)), *beforeLastWrite_, error))
             std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", error.c_str());
         return true;
     };

@@ -35,6 +35,7 @@ void CVORN_EndUser_CalibrationDlg::guideFrame(GuideInputs& g) const {
     const bool editing = m_connected && m_applyTime == 0 && session_.found();
     g.canNext = g.step == kGuideOff ? editing : g.step != kGuideRest;
     g.canCancel = g.step != kGuideOff;
+    g.canChangeMargin = g.step != kGuideProposal || editing;
     if (g.step == kGuideRest) g.progress = static_cast<std::int32_t>(std::min<std::uint32_t>(p_.clock.now() - guideStepAt_, kRestMs) * 100 / kRestMs);
     if (const int p = pressedPedal(g.step); p >= 0) {
         const LiveValues live = session_.live();
@@ -134,6 +135,9 @@ void CVORN_EndUser_CalibrationDlg::guideLeave() {
 
 void CVORN_EndUser_CalibrationDlg::guideMargin(int delta) {
     GuideInputs& g = panel_.guide;
+    GuideInputs shown = g;
+    guideFrame(shown);
+    if (!shown.canChangeMargin) return;
     const std::int32_t margin = std::clamp(g.margin + delta, 0, layout::kMostMargin);
     if (margin == g.margin) return;
     g.margin = margin;

@@ -29,6 +29,8 @@ HistoryRow rowOf(const BackupFile& f) {
         return r;
     }
     r.time = shownTime(f.backup->time);
+    // Written while the clock ran ahead, or planted: the time cannot be right.
+    if (f.future && r.time.ends_with(" UTC")) r.time.replace(r.time.size() - 4, 4, " (future)");
     r.kind = f.backup->calibrationId == 1 ? "user" : "factory";
     r.choosable = f.warning.empty();
     // The dead zones on a line of their own: the line is as wide as the panel.
@@ -54,7 +56,7 @@ void CVORN_EndUser_CalibrationDlg::listHistory() {
     historyFiles_.clear();
     panel_.history = nullptr;
     if (!session_.found() || p_.stateHome.empty()) return;
-    historyFiles_ = scanBackups(backupFolder(p_.stateHome, session_.facts().serialNumber()));
+    historyFiles_ = scanBackups(backupFolder(p_.stateHome, setName(session_)));
     auto rows = std::make_shared<std::vector<HistoryRow>>();
     for (const BackupFile& f : historyFiles_) rows->push_back(rowOf(f));
     panel_.history = std::move(rows);
@@ -99,26 +101,23 @@ void CVORN_EndUser_CalibrationDlg::restoreChosen() {
     if (!frameInputs().panel.canRestore) return;
     const CalibrationBackup backup = *historyFiles_[static_cast<std::size_t>(panel_.selected)].backup;
     const HistoryRow& row = (*panel_.history)[static_cast<std::size_t>(panel_.selected)];
-    const std::string question = "Write the backup of " + row.time + " (" + row.kind + " calibration) to the pedal set?\n" +
-                                 row.values + "  " + row.force + "\nWhat the set runs on now is backed up first.";
+    std::string question = "Write the backup of " + row.time + " (" + row.kind + " calibration) to the pedal set?\n" +
+                           row.values + "  " + row.force + "\nWhat the set runs on now is backed up first.";
+    // A calibration is one set's own: on another, its pedals read wrongly.
+    if (backup.serial != connectedSet_)
+        question = "This backup is of the pedal set " + backup.serial + ", not of this one (" + connectedSet_ +
+                   "): its calibration may make this set read its pedals wrongly.\n" + question;
     if (p_.window.ask(question, kTitle, {"Restore", "Cancel"}) != 0) return;
     restore(backup);
 }
 
 void CVORN_EndUser_CalibrationDlg::undoLastWrite() {
-    if (!frameInputs().panel.canUndo) return;
+    if (!frameInputs().panel.canUndo) return;  // also when the target is another set's
     const CalibrationBackup backup = *beforeLastWrite_;
     restore(backup);
 }
 
 void CVORN_EndUser_CalibrationDlg::restore(const CalibrationBackup& backup) {
-    const std::string serial = serialName(session_.facts().serialNumber());
-    if (backup.serial != serial) {
-        p_.window.messageBox("ERROR: The backup is of the pedal set " + backup.serial + ", not of this one (" + serial +
-                                 ").\nNothing was written.",
-                             kTitle, MessageIcon::Error);
-        return;
-    }
     const SetWriteRequest r = writeRequest(restoreRequest(backup));
     if (r.kind == SetWriteRequest::Kind::Block)
         if (const std::string problem = blockProblem(backup.block, session_.probe().factoryBrakeScale); !problem.empty()) {

@@ -19,7 +19,7 @@ DerivedSettings readBack(const CalibrationBlock& block, const DeadZones& deadZon
 }
 
 // Entry i comes back as asked, or as the next value the set's resolution allows (the clutch's
-// and gas's rebuild rounds raw units up, the brake's per mille to the nearest), on unchanged
+// and gas's rebuild rounds raw units up, the brake's per mille down), on unchanged
 // axis limits. The brake's end is never written and always holds.
 bool holds(const DerivedSettings& d, const DeadZones& asked, std::size_t i, const SetLimits& l) {
     if (i == kBrakeEnd) return true;
@@ -32,10 +32,23 @@ bool holds(const DerivedSettings& d, const DeadZones& asked, std::size_t i, cons
     return d.deadZone[i] >= asked[i] && diff * span < 65535;
 }
 
+// What entry i will be on the set: what it reports after the write (rounded up to its
+// resolution), but for the brake's end, which no block holds.
+std::int32_t heldValue(const DerivedSettings& d, const DeadZones& asked, std::size_t i) {
+    return i == kBrakeEnd ? asked[i] : d.deadZone[i];
+}
+
+// The pair limit, on the values asked and on what the set will hold: values asked within it can
+// round up past it.
+bool pairFits(const DerivedSettings& d, const DeadZones& asked, std::size_t i) {
+    return static_cast<std::int64_t>(asked[i]) + asked[partnerOf(i)] <= kPairLimit &&
+           static_cast<std::int64_t>(heldValue(d, asked, i)) + heldValue(d, asked, partnerOf(i)) <= kPairLimit;
+}
+
 bool axisHolds(const CalibrationBlock& block, const DeadZones& deadZone, std::size_t i,
                const SetLimits& limits) {
     const DerivedSettings d = readBack(block, deadZone, 0, limits);
-    return holds(d, deadZone, i, limits) && holds(d, deadZone, partnerOf(i), limits);
+    return holds(d, deadZone, i, limits) && holds(d, deadZone, partnerOf(i), limits) && pairFits(d, deadZone, i);
 }
 
 std::int32_t nearestAllowed(const CalibrationBlock& block, DeadZones deadZone, std::size_t i,
@@ -89,11 +102,14 @@ std::int32_t largestAllowed(const CalibrationBlock& block, DeadZones deadZone, s
 std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const DeadZones& deadZone,
                                     std::int32_t brakeForce, const SetLimits& limits) {
     const DerivedSettings d = readBack(block, deadZone, brakeForce, limits);
+    // What the set holds now can always go back, even a pair over the limit that another program
+    // wrote: refusing it would leave the set with values nothing can write again.
+    const DeadZones current = deriveSettings(block, limits.factoryBrakeScale).deadZone;
     for (int pedal = 0; pedal < kPedalCount; ++pedal) {
         const std::size_t beginning = beginningSlot(pedal), end = endSlot(pedal);
+        const bool asHeldNow = deadZone[beginning] == current[beginning] && deadZone[end] == current[end];
         auto fine = [&](std::size_t i) {
-            const bool inPair = static_cast<std::int64_t>(deadZone[i]) + deadZone[partnerOf(i)] <= kPairLimit;
-            return inPair && deadZone[i] >= 0 && holds(d, deadZone, i, limits);
+            return (asHeldNow || pairFits(d, deadZone, i)) && deadZone[i] >= 0 && holds(d, deadZone, i, limits);
         };
         if (fine(beginning) && fine(end)) continue;
         // The value to blame: one the set cannot hold even alone, else the larger of the pair.
@@ -107,7 +123,8 @@ std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const DeadZon
                 break;
             }
         }
-        return NotHeld{blamed, deadZone[blamed], d.deadZone[blamed], nearestAllowed(block, deadZone, blamed, limits)};
+        return NotHeld{blamed, deadZone[blamed], d.deadZone[blamed], nearestAllowed(block, deadZone, blamed, limits),
+                       deadZone[blamed] >= 0 && holds(d, deadZone, blamed, limits)};
     }
     return std::nullopt;
 }

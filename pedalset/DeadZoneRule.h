@@ -30,6 +30,7 @@ struct NotHeld {
     std::int32_t asked = 0;
     std::int32_t readsBackAs = 0;  // what the set would report after the write
     std::int32_t nearest = 0;      // the nearest value allowed, the other values as asked
+    bool overPair = false;         // the value itself is held: its pair, as held, is over the limit
 };
 
 // What the set reports after an apply of `deadZone` to the set whose block `block` is.

@@ -12,6 +12,7 @@ ConnectProbe probeAtConnect(FeatureChannel& channel) {
     channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrFactoryBlock}, feature::kFirstSelectPauseMs);
     feature::Report r = channel.readFeatureResponse();
     p.factoryBrakeScale = bytes::leFloat(&r[feature::kFactoryBrakeScale]);
+    std::copy_n(&r[feature::kData], feature::kDataSize, p.factoryStart.begin());
     channel.sendFeatureCommand(feature::kCmdSelect, {feature::kAddrStatus});
     r = channel.readFeatureResponse();
     p.manufacturing = r[feature::kManufacturing];

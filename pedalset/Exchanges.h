@@ -11,6 +11,7 @@
 //   closeSession        0x03/0x00 when the program closes
 // The settings read (0x03/0x01, the block in use in two chunks) is readCalibration, in
 // pedalset/SettingsRead.h beside the derivation of what it reads.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,6 +27,9 @@ namespace zentrove {
 struct ConnectProbe {
     float factoryBrakeScale = 0.0f;   // the factory block's brake scale (response bytes 33..36)
     std::uint8_t manufacturing = 0;   // the manufacturing byte of the status read
+    // The factory block's first chunk as read: each set's own factory calibration, which tells
+    // apart sets that have no serial number.
+    std::array<std::uint8_t, feature::kDataSize> factoryStart{};
     bool hasFactoryCalibration() const { return (manufacturing & feature::kMfgCalibrationMask) >= 2; }
 };
 ConnectProbe probeAtConnect(FeatureChannel& channel);

@@ -63,6 +63,8 @@ struct GuideInputs {
     std::int32_t high = -1;      // its highest reading of the step
     std::int32_t margin = 3;     // percent
     bool canNext = false, canCancel = false;
+    // A proposal is made again for a new margin only while the set it was measured on is there.
+    bool canChangeMargin = true;
     bool operator==(const GuideInputs&) const = default;
 };
 

@@ -93,8 +93,8 @@ bool CalibrationView::panelControlEnabled(const PanelInputs& p, std::int32_t con
         case kImportControl: return p.canImport;
         case kGuideNextControl: return p.guide.canNext;
         case kGuideCancelControl: return p.guide.canCancel;
-        case kMarginDownControl: return p.guide.margin > 0;
-        case kMarginUpControl: return p.guide.margin < kMostMargin;
+        case kMarginDownControl: return p.guide.canChangeMargin && p.guide.margin > 0;
+        case kMarginUpControl: return p.guide.canChangeMargin && p.guide.margin < kMostMargin;
         default: return false;
     }
 }

@@ -91,26 +91,42 @@ TEST(Backups, SavedAtomicallyNewestFirstAndTheNewest50Kept) {
     EXPECT_FALSE(saveBackup((dir.path / "file").string(), b, error));
 }
 
-TEST(Backups, TheOneJustWrittenIsKeptWhenTheClockIsBehind) {
+// What is kept follows the order of writing, never the times written in the files: neither
+// backups written while the clock ran ahead nor files planted with a later time push out the
+// backups written after them, and such a time is flagged.
+TEST(Backups, TimesFromTheFuturePushOutNothingWrittenAfterThem) {
     TempFolder dir;
     const std::string folder = (dir.path / "b").string();
     std::string error;
     CalibrationBackup b = sample();
     for (int i = 0; i < 50; ++i) {  // written while the clock ran a year ahead
         b.block.bytes[0] = static_cast<std::uint8_t>(i);
-        b.time = "2027-12-16T01:23:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "Z";
+        b.time = "2099-12-16T01:23:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "Z";
         ASSERT_TRUE(saveBackup(folder, b, error)) << error;
     }
-    b.time = "2026-12-16T01:00:00Z";
-    b.block.bytes[0] = 200;
-    ASSERT_TRUE(saveBackup(folder, b, error)) << error;
-    const std::vector<std::string> saved = listBackups(folder);
-    ASSERT_EQ(saved.size(), 50u);
-    const auto newest = readBackup(saved.back(), error);
-    ASSERT_TRUE(newest) << error;
-    EXPECT_EQ(newest->block.bytes[0], 200);  // listed by its time, and still there
-    // The oldest of the others went instead.
-    for (const std::string& p : saved) EXPECT_EQ(p.find("20271216T012300Z"), std::string::npos) << p;
+    for (int i = 0; i < 50; ++i) {  // planted, in the names of before the order was kept
+        b.block.bytes[0] = static_cast<std::uint8_t>(100 + i);
+        b.time = "2098-01-01T00:00:00Z";
+        std::ofstream(folder + "/calibration-20980101T000000Z-" + std::to_string(i) + ".txt") << formatBackup(b);
+    }
+    b.time = utcNow();
+    for (int i = 0; i < 3; ++i) {  // three imports now
+        b.block.bytes[0] = static_cast<std::uint8_t>(200 + i);
+        ASSERT_TRUE(saveBackup(folder, b, error)) << error;
+    }
+    const std::vector<BackupFile> kept = scanBackups(folder);
+    ASSERT_EQ(kept.size(), 50u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(kept[static_cast<std::size_t>(i)].backup);
+        EXPECT_EQ(kept[static_cast<std::size_t>(i)].backup->block.bytes[0], 202 - i);  // last written first
+        EXPECT_FALSE(kept[static_cast<std::size_t>(i)].future);
+    }
+    // The rest: the 47 written last of those the clock put ahead, flagged; the planted ones went first.
+    for (std::size_t i = 3; i < kept.size(); ++i) {
+        ASSERT_TRUE(kept[i].backup);
+        EXPECT_EQ(kept[i].backup->block.bytes[0], 52 - i) << kept[i].path;
+        EXPECT_TRUE(kept[i].future);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "app/Profiles.h"
 #include "app/SettingsFile.h"
 #include "app/Demo.h"
+#include "pedalset/Apply.h"
+#include "pedalset/SettingsRead.h"
 #include "platform/SetLock.h"
 #include "platform/SystemHelp.h"
 #include "support/CommandRig.h"
@@ -344,7 +346,7 @@ TEST_F(Commands, ValuesTheSetCannotHoldAreRefusedNamingTheNearest) {
     writeSettings(file, {0, 0, 0, 65535, 0, 0});
     EXPECT_EQ(run({"import", file.string()}), 1);
     EXPECT_NE(err.str().find("'deadZones.brake.beginning' 65535 cannot be stored in this set (a pedal's two dead zones "
-                             "together stay at or below 65371)"),
+                             "together stay at or below 65371 as the set holds them)"),
               std::string::npos)
         << err.str();
     EXPECT_EQ(backups().size(), before);  // refused before anything
@@ -358,6 +360,68 @@ TEST_F(Commands, ValuesTheSetCannotHoldAreRefusedNamingTheNearest) {
     const auto back = parseSettingsFile(slurp(dir / "o.json"), error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->deadZone[1], 65074);
+}
+
+// The pair limit holds for what the set will hold after its rounding; and a set that holds a
+// pair over it (another program wrote it) can still have its own values written back, by every road.
+TEST_F(Commands, APairIsJudgedAsTheSetWillHoldItAndASetsOwnValuesAlwaysGoBack) {
+    ASSERT_EQ(run({"reset"}), 0) << err.str();
+    const auto file = dir / "t.json";
+    writeSettings(file, {32603, 32768, 0, 0, 0, 0});  // 65371 as asked, 65373 as held
+    set->clearExchanges();
+    EXPECT_EQ(run({"import", file.string()}), 1);
+    EXPECT_NE(err.str().find("'deadZones.clutch.beginning' 32768 cannot be stored in this set"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(writes(), 0);
+
+    const CalibrationBlock factory = set->block(feature::kAddrFactoryBlock);
+    const float fbs = factory.f32(CalibrationBlock::kBrakeScale);
+    const DerivedSettings d = deriveSettings(factory, fbs);
+    CalibrationBlock stuck = factory;
+    rebuildCalibrationBlock(stuck, {32603, 32768, 0, 1000, 0, 0}, 60, d.axisMin, d.axisMax, fbs);
+    set->setBlock(feature::kAddrUserBlock, stuck);
+    set->setCalibrationId(1);
+    const auto exported = dir / "own.json";
+    ASSERT_EQ(run({"export", exported.string()}), 0) << err.str();
+    EXPECT_EQ(run({"import", exported.string()}), 0) << err.str();
+    EXPECT_EQ(run({"profile", "save", "Stuck"}), 0) << err.str();
+    EXPECT_EQ(run({"profile", "apply", "Stuck"}), 0) << err.str();
+    set->setBlock(feature::kAddrUserBlock, factory);
+    ASSERT_EQ(backups().size(), 3u);  // before the reset, the import and the profile
+    EXPECT_EQ(run({"restore", backups()[1]}), 0) << err.str();  // the block as the set held it
+    EXPECT_EQ(set->block(feature::kAddrUserBlock), stuck);
+}
+
+// Sets without a serial number are told apart by their factory calibration: a folder of backups
+// each, and one's backup goes onto another only with --force.
+TEST_F(Commands, SetsWithoutASerialNumberAreToldApart) {
+    const std::array<std::uint8_t, 9> unwritten{2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    set->setSerialField(unwritten);
+    auto other = backend.addPedalSet(SUPPORTED_VIDPID, "sim:/pedals1");
+    other->setReportTiming(&clock, 10, false);
+    other->setSerialField(unwritten);
+    CalibrationBlock otherFactory = other->block(feature::kAddrFactoryBlock);
+    otherFactory.setU16(CalibrationBlock::kClutchMinimum, static_cast<std::uint16_t>(otherFactory.u16(CalibrationBlock::kClutchMinimum) + 300));
+    other->setBlock(feature::kAddrFactoryBlock, otherFactory);
+    other->setPlugged(false);
+
+    ASSERT_EQ(run({"reset"}), 0) << err.str();
+    const std::string state = (dir / "state").string();
+    const std::vector<std::string> first = serialsWithBackups(state);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first[0].starts_with("unknown-")) << first[0];
+    const std::string aBackup = listBackups(backupFolder(state, first[0]))[0];
+
+    set->setPlugged(false);
+    other->setPlugged(true);
+    const CalibrationBlock user = other->block(feature::kAddrUserBlock);
+    EXPECT_EQ(run({"restore", aBackup}), 1);
+    EXPECT_NE(err.str().find("not " ), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("--force writes it anyway"), std::string::npos) << err.str();
+    EXPECT_EQ(test::countExchanges(*other, 'S', feature::kCmdWriteBlock), 0);
+    EXPECT_EQ(other->block(feature::kAddrUserBlock), user);
+    EXPECT_EQ(run({"restore", "--force", aBackup}), 0) << err.str();
+    EXPECT_EQ(serialsWithBackups(state).size(), 2u);  // the other set's own folder
 }
 
 TEST_F(Commands, TamperedOrSenselessBackupsAreRefused) {

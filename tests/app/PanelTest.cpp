@@ -125,11 +125,67 @@ TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
     EXPECT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
 }
 
+// Two sets without a serial number: the undo of a write to one never goes to the other, each
+// keeps its backups apart, and another set's backup is written only once the user confirms.
+TEST_F(Panel, UndoAndBackupsBelongToTheSetTheyWereTakenFrom) {
+    const std::array<std::uint8_t, 9> unwritten{2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    pedals->setSerialField(unwritten);
+    pedals->setPlugged(false);
+    auto other = f.plugPedals("sim:/pedals1");
+    other->setSerialField(unwritten);
+    CalibrationBlock otherFactory = other->block(feature::kAddrFactoryBlock);
+    otherFactory.setU16(CalibrationBlock::kClutchMinimum, static_cast<std::uint16_t>(otherFactory.u16(CalibrationBlock::kClutchMinimum) + 300));
+    other->setBlock(feature::kAddrFactoryBlock, otherFactory);
+    other->setPlugged(false);
+    pedals->setPlugged(true);
+    f.window.postDeviceChange();
+    f.window.runFor(1500);
+
+    key(VK_F9);
+    applyAnEdit();
+    ASSERT_TRUE(f.shown().panel.canUndo);
+    const std::string aFolder = backupFolder(f.stateHome, setName(f.session()));
+    EXPECT_NE(aFolder.find("/unknown-"), std::string::npos) << aFolder;
+    ASSERT_EQ(listBackups(aFolder).size(), 1u);
+
+    // Set A goes, set B comes: A's undo is not B's.
+    pedals->setPlugged(false);
+    f.window.postDeviceChange();
+    f.window.runFor(1000);
+    other->setPlugged(true);
+    f.window.postDeviceChange();
+    f.window.runFor(1500);
+    ASSERT_TRUE(f.shown().connected);
+    const CalibrationBlock bUser = other->block(feature::kAddrUserBlock);
+    const std::uint8_t bCalibration = other->calibrationId();
+    EXPECT_FALSE(f.shown().panel.canUndo);
+    key(VK_Z | kWithCtrl);
+    EXPECT_EQ(other->block(feature::kAddrUserBlock), bUser);
+    EXPECT_EQ(other->calibrationId(), bCalibration);
+    EXPECT_EQ(test::countExchanges(*other, 'S', feature::kCmdWriteBlock), 0);
+    const std::string bFolder = backupFolder(f.stateHome, setName(f.session()));
+    EXPECT_NE(bFolder, aFolder);
+    EXPECT_TRUE(rows().empty());  // B has no history of A's
+
+    // A's backup put in B's folder is listed there, and written only after a question that says whose it is.
+    std::filesystem::create_directories(bFolder);
+    std::filesystem::copy_file(listBackups(aFolder)[0], bFolder + "/calibration-20261216T000000Z-w1.txt");
+    key(VK_F9);
+    key(VK_F9);
+    ASSERT_EQ(rows().size(), 1u);
+    clickAt(layout::historyRow(0));
+    f.window.answerNext(1);  // Cancel
+    clickAt(layout::kRestoreButton);
+    ASSERT_EQ(f.window.questions().size(), 1u);
+    EXPECT_NE(f.window.questions()[0].text.find("not of this one"), std::string::npos) << f.window.questions()[0].text;
+    EXPECT_EQ(test::countExchanges(*other, 'S', feature::kCmdWriteBlock), 0);
+}
+
 // A damaged backup is listed as such and cannot be chosen; a chosen one is written only after
 // the user confirms.
 TEST_F(Panel, DamagedBackupsCannotBeChosenAndARestoreAsksFirst) {
     applyAnEdit();  // a factory backup
-    { std::ofstream(folder() + "/calibration-2099-01-01T00-00-00Z.txt") << "zentrove-backup 2\ntruncated"; }
+    { std::ofstream(folder() + "/calibration-20990101T000000Z-w99.txt") << "zentrove-backup 2\ntruncated"; }
     key(VK_F9);
     ASSERT_EQ(rows().size(), 2u);
     EXPECT_EQ(rows()[0].time, "damaged backup");
@@ -489,6 +545,22 @@ TEST_F(Panel, GuidedCalibration) {
     EXPECT_EQ(f.shown().panel.guide.step, kGuideOff);
     EXPECT_EQ(f.view().settings.deadZone, applied);
     EXPECT_FALSE(f.view().settings.settingsChanged);
+
+    // Unplugged at a proposal: it stays as it was, and the margin, with no set to propose for, is not offered.
+    clickAt(layout::kGuideNextButton);
+    f.window.runFor(2100);
+    for (int i = 0; i < 3; ++i) clickAt(layout::kGuideNextButton);
+    ASSERT_EQ(f.shown().panel.guide.step, kGuideProposal);
+    const DeadZones again = f.view().settings.deadZone;
+    const std::string text = f.shown().panel.guide.text;
+    pedals->setPlugged(false);
+    f.window.postDeviceChange();
+    f.window.runFor(1000);
+    EXPECT_FALSE(CalibrationView::panelControlEnabled(f.shown().panel, layout::kMarginUpControl));
+    EXPECT_FALSE(CalibrationView::panelControlEnabled(f.shown().panel, layout::kMarginDownControl));
+    clickAt(layout::kMarginUp);
+    EXPECT_EQ(f.shown().panel.guide.text, text);
+    EXPECT_EQ(f.view().settings.deadZone, again);
 }
 
 }  // namespace

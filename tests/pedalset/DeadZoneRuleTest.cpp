@@ -37,9 +37,9 @@ TEST(DeadZoneRule, EveryAllowedValueReadsBackAsAskedAndNoOtherIsWritten) {
         const CalibrationBlock held = test::generatedBlock(rng, fbs);
         const SetLimits l = limitsOf(held, fbs);
         const auto asRead = deriveSettings(held, fbs).deadZone;
-        // A set may hold a pair over the limit (another tool wrote it): the rule names it.
+        // A set may hold a pair over the limit (another tool wrote it): its own values still go back.
         const bool overLimit = asRead[0] + asRead[1] > kPairLimit || asRead[3] > kPairLimit || asRead[4] + asRead[5] > kPairLimit;
-        ASSERT_EQ(firstNotHeld(held, asRead, 50, l).has_value(), overLimit) << n;
+        ASSERT_FALSE(firstNotHeld(held, asRead, 50, l)) << n;
         if (overLimit) continue;
         for (const std::size_t i : {0u, 1u, 3u, 4u, 5u}) {
             const std::int32_t largest = largestAllowed(held, asRead, i, l);
@@ -60,6 +60,10 @@ TEST(DeadZoneRule, EveryAllowedValueReadsBackAsAskedAndNoOtherIsWritten) {
                     ASSERT_EQ(d.axisMax, l.axisMax) << n;
                     const double unit = i == 3 ? 65.535 : 65535.0 / (l.axisMax[i / 2] - l.axisMin[i / 2]);
                     ASSERT_LT(std::abs(d.deadZone[i] - v), std::max(unit, 1.0)) << n << " entry " << i << " value " << v;
+                    // The pair as held, after the set's rounding, keeps the limit too.
+                    if (i != 3) {
+                        ASSERT_LE(d.deadZone[i] + d.deadZone[i ^ 1], kPairLimit) << n << " entry " << i << " value " << v;
+                    }
                 } else {
                     ASSERT_TRUE(notHeld) << n << " entry " << i << " value " << v << " largest " << largest;
                     // The value blamed is of this pair, and its nearest allowed value is one the set holds.
@@ -105,6 +109,49 @@ TEST(DeadZoneRule, TheDemoSetsClutchWhereTheReadOverflowsAndPairsOverTheLimit) {
     }
     EXPECT_EQ(largestAllowed(factory, {0, 0, 0, 0, 0, 0}, 1, l), 65074);
     EXPECT_FALSE(firstNotHeld(factory, {0, 65074, 0, 0, 0, 0}, 50, l));
+}
+
+TEST(DeadZoneRule, APairIsJudgedOnWhatTheSetWillHoldAndTheSetsOwnValuesAlwaysGoBack) {
+    const CalibrationBlock factory = SimulatedPedalSet::factoryCalibration();
+    const float fbs = 65535.0f / 37000.0f;
+    const SetLimits l = limitsOf(factory, fbs);
+    // Within the limit as asked (65371), over it as held: the set rounds both up a unit.
+    const DeadZones asked{32603, 32768, 0, 0, 0, 0};
+    ASSERT_EQ(asked[0] + asked[1], kPairLimit);
+    const DeadZones roundedUp = heldAs(factory, asked, l);
+    ASSERT_GT(roundedUp[0] + roundedUp[1], kPairLimit);
+    const auto bad = firstNotHeld(factory, asked, 50, l);
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->index, kClutchBeginning);
+    DeadZones fixed = asked;
+    fixed[bad->index] = bad->nearest;
+    EXPECT_FALSE(firstNotHeld(factory, fixed, 50, l));
+    const DeadZones held = heldAs(factory, fixed, l);
+    EXPECT_LE(held[0] + held[1], kPairLimit);
+    EXPECT_EQ(largestAllowed(factory, asked, kClutchBeginning, l), bad->nearest);
+
+    // A set that holds such a pair (another program wrote it) is not stuck: its own values, a
+    // change of anything else, and its backup's block are all written; a new pair over the limit is not.
+    CalibrationBlock stuck = factory;
+    rebuildCalibrationBlock(stuck, asked, 50, l.axisMin, l.axisMax, fbs);
+    const DeadZones own = deriveSettings(stuck, fbs).deadZone;
+    ASSERT_EQ(own, roundedUp);
+    struct Case {
+        DeadZones deadZone;
+        std::int32_t brakeForce;
+        bool written;
+    };
+    const Case cases[] = {
+        {own, 50, true},
+        {own, 80, true},
+        {{own[0], own[1], 0, 3000, 2000, 1000}, 50, true},
+        {{own[0] - 1000, own[1], 0, 0, 0, 0}, 50, true},
+        {{own[0] - 1, own[1], 0, 0, 0, 0}, 50, false},
+        {{own[0], own[1] + 2, 0, 0, 0, 0}, 50, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!firstNotHeld(stuck, c.deadZone, c.brakeForce, l), c.written) << c.deadZone[0] << " " << c.deadZone[3];
+    EXPECT_EQ(blockProblem(stuck, fbs), "");
 }
 
 TEST(DeadZoneRule, BlocksThatMakeNoSense) {
