@@ -96,11 +96,11 @@ std::string installedName(const char* stem, const char* extension, std::uint32_t
     return std::string(stem) + (identity == kBuiltInIds ? "" : "-" + ids) + extension;
 }
 
-// The hwdb entry's installation, for the set with these ids.
-std::string hwdbFix(std::uint32_t identity) {
+// The hwdb entry's installation, for the set with these ids; `update` compiles udev's hwdb.
+std::string hwdbFix(std::uint32_t identity, const std::string& update) {
     const std::string device = identity == kBuiltInIds ? "" : " --device " + usbIds(identity);
     return "install the hwdb entry: zentrove doctor" + device + " --print-hwdb | sudo tee /etc/udev/hwdb.d/" +
-           hwdbFileName(identity) + ", then sudo systemd-hwdb update, and unplug and plug the set in again (scripts/install" +
+           hwdbFileName(identity) + ", then " + update + ", and unplug and plug the set in again (scripts/install" +
            device + " does the first two)";
 }
 
@@ -207,13 +207,13 @@ private:
             hwdbHelps_ = true;
             add("class", Finding::Status::Fix, by + " takes the set for an accelerometer: " + why,
                 "no game sees it as a controller, its event node gets no uaccess tag, and the desktop may even turn the screen "
-                "when a pedal moves", hwdbFix(identity_));
+                "when a pedal moves", hwdbFix(identity_, hwdbUpdate()));
         } else {
             hwdbHelps_ = true;
             add("class", Finding::Status::Fix,
                 by + " does not take the set for a joystick" + (verdict.otherKind.empty() ? "" : " but for a " + verdict.otherKind) + ": " + why,
                 "without ID_INPUT_JOYSTICK the uaccess rule does not tag its event node, so SDL, Wine, Proton and Steam cannot "
-                "open it", hwdbFix(identity_));
+                "open it", hwdbFix(identity_, hwdbUpdate()));
         }
     }
 
@@ -234,7 +234,7 @@ private:
         const std::string fix = tagged(event, "uaccess")
                                     ? "the uaccess tag gives access to the user at the seat's active session: log in at the "
                                       "computer itself (a remote or su session gets none)"
-                                    : hwdbFix(identity_) + "; it makes udev tag the node for the user at the seat";
+                                    : hwdbFix(identity_, hwdbUpdate()) + "; it makes udev tag the node for the user at the seat";
         add("access", Finding::Status::Fix, "you cannot open " + event.path + who, consequence, fix);
     }
 
@@ -258,7 +258,7 @@ private:
         add("deadzone", Finding::Status::Fix, found + ", " + source,
             "fuzz hides small pedal moves from every game; flat is a dead band around the middle of the travel for games "
             "that honour it (SDL only with SDL_LINUX_JOYSTICK_DEADZONES=1) and for joydev",
-            "zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, " + hwdbFix(identity_));
+            "zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, " + hwdbFix(identity_, hwdbUpdate()));
     }
 
     void examineJoydev(const InputCaps& caps, const InputNodeFacts* js, const PedalAxes& pedals) {
@@ -339,15 +339,25 @@ private:
             add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Note,
                 "the hwdb entry for " + usbIds(identity_) + " is not installed" +
                     (needed ? "" : known ? " (nothing above needs it)" : " (whether the set needs it shows once it is plugged in)"),
-                "", needed || !known ? hwdbFix(identity_) : "");
+                "", needed || !known ? hwdbFix(identity_, hwdbUpdate()) : "");
         } else if (compiled < entry.modified) {
             add("hwdb", Finding::Status::Fix, where + " is installed but not compiled into udev's hwdb",
-                "udev does not apply it", "sudo systemd-hwdb update, then unplug and plug the set in again");
+                "udev does not apply it", hwdbUpdate() + ", then unplug and plug the set in again");
         } else {
             add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Ok, where + " is installed and compiled into udev's hwdb",
                 needed ? "the set was plugged in before it was" : "",
                 needed ? "unplug the set and plug it in again" : "");
         }
+    }
+
+    // The command that compiles the hwdb udev reads here. Where the distribution's udev keeps it
+    // under /usr (--usr), a plain update would write a copy to /etc/udev that hides the
+    // distribution's later updates; one already under /etc is the one udev reads.
+    std::string hwdbUpdate() {
+        if (!stack_.file(places_.root + "/etc/udev/hwdb.bin").exists &&
+            (stack_.file(places_.root + "/usr/lib/udev/hwdb.bin").exists || stack_.file(places_.root + "/lib/udev/hwdb.bin").exists))
+            return "sudo systemd-hwdb update --usr";
+        return "sudo systemd-hwdb update";
     }
 
     void wineHint(const std::vector<HidFacts>& hids) {

@@ -172,14 +172,16 @@ public:
     }
 
     void messageBox(std::string_view text, std::string_view caption, MessageIcon icon) override {
-        const std::string t(text), c(caption);
         const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : 0;
+        if (quitPending()) return;
         if (x11_ != nullptr) x11_->sync();
-        SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_);
+        tellWithSdl(window_, flags, text, caption);
         shown_.expose();
     }
 
     int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) override {
+        // A signal taken in before the box (it waits for the loop as SDL_QUIT) answers as Esc.
+        if (quitPending()) return static_cast<int>(buttons.size()) - 1;
         if (x11_ != nullptr) x11_->sync();
         const int answer = askWithSdl(window_, text, caption, buttons);
         shown_.expose();
@@ -226,6 +228,12 @@ public:
     }
 
 private:
+    // SDL turns SIGINT and SIGTERM into SDL_QUIT as it pumps: the program is ending.
+    static bool quitPending() {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    }
+
     // The loop's wait on X11: a post from another thread wakes it without a message through the
     // X server, and SDL pumps the connection only when the server sent something.
     void waitOnX11(WindowHandler& handler, int timeout) {

@@ -182,13 +182,21 @@ FileChoice chooseFileThroughPortal(const FileQuestion& question, const std::stri
         if (!listen(path)) return unavailable("the session bus refused to pass the portal's answer: " + error.text());
     }
 
+    // Any client of the bus may send a Response to the request's path: only the one from the
+    // portal that took the call (its unique name, the reply's sender) is the user's choice.
+    const char* replier = dbus_message_get_sender(reply.get());
+    const std::string portal = replier != nullptr ? replier : "";
+
     // Until the user has chosen; the portal going away ends the wait too.
     auto lastCheck = std::chrono::steady_clock::now();
     while (dbus_connection_read_write(c.get(), 250)) {
         while (DBusMessage* raw = dbus_connection_pop_message(c.get())) {
             const Message m(raw);
             const char* at = dbus_message_get_path(m.get());
-            if (dbus_message_is_signal(m.get(), kRequest, "Response") && at != nullptr && path == at) return choiceOf(m.get());
+            const char* from = dbus_message_get_sender(m.get());
+            if (dbus_message_is_signal(m.get(), kRequest, "Response") && at != nullptr && path == at && from != nullptr &&
+                portal == from)
+                return choiceOf(m.get());
         }
         if (std::chrono::steady_clock::now() - lastCheck > std::chrono::seconds(2)) {
             lastCheck = std::chrono::steady_clock::now();

@@ -229,8 +229,7 @@ public:
         const std::string t(text), c(caption);
         const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : 0;
         // SDL shows it without a window of its own (a dialog program on Wayland, else X11).
-        if (SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), nullptr) != 0)
-            std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+        if (!tellWithSdl(nullptr, flags, t, c)) std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
         shown_.expose();
         happen({Happening::Paint});
     }

@@ -159,6 +159,34 @@ TEST(Doctor, TheHwdbEntrysStates) {
     EXPECT_NE(topic(examine(stack, kSet), "hwdb")->text.find("not installed"), std::string::npos);
 }
 
+// The advice compiles the hwdb that udev reads here: a plain update writes /etc/udev/hwdb.bin,
+// which would hide the distribution's own under /usr from then on.
+TEST(Doctor, TheHwdbUpdateAdvisedIsTheOneThisSystemUses) {
+    const struct {
+        std::vector<const char*> compiled;
+        const char* update;
+    } cases[] = {
+        {{"/usr/lib/udev/hwdb.bin"}, "sudo systemd-hwdb update --usr"},
+        {{"/lib/udev/hwdb.bin"}, "sudo systemd-hwdb update --usr"},
+        {{"/etc/udev/hwdb.bin"}, "sudo systemd-hwdb update"},
+        {{"/etc/udev/hwdb.bin", "/usr/lib/udev/hwdb.bin"}, "sudo systemd-hwdb update"},
+    };
+    for (const auto& c : cases) {
+        FakeStack stack;
+        stack.addHealthySet();
+        stack.abs = {0, 0, 1023, 3, 63, 0};  // fuzz and flat: the entry is needed
+        for (const char* bin : c.compiled) stack.files[bin] = {true, 1000, ""};
+        const std::string update = std::string(", then ") + c.update + ", ";
+        const std::string why = c.compiled.front();
+        EXPECT_NE(topic(examine(stack, kSet), "hwdb")->fix.find(update), std::string::npos) << why;
+        EXPECT_NE(topic(examine(stack, kSet), "deadzone")->fix.find(update), std::string::npos) << why;
+        // Installed after the last compilation.
+        stack.files["/etc/udev/hwdb.d/61-zentrove.hwdb"] = {true, 2000, hwdbEntry(kSet)};
+        EXPECT_EQ(topic(examine(stack, kSet), "hwdb")->fix, std::string(c.update) + ", then unplug and plug the set in again")
+            << why;
+    }
+}
+
 // Without the set, the doctor tells what is installed for these ids, and names the files and
 // commands of these ids (for ids other than the built-in ones: --device and their own names).
 TEST(Doctor, WithoutTheSetWhatIsInstalledForTheseIds) {

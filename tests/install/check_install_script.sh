@@ -2,7 +2,8 @@
 # scripts/install as a user runs it, as root, with a umask that would make everything writable
 # by all: ids it refuses write nothing; a set with other ids gets its rule, its hwdb entry under
 # the name zentrove doctor looks for, and its config file where the program reads it; no folder
-# or file is writable by others. What it put under /etc/udev is removed again. Run from
+# or file is writable by others; a config that is a link stays one, with its mode; under sudo the
+# config is the invoking user's. What it put under /etc/udev is removed again. Run from
 # scripts/test (it installs into the system); builds in build/ with the suite's options.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -12,9 +13,12 @@ ours() { ls /etc/udev/rules.d/69-zentrove*.rules /etc/udev/hwdb.d/61-zentrove*.h
 if [ -n "$(ours)" ]; then echo "check_install_script: skipped: zentrove is installed into /etc/udev here"; exit 0; fi
 etc_hwdb_before=$(stat -c %Y /etc/udev/hwdb.bin 2>/dev/null || echo absent)
 work=$(mktemp -d)
+sudoer=""
 cleanup() {
     rm -f /etc/udev/rules.d/69-zentrove*.rules /etc/udev/hwdb.d/61-zentrove*.hwdb
-    systemd-hwdb --usr update 2>/dev/null || true
+    if [ -e /etc/udev/hwdb.bin ]; then systemd-hwdb update 2>/dev/null || true
+    else systemd-hwdb --usr update 2>/dev/null || true; fi
+    [ -n "$sudoer" ] && userdel "$sudoer" 2>/dev/null
     udevadm control --reload-rules 2>/dev/null || true
     rm -rf "$work"
 }
@@ -23,13 +27,20 @@ trap cleanup EXIT
 options=(-DZENTROVE_BUILD_TESTS=ON -DZENTROVE_E2E=ON)
 run() { (umask 000; HOME=$work/home XDG_CONFIG_HOME=relative/config PREFIX=$work/prefix scripts/install "$@" "${options[@]}") >"$work/out" 2>&1; }
 
-for refused in 0000:0001 1209:0000 12:34; do
-    run --device "$refused"
+# (the refused value last: "--device" alone and "--device=" are no value, not the built-in ids)
+for refused in "--device 0000:0001" "--device 1209:0000" "--device 12:34" "--device" "--device="; do
+    (umask 000; HOME=$work/home PREFIX=$work/prefix scripts/install "${options[@]}" $refused) >"$work/out" 2>&1
     status=$?
-    [ "$status" -eq 2 ] || fail "--device $refused: exit $status, not 2: $(cat "$work/out")"
-    [ -z "$(ours)" ] || fail "--device $refused wrote $(ours)"
-    [ ! -e "$work/prefix" ] && [ ! -e "$work/home" ] || fail "--device $refused installed something"
+    [ "$status" -eq 2 ] || fail "$refused: exit $status, not 2: $(cat "$work/out")"
+    [ -z "$(ours)" ] || fail "$refused wrote $(ours)"
+    [ ! -e "$work/prefix" ] && [ ! -e "$work/home" ] || fail "$refused installed something"
 done
+
+# The config is a link into the user's dotfiles, readable by the user alone.
+mkdir -p "$work/home/.config/zentrove" "$work/dotfiles"
+printf '# mine\ndevice = 0001:0002\n' >"$work/dotfiles/zentrove-config"
+chmod 0600 "$work/dotfiles/zentrove-config"
+ln -s "$work/dotfiles/zentrove-config" "$work/home/.config/zentrove/config"
 
 run --device 1234:5678 || fail "install: $(cat "$work/out")"
 for f in /etc/udev/rules.d/69-zentrove.rules /etc/udev/hwdb.d/61-zentrove.hwdb \
@@ -45,5 +56,23 @@ grep -q '/etc/udev/hwdb.d/61-zentrove-1234-5678.hwdb' <<<"$advice" || fail "the 
 # A relative XDG_CONFIG_HOME counts for nothing, as in the program: the config is in ~/.config.
 grep -qx 'device = 1234:5678' "$work/home/.config/zentrove/config" || fail "config not in ~/.config: $(cat "$work/out")"
 [ ! -e relative ] || { rm -rf relative; fail "config written under a relative XDG_CONFIG_HOME"; }
-[ "$(stat -c %Y /etc/udev/hwdb.bin 2>/dev/null || echo absent)" = "$etc_hwdb_before" ] || fail "/etc/udev/hwdb.bin was made or changed"
+[ -L "$work/home/.config/zentrove/config" ] || fail "the config's link was replaced by a file"
+[ "$(grep -c '^device' "$work/dotfiles/zentrove-config")" = 1 ] && grep -qx '# mine' "$work/dotfiles/zentrove-config" ||
+    fail "the linked config: $(cat "$work/dotfiles/zentrove-config")"
+[ "$(stat -c %a "$work/dotfiles/zentrove-config")" = 600 ] || fail "the linked config's mode is $(stat -c %a "$work/dotfiles/zentrove-config")"
+# udev reads /etc/udev/hwdb.bin first: made only where it was there already.
+if [ "$etc_hwdb_before" = absent ]; then [ ! -e /etc/udev/hwdb.bin ] || fail "/etc/udev/hwdb.bin was made"; fi
+
+# Under sudo the config is the invoking user's, in that user's home and owned by that user.
+if command -v useradd >/dev/null; then
+    sudoer=zentrove-check-$$
+    chmod 0755 "$work"
+    useradd -M -d "$work/sudoer" -s /usr/sbin/nologin "$sudoer" || fail "useradd"
+    install -d -o "$sudoer" "$work/sudoer"
+    SUDO_USER=$sudoer run --device 1234:5678 || fail "install under sudo: $(cat "$work/out")"
+    config=$work/sudoer/.config/zentrove/config
+    grep -qx 'device = 1234:5678' "$config" || fail "no config in the sudo user's home: $(cat "$work/out")"
+    [ "$(stat -c %U "$config" "$(dirname "$config")")" = "$(printf '%s\n' "$sudoer" "$sudoer")" ] ||
+        fail "the sudo user's config is owned by $(stat -c %U "$config" "$(dirname "$config")")"
+fi
 echo "scripts/install: ok"

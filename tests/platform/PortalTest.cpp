@@ -1,13 +1,132 @@
 // The desktop portal's client: the file URIs it answers with, and no dialog, with a reason, where
 // no session bus answers. (Against a real portal: the end-to-end run.)
+#include <dbus/dbus.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/linux/Portal.h"
 
 namespace zentrove {
 namespace {
+
+// The chooser's answer, a Response on the request's path, with one file.
+DBusMessage* responseWith(const std::string& path, const char* uri) {
+    DBusMessage* m = dbus_message_new_signal(path.c_str(), "org.freedesktop.portal.Request", "Response");
+    DBusMessageIter args, results, entry, value, uris;
+    dbus_message_iter_init_append(m, &args);
+    const dbus_uint32_t chosen = 0;
+    const char* key = "uris";
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &chosen);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &results);
+    dbus_message_iter_open_container(&results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "as", &value);
+    dbus_message_iter_open_container(&value, DBUS_TYPE_ARRAY, "s", &uris);
+    dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &uri);
+    dbus_message_iter_close_container(&value, &uris);
+    dbus_message_iter_close_container(&entry, &value);
+    dbus_message_iter_close_container(&results, &entry);
+    dbus_message_iter_close_container(&args, &results);
+    return m;
+}
+
+DBusConnection* joinBus(const char* address) {
+    DBusConnection* c = dbus_connection_open_private(address, nullptr);
+    if (c == nullptr || !dbus_bus_register(c, nullptr)) _exit(3);
+    return c;
+}
+
+// In a process of its own: the portal, which answers the first file question with
+// "file:///tmp/chosen.json", and before it another client of the bus that sends a Response of
+// its own to the same request. Writes a byte to `ready` once it owns the portal's name.
+[[noreturn]] void portalAndImpostor(const char* address, int ready) {
+    DBusConnection* portal = joinBus(address);
+    DBusConnection* impostor = joinBus(address);
+    if (dbus_bus_request_name(portal, "org.freedesktop.portal.Desktop", DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr) !=
+        DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+        _exit(3);
+    if (write(ready, "r", 1) != 1) _exit(3);
+    for (;;) {
+        DBusMessage* call = dbus_connection_pop_message(portal);
+        if (call == nullptr && !dbus_connection_read_write(portal, -1)) break;
+        if (call == nullptr || dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL ||
+            !dbus_message_has_interface(call, "org.freedesktop.portal.FileChooser"))
+            continue;
+        // The request's path: /org/freedesktop/portal/desktop/request/SENDER/TOKEN.
+        std::string sender = dbus_message_get_sender(call) + 1, token;
+        for (char& ch : sender)
+            if (ch == '.') ch = '_';
+        DBusMessageIter args, options, entry, value;
+        dbus_message_iter_init(call, &args);
+        dbus_message_iter_next(&args);
+        dbus_message_iter_next(&args);
+        for (dbus_message_iter_recurse(&args, &options); dbus_message_iter_get_arg_type(&options) == DBUS_TYPE_DICT_ENTRY;
+             dbus_message_iter_next(&options)) {
+            const char* key = nullptr;
+            dbus_message_iter_recurse(&options, &entry);
+            dbus_message_iter_get_basic(&entry, &key);
+            dbus_message_iter_next(&entry);
+            dbus_message_iter_recurse(&entry, &value);
+            const char* text = nullptr;
+            if (std::strcmp(key, "handle_token") == 0) dbus_message_iter_get_basic(&value, &text);
+            if (text != nullptr) token = text;
+        }
+        const std::string path = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
+        const char* handle = path.c_str();
+        DBusMessage* reply = dbus_message_new_method_return(call);
+        dbus_message_append_args(reply, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID);
+        dbus_connection_send(portal, reply, nullptr);
+        dbus_connection_flush(portal);
+        dbus_connection_send(impostor, responseWith(path, "file:///tmp/planted.json"), nullptr);
+        // A round trip: the bus has passed the impostor's answer on before the portal's.
+        DBusMessage* ping = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                         "org.freedesktop.DBus.Peer", "Ping");
+        dbus_connection_send_with_reply_and_block(impostor, ping, 5000, nullptr);
+        dbus_connection_send(portal, responseWith(path, "file:///tmp/chosen.json"), nullptr);
+        dbus_connection_flush(portal);
+        _exit(0);
+    }
+    _exit(3);
+}
+
+TEST(Portal, OnlyThePortalsAnswerIsTheChoice) {
+    FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+    char address[512] = {0};
+    int daemonPid = 0;
+    const bool started = daemon != nullptr && std::fgets(address, sizeof address, daemon) != nullptr &&
+                         std::fscanf(daemon, "%d", &daemonPid) == 1;
+    if (daemon != nullptr) pclose(daemon);
+    if (!started) GTEST_SKIP() << "no dbus-daemon";
+    address[std::strcspn(address, "\n")] = '\0';
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t portal = fork();
+    if (portal == 0) portalAndImpostor(address, ready[1]);
+    char byte = 0;
+    const bool owned = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    close(ready[1]);
+
+    const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+    const FileChoice c = owned ? chooseFileThroughPortal({false, "Import", "", "Settings (*.json)", "*.json"}, {}) : FileChoice{};
+    if (before != nullptr) setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    kill(portal, SIGKILL);
+    waitpid(portal, nullptr, 0);
+    kill(daemonPid, SIGTERM);
+
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(c.outcome, FileChoice::Outcome::Chosen) << c.problem;
+    EXPECT_EQ(c.path, "/tmp/chosen.json");
+}
 
 TEST(Portal, FileUrisArePaths) {
     const std::pair<const char*, const char*> cases[] = {
