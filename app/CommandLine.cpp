@@ -138,8 +138,17 @@ CommandLine wrong(CommandLine c, std::string what) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
+    bool operandsOnly = false;  // after "--": a name or a file may begin with '-'
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--" && !operandsOnly) {
+            operandsOnly = true;
+        } else if (operandsOnly && c.command.empty()) {
+            c.command = a;
+        } else if (operandsOnly) {
+            c.operands.push_back(a);
+        }
+        if (operandsOnly) continue;
         if (a == "--help" || a == "-h") {
             c.action = CommandLine::Action::Help;
             return c;
@@ -168,7 +177,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             c.scale = parseScale(value);
             if (c.scale == 0) return wrong(c, "--scale wants a whole number from 1 to 8, not '" + value + "'");
         } else if (!a.empty() && a[0] == '-') {
-            return wrong(c, "unknown option '" + a + "'");
+            return wrong(c, "unknown option '" + a + "'" + (c.command.empty() ? "" : " (a NAME or FILE that begins with '-' goes after --)"));
         } else if (c.command.empty()) {
             c.command = a;
         } else {
@@ -244,6 +253,7 @@ std::string usageText() {
            "  --scale N  show the window N times larger (1 to 8), every pixel an N x N block;\n"
            "             by default chosen from the desktop's scale or the display's density\n"
            "             (environment: ZENTROVE_SCALE)\n"
+           "  --         what follows is a NAME or FILE even when it begins with '-'\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
            "\n"

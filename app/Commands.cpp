@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,11 @@ std::optional<SettingsFile> settingsOfSet(CommandContext& c, const char* who, st
 }
 
 int exportSettings(CommandContext& c, const std::string& path) {
+    // Refused before the write would make the missing folders of a name that is no file's.
+    const std::filesystem::path p = std::filesystem::u8path(path);
+    std::error_code ec;
+    if (p.filename().empty() || p.filename() == "." || p.filename() == ".." || std::filesystem::is_directory(p, ec))
+        return failed(c, printable(path) + ": is a folder, not a file's name; nothing written");
     std::string error;
     const auto f = settingsOfSet(c, "zentrove export", error);
     if (!f) return failed(c, error);
@@ -203,6 +209,14 @@ int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial
     CommandSession s(c);
     std::string error;
     if (!s.open("zentrove backups", SetLock::Access::Read, error)) {
+        // No set attached and none has backups: an empty listing. A set that is there but cannot
+        // be had (in use, no permission) is told.
+        const std::vector<HidDeviceInfo> found = serials.empty() ? c.hid.enumerate() : std::vector<HidDeviceInfo>{};
+        if (serials.empty() &&
+            std::none_of(found.begin(), found.end(), [&](const HidDeviceInfo& d) { return d.productIdentity == c.identity; })) {
+            c.out << "no backups of any set\n";
+            return 0;
+        }
         if (serials.empty()) return failed(c, error);
         std::string names;
         for (const std::string& n : serials) names += (names.empty() ? "" : ", ") + n;
@@ -255,19 +269,26 @@ int profile(CommandContext& c, const std::vector<std::string>& operands, bool fo
     const std::string& verb = operands[0];
     const std::string& name = operands[1];
     if (c.configHome.empty()) return failed(c, "no configuration folder to keep profiles in");
-    for (std::size_t i = 1; i < operands.size(); ++i)
-        if (const std::string problem = profileNameProblem(operands[i]); !problem.empty())
+    // A new name (save's, rename's second) keeps the rules for new names; a kept profile may be
+    // one made before them.
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        const bool made = verb == "save" || i == 2;
+        if (const std::string problem = made ? profileNameProblem(operands[i]) : keptProfileNameProblem(operands[i]);
+            !problem.empty())
             return failed(c, "'" + printable(operands[i]) + "': " + problem);
+    }
     const std::string path = profilePath(c.configHome, name);
     std::string error;
     if (verb == "save") {
-        if (profileExists(c.configHome, name) && !force)
-            return failed(c, "there is a profile '" + printable(name) + "' already; --force replaces it");
+        // One of the name in another case or composition is this profile, under its own name.
+        const auto kept = keptProfileName(c.configHome, name);
+        if (kept && !force)
+            return failed(c, "there is a profile '" + printable(*kept) + "' already; --force replaces it");
         const auto f = settingsOfSet(c, "zentrove profile save", error);
         if (!f) return failed(c, error);
-        if (!saveProfile(c.configHome, name, *f, error)) return failed(c, error);
+        if (!saveProfile(c.configHome, kept.value_or(name), *f, error)) return failed(c, error);
         c.out << "The settings of " << (f->serial.empty() ? "the set" : f->serial) << " kept as the profile '"
-              << printable(name) << "'\n";
+              << printable(kept.value_or(name)) << "'\n";
         return 0;
     }
     if (verb == "apply") {

@@ -11,6 +11,7 @@
 #include "app/Profiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/Printable.h"
 #include "view/Layout.h"
 
 namespace zentrove {
@@ -76,7 +77,8 @@ void CVORN_EndUser_CalibrationDlg::chooseProfile(std::int32_t row) {
     panel_.profileSelected = row;
     // The chosen row stays in view.
     panel_.profileTop = std::clamp(panel_.profileTop, row - layout::kProfileRows + 1, row);
-    panel_.name.set((*panel_.profiles)[static_cast<std::size_t>(row)].name);
+    // A name kept from before the rules for new names shows '?' for what reads otherwise.
+    panel_.name.set(printable((*panel_.profiles)[static_cast<std::size_t>(row)].name));
     panel_.note = (*panel_.profiles)[static_cast<std::size_t>(row)].values;
 }
 
@@ -124,10 +126,11 @@ bool CVORN_EndUser_CalibrationDlg::editName(int virtualKey) {
 
 void CVORN_EndUser_CalibrationDlg::saveProfile() {
     if (!frameInputs().panel.canSave) return;
-    const std::string name = panel_.name.text;
-    if (profileExists(p_.configHome, name) &&
-        p_.window.ask("There is a profile \"" + name + "\" already.\nReplace it with the settings on the screen?", kTitle,
-                      {"Replace", "Cancel"}) != 0)
+    // One of the name in another case or composition is this profile, under its own name.
+    const auto kept = keptProfileName(p_.configHome, panel_.name.text);
+    const std::string name = kept.value_or(panel_.name.text);
+    if (kept && p_.window.ask("There is a profile \"" + printable(name) + "\" already.\nReplace it with the settings on the screen?",
+                              kTitle, {"Replace", "Cancel"}) != 0)
         return;
     std::string error;
     if (!zentrove::saveProfile(p_.configHome, name, screenSettings(), error)) {
@@ -135,7 +138,7 @@ void CVORN_EndUser_CalibrationDlg::saveProfile() {
         return;
     }
     listProfiles(name);
-    panel_.note = "The settings on the screen are kept as \"" + name + "\".";
+    panel_.note = "The settings on the screen are kept as \"" + printable(name) + "\".";
 }
 
 void CVORN_EndUser_CalibrationDlg::applyProfile() {
@@ -150,10 +153,11 @@ void CVORN_EndUser_CalibrationDlg::applyProfile() {
         return;
     }
     // A profile of another set applies only when the user says so, as `import --force`.
-    if (!putOnScreen(*f, "The profile \"" + name + "\" was kept of", "Write it to this set anyway?", "Write")) return;
+    const std::string shown = printable(name);
+    if (!putOnScreen(*f, "The profile \"" + shown + "\" was kept of", "Write it to this set anyway?", "Write")) return;
     writeCalibration();
-    panel_.note = m_applyTime != 0 ? "The profile \"" + name + "\" is written to the set."
-                                   : "The profile \"" + name + "\" is on the screen, not written to the set.";
+    panel_.note = m_applyTime != 0 ? "The profile \"" + shown + "\" is written to the set."
+                                   : "The profile \"" + shown + "\" is on the screen, not written to the set.";
 }
 
 SettingsFile CVORN_EndUser_CalibrationDlg::screenSettings() const {
@@ -184,14 +188,14 @@ void CVORN_EndUser_CalibrationDlg::renameProfile() {
         return;
     }
     listProfiles(to);
-    panel_.note = "\"" + from + "\" is now \"" + to + "\".";
+    panel_.note = "\"" + printable(from) + "\" is now \"" + to + "\".";
 }
 
 void CVORN_EndUser_CalibrationDlg::deleteProfile() {
     const ProfileRow* chosen = chosenProfile();
     if (!frameInputs().panel.canDelete || chosen == nullptr) return;
     const std::string name = chosen->name;
-    if (p_.window.ask("Delete the profile \"" + name + "\"?", kTitle, {"Delete", "Cancel"}) != 0) return;
+    if (p_.window.ask("Delete the profile \"" + printable(name) + "\"?", kTitle, {"Delete", "Cancel"}) != 0) return;
     std::string error;
     if (!zentrove::deleteProfile(p_.configHome, name, error)) {
         p_.window.messageBox("ERROR: The profile could not be deleted: " + error, kTitle, MessageIcon::Error);
@@ -199,7 +203,7 @@ void CVORN_EndUser_CalibrationDlg::deleteProfile() {
     }
     listProfiles();
     panel_.name.set({});
-    panel_.note = "The profile \"" + name + "\" is deleted.";
+    panel_.note = "The profile \"" + printable(name) + "\" is deleted.";
 }
 
 namespace {

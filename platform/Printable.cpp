@@ -41,7 +41,11 @@ std::string printable(std::string_view text) {
     while (!text.empty()) {
         char32_t cp = 0;
         const std::size_t n = sequenceAt(text, cp);
-        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        // Besides C0, DEL and C1: the marks and overrides that turn the text's direction around
+        // (the rest of the line then reads otherwise than it is), and the line and paragraph
+        // separators.
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+                             (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x2028 || cp == 0x2029;
         // A control is one '?'; a byte that begins no valid sequence is one too.
         if (n == 0 || control) out += '?';
         else out.append(text.substr(0, n));

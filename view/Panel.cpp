@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "pedalset/DeadZones.h"
+#include "platform/Printable.h"
 #include "view/CalibrationView.h"
 #include "view/Layout.h"
 #include "view/ResponseGraph.h"
@@ -203,7 +204,7 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
             dc.setTextColor(rgb(grey, grey, grey));
             const Rect text{box.left + 4, box.top, box.right - 4, box.bottom};
             dc.drawText(r.force, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-            dc.drawText(r.name, {text.left, text.top, text.right - textFont->textWidth(r.force) - 8, text.bottom},
+            dc.drawText(printable(r.name), {text.left, text.top, text.right - textFont->textWidth(r.force) - 8, text.bottom},
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         }
     }

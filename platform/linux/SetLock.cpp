@@ -1,16 +1,19 @@
 #include "platform/SetLock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/BoundedFile.h"
 #include "platform/linux/FileLockHolder.h"
@@ -66,6 +69,31 @@ std::string holderText(int fd) {
     return says.empty() ? "another program" : printable(says);
 }
 
+// "pid 4242, zentrove": the process's command name beside its pid.
+std::string processText(long pid) {
+    std::string comm, error;
+    readBoundedFile("/proc/" + std::to_string(pid) + "/comm", 64, comm, error);
+    comm = printable(comm.substr(0, comm.find('\n')));
+    return "pid " + std::to_string(pid) + (comm.empty() ? "" : ", " + comm);
+}
+
+// The holder's line when the process it names still holds the lock. A reader that ended while
+// another reader went on leaves its line behind (only the last one empties the file): then the
+// holder /proc/locks names is told instead. Where /proc/locks cannot be read, a line whose
+// process is gone names nobody.
+std::string namedHolder(int fd) {
+    const std::string says = holderText(fd);
+    long named = 0;
+    if (says.rfind("pid ", 0) == 0) named = std::strtol(says.c_str() + 4, nullptr, 10);
+    if (named <= 0) return says;
+    bool readable = false;
+    const std::vector<long> holders = flockHolderPids(fd, &readable);
+    if (!readable) return kill(static_cast<pid_t>(named), 0) == 0 || errno != ESRCH ? says : "another program";
+    // No holder left: released since the refusal, by the one the line names most likely.
+    if (holders.empty() || std::find(holders.begin(), holders.end(), named) != holders.end()) return says;
+    return processText(holders[0]);
+}
+
 }  // namespace
 
 SetLock::Result SetLock::acquire(const std::string& folder, const std::string& devicePath, const std::string& who,
@@ -87,7 +115,7 @@ SetLock::Result SetLock::acquire(const std::string& folder, const std::string& d
     const bool exclusive = access == Access::Write;
     if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         r.inUse = errno == EWOULDBLOCK;
-        r.why = r.inUse ? holderText(fd) : "the lock file " + path + ": " + std::strerror(errno);
+        r.why = r.inUse ? namedHolder(fd) : "the lock file " + path + ": " + std::strerror(errno);
         close(fd);
         return r;
     }
@@ -107,15 +135,18 @@ std::string SetLock::holderOf(const std::string& folder, const std::string& devi
     if (fd < 0) return "";
     struct stat st{};
     std::string holder;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !flockHolderOf(fd).empty()) holder = holderText(fd);
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !flockHolderOf(fd).empty()) holder = namedHolder(fd);
     close(fd);
     return holder;
 }
 
-std::string flockHolderOf(int fd) {
+std::vector<long> flockHolderPids(int fd, bool* readable) {
+    std::vector<long> pids;
     struct stat st{};
     std::string locks, error;
-    if (fstat(fd, &st) != 0 || !readBoundedFile("/proc/locks", 1 << 20, locks, error)) return "";
+    const bool read = fstat(fd, &st) == 0 && readBoundedFile("/proc/locks", 1 << 20, locks, error);
+    if (readable != nullptr) *readable = read;
+    if (!read) return pids;
     // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"; waiters' lines begin "1: -> FLOCK".
     char id[64];
     std::snprintf(id, sizeof id, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
@@ -128,13 +159,14 @@ std::string flockHolderOf(int fd) {
         if (line.find("->") != std::string::npos || line.find("FLOCK") == std::string::npos) continue;
         const std::size_t pidAt = line.find_last_of(' ');
         const long pid = std::strtol(line.c_str() + pidAt + 1, nullptr, 10);
-        if (pid <= 0) continue;
-        std::string comm;
-        readBoundedFile("/proc/" + std::to_string(pid) + "/comm", 64, comm, error);
-        comm = printable(comm.substr(0, comm.find('\n')));
-        return "pid " + std::to_string(pid) + (comm.empty() ? "" : ", " + comm);
+        if (pid > 0) pids.push_back(pid);
     }
-    return "";
+    return pids;
+}
+
+std::string flockHolderOf(int fd) {
+    const std::vector<long> pids = flockHolderPids(fd);
+    return pids.empty() ? "" : processText(pids[0]);
 }
 
 SetLock::~SetLock() {

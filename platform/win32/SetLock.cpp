@@ -3,6 +3,7 @@
 // line, which others can then still read. The lock goes with the process.
 #include "platform/SetLock.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -45,6 +46,20 @@ std::string readLine(HANDLE h) {
         says = says.substr(0, says.find('\n'));
     }
     return says.empty() ? "another program" : printable(says);
+}
+
+// The holder's line, unless the process it names has ended: a reader that ended while another
+// reader went on leaves its line behind (only the last one empties the file).
+std::string namedHolder(HANDLE h) {
+    const std::string says = readLine(h);
+    const unsigned long pid = says.rfind("pid ", 0) == 0 ? std::strtoul(says.c_str() + 4, nullptr, 10) : 0;
+    if (pid == 0) return says;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER ? "another program" : says;
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended ? "another program" : says;
 }
 
 // A folder of ours: created when missing; refused when it is a link (a reparse point).
@@ -95,7 +110,7 @@ SetLock::Result SetLock::acquire(const std::string& folder, const std::string& d
     if (!lockRange(h, exclusive)) {
         const DWORD e = GetLastError();
         r.inUse = e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING;
-        r.why = r.inUse ? readLine(h) : "the lock file " + path + ": " + win32::errorText(e);
+        r.why = r.inUse ? namedHolder(h) : "the lock file " + path + ": " + win32::errorText(e);
         CloseHandle(h);
         return r;
     }
@@ -124,7 +139,7 @@ std::string SetLock::holderOf(const std::string& folder, const std::string& devi
     // Windows tells a lock's holder only by refusing it: the lock is tried for a moment.
     std::string holder;
     if (lockRange(h, true)) unlockRange(h);
-    else holder = readLine(h);
+    else holder = namedHolder(h);
     CloseHandle(h);
     return holder;
 }

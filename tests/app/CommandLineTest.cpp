@@ -59,6 +59,27 @@ TEST(CommandLine, Options) {
         EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args) << " " << cl.error;
         EXPECT_EQ(cl.command, c.command) << testing::PrintToString(c.args);
     }
+    // After "--" every word is an operand: a profile's name may begin with '-'. Before it, --help
+    // is still help.
+    struct OperandCase {
+        std::vector<std::string> args;
+        A action;
+        std::vector<std::string> operands;
+        bool force;
+    };
+    for (const OperandCase& c :
+         {OperandCase{{"profile", "save", "--", "-rain"}, A::Command, {"save", "-rain"}, false},
+          OperandCase{{"profile", "save", "--force", "--", "--force"}, A::Command, {"save", "--force"}, true},
+          OperandCase{{"profile", "rename", "--", "-a", "--"}, A::Command, {"rename", "-a", "--"}, false},
+          OperandCase{{"--", "profile", "delete", "--help"}, A::Command, {"delete", "--help"}, false},
+          OperandCase{{"export", "--", "-out.json"}, A::Command, {"-out.json"}, false},
+          OperandCase{{"profile", "save", "--help"}, A::Help, {"save"}, false},
+          OperandCase{{"profile", "save", "-rain"}, A::Error, {"save"}, false}}) {
+        const CommandLine cl = parseCommandLine(c.args);
+        EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args) << " " << cl.error;
+        EXPECT_EQ(cl.operands, c.operands) << testing::PrintToString(c.args);
+        EXPECT_EQ(cl.force, c.force) << testing::PrintToString(c.args);
+    }
     EXPECT_EQ(parseCommandLine({"--device", "1234:abcd"}).device, 0xABCD1234u);
     EXPECT_EQ(parseCommandLine({"info", "--device=046D:C283"}).device, 0xC283046Du);
     struct BadDevice {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -77,6 +78,19 @@ TEST_F(Commands, ExportEditImportInfoRoundTrip) {
     EXPECT_NEAR(info["positions"]["gas"].get<int>(), 0.70 * 65535, 70);
     ASSERT_EQ(run({"info"}), 0);
     EXPECT_NE(out.str().find("Calibration in use: user setting"), std::string::npos) << out.str();
+}
+
+// A name that is a folder's is refused before anything is made: no folder, no temporary file.
+TEST_F(Commands, ExportToAFolderMakesNothing) {
+    std::filesystem::create_directories(dir / "there");
+    for (const std::string& path : {(dir / "made/").string(), (dir / "there").string(), (dir / "made/.").string(),
+                                    (dir / "made/..").string(), (dir / "there/").string()}) {
+        EXPECT_EQ(run({"export", path}), 1) << path;
+        EXPECT_NE(err.str().find("is a folder"), std::string::npos) << err.str();
+        EXPECT_FALSE(std::filesystem::exists(dir / "made")) << path;
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "there")) << path;
+    }
+    EXPECT_TRUE(set->exchanges().empty());  // the set was not even opened
 }
 
 TEST_F(Commands, BadSettingsFilesAreRefusedNamingTheFieldAndNothingIsWritten) {
@@ -555,6 +569,13 @@ TEST_F(Commands, AWriteIsDoneOnlyWhenWhatKeepsItHasKeptIt) {
 }
 
 TEST_F(Commands, BackupsListedWithoutTheSetAndListCreatesNothing) {
+    // No set and no backups of any: an empty listing, not a failure to find the set.
+    set->setPlugged(false);
+    ASSERT_EQ(run({"backups"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "no backups of any set\n");
+    EXPECT_EQ(err.str(), "");
+    set->setPlugged(true);
+
     ASSERT_EQ(run({"reset"}), 0) << err.str();
     set->setPlugged(false);
     ASSERT_EQ(run({"backups"}), 0) << err.str();  // the only set with backups
@@ -681,6 +702,57 @@ TEST_F(Commands, Profiles) {
     EXPECT_EQ(writes(), before);
     EXPECT_EQ(run({"profile", "apply", "Wet", "--force"}), 0) << err.str();
     EXPECT_EQ(writes(), before + 1);
+}
+
+// Profiles mean the same where the folder ignores case or composition and read as they are: a
+// name of another case is the same profile (saved over only with --force, under its own name),
+// Windows' device names and direction overrides are refused, a name fits a file's name in
+// bytes. Files kept from before are listed with '?' for what reads otherwise, and can be
+// renamed and deleted.
+TEST_F(Commands, ProfileNamesMeanTheSameOnBothSystems) {
+    const std::filesystem::path folder = dir / "config" / "zentrove" / "profiles";
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(run({"profile", "save", "Rain day"}), 0) << err.str();
+    ASSERT_EQ(run({"profile", "save", "caf\xC3\xA9"}), 0) << err.str();
+    for (const char* same : {"Rain Day", "RAIN DAY", "cafe\xCC\x81"}) {
+        EXPECT_EQ(run({"profile", "save", same}), 1) << same;
+        EXPECT_NE(err.str().find("' already; --force replaces it"), std::string::npos) << err.str();
+    }
+    EXPECT_NE(err.str().find("there is a profile 'caf\xC3\xA9' already"), std::string::npos) << err.str();
+    ASSERT_EQ(run({"profile", "save", "RAIN DAY", "--force"}), 0) << err.str();
+    EXPECT_NE(out.str().find("kept as the profile 'Rain day'"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"profile", "rename", "caf\xC3\xA9", "rain day"}), 1);
+    EXPECT_NE(err.str().find("there is a profile 'Rain day' already; nothing renamed"), std::string::npos) << err.str();
+    ASSERT_EQ(run({"profile", "rename", "rain DAY", "Rain Day"}), 0) << err.str();  // the same one, in its case
+    ASSERT_EQ(run({"profile", "apply", "RAIN DAY"}), 0) << err.str();
+    EXPECT_EQ(files(), (std::vector<std::string>{"Rain Day.json", "caf\xC3\xA9.json"}));
+
+    const std::string clef = "\xF0\x9D\x84\x9E";  // four bytes
+    std::string tooLong;
+    for (int i = 0; i < 64; ++i) tooLong += clef;
+    for (const std::string& bad : {std::string("CON"), std::string("nul.txt"), std::string("abc\xE2\x80\xAEtxt"), tooLong}) {
+        EXPECT_EQ(run({"profile", "save", bad}), 1) << bad;
+        EXPECT_EQ(run({"profile", "rename", "Rain Day", bad}), 1) << bad;
+        EXPECT_EQ(err.str().find("\xE2\x80\xAE"), std::string::npos) << err.str();
+    }
+    EXPECT_NE(err.str().find("at most 250 bytes"), std::string::npos) << err.str();
+    EXPECT_EQ(files(), (std::vector<std::string>{"Rain Day.json", "caf\xC3\xA9.json"}));
+
+    std::filesystem::copy_file(folder / "Rain Day.json", folder / "abc\xE2\x80\xAEtxt.json");
+    std::filesystem::copy_file(folder / "Rain Day.json", folder / "CON.json");
+    ASSERT_EQ(run({"profiles"}), 0);
+    EXPECT_NE(out.str().find("\nabc?txt  clutch "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("CON  clutch "), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("\xE2\x80\xAE"), std::string::npos) << out.str();
+    ASSERT_EQ(run({"profile", "delete", "abc\xE2\x80\xAEtxt"}), 0) << err.str();
+    EXPECT_EQ(out.str().find("\xE2\x80\xAE"), std::string::npos) << out.str();
+    ASSERT_EQ(run({"profile", "rename", "CON", "Console"}), 0) << err.str();
+    EXPECT_EQ(files(), (std::vector<std::string>{"Console.json", "Rain Day.json", "caf\xC3\xA9.json"}));
 }
 
 }  // namespace

@@ -51,4 +51,9 @@ complete_words() {  # complete_words WORD...: what bash offers for the last one,
 [ "$(complete_words --demo profile apply "")" = "$(printf 'Dry\nRain day')" ] || fail "profile apply: $(complete_words --demo profile apply "")"
 [ "$(complete_words profile rename R)" = "Rain day" ] || fail "profile rename R: $(complete_words profile rename R)"
 [ -z "$(complete_words profile save "")" ] || fail "profile save offers names: $(complete_words profile save "")"
+# A name that begins with '-' is reached after "--"; before it, --help is help.
+"$bin" --demo profile save -- -wet >/dev/null || fail "profile save -- -wet"
+"$bin" profile save --help | grep -q "^Usage: " || fail "profile save --help shows no usage"
+"$bin" profiles | grep -q "^-wet  " || fail "-wet is not listed: $("$bin" profiles)"
+"$bin" profile delete -- -wet >/dev/null && [ ! -e "$XDG_CONFIG_HOME/zentrove/profiles/-wet.json" ] || fail "-wet not deleted"
 echo "command line: all passed"

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/RenameFile.h"
 #include "platform/SetLock.h"
 #include "platform/UserFolders.h"
 
@@ -99,6 +101,44 @@ TEST_F(Files, TheHolderIsNamedEvenWhileLocksComeAndGo) {
     EXPECT_EQ(SetLock::holderOf(dir.string(), "/dev/hidraw9"), "pid " + std::to_string(getpid()) + ", the window");
     held.lock.reset();
     EXPECT_EQ(SetLock::holderOf(dir.string(), "/dev/hidraw9"), "");
+}
+
+// A reader that ended while another reader went on left its line in the file: the refusal and
+// holderOf name the reader that holds the set, not the one that is gone.
+TEST_F(Files, AHolderThatEndedIsNotNamed) {
+    fs::permissions(dir, fs::perms::owner_all);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    std::ofstream(dir / "dev-hidraw5.lock") << "pid " << gone << ", zentrove export\n";
+    const SetLock::Result reader = SetLock::acquire(dir.string(), "/dev/hidraw5", "zentrove info", SetLock::Access::Read);
+    ASSERT_NE(reader.lock, nullptr) << reader.why;
+    const std::string me = "pid " + std::to_string(getpid());
+    const SetLock::Result writer = SetLock::acquire(dir.string(), "/dev/hidraw5", "zentrove import");
+    EXPECT_TRUE(writer.inUse);
+    EXPECT_EQ(writer.why.rfind(me, 0), 0u) << writer.why;
+    EXPECT_EQ(SetLock::holderOf(dir.string(), "/dev/hidraw5").rfind(me, 0), 0u);
+}
+
+// A name that exists when the rename comes, whatever was looked at before, is kept: the rename
+// fails, told as such, and both files stay as they were.
+TEST_F(Files, ARenameNeverReplaces) {
+    std::ofstream(dir / "Rain.json") << "rain";
+    std::ofstream(dir / "Dry.json") << "dry";
+    std::string error;
+    bool exists = false;
+    EXPECT_FALSE(renameWithoutReplacing((dir / "Rain.json").string(), (dir / "Dry.json").string(), error, &exists));
+    EXPECT_TRUE(exists) << error;
+    EXPECT_EQ(slurp(dir / "Rain.json"), "rain");
+    EXPECT_EQ(slurp(dir / "Dry.json"), "dry");
+    EXPECT_TRUE(renameWithoutReplacing((dir / "Rain.json").string(), (dir / "Wet.json").string(), error, &exists)) << error;
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(slurp(dir / "Wet.json"), "rain");
+    EXPECT_FALSE(fs::exists(dir / "Rain.json"));
+    EXPECT_FALSE(renameWithoutReplacing((dir / "Rain.json").string(), (dir / "Snow.json").string(), error, &exists));
+    EXPECT_FALSE(exists);
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
 TEST_F(Files, AtomicWritesArePrivateKeepAModeAndCleanUpAfterAKill) {
