@@ -37,8 +37,10 @@ std::string toSave(const CommandContext& c) {
     return "The demo set keeps it in " + printable(c.keptIn) + "; there is nothing to unplug.";
 }
 
+// Every failure passes here: what it quotes of a file, a path or an argument reaches the
+// terminal without its control characters.
 int failed(CommandContext& c, const std::string& what) {
-    c.err << "zentrove: " << what << "\n";
+    c.err << "zentrove: " << printable(what) << "\n";
     return 1;
 }
 
@@ -123,7 +125,7 @@ int exportSettings(CommandContext& c, const std::string& path) {
     const auto f = settingsOfSet(c, "zentrove export", error);
     if (!f) return failed(c, error);
     if (!writeFileAtomically(path, formatSettingsFile(*f), error)) return failed(c, error);
-    c.out << "Settings of " << (f->serial.empty() ? "the set" : f->serial) << " written to " << printable(path) << "\n";
+    c.out << "Settings of " << (f->serial.empty() ? "the set" : printable(f->serial)) << " written to " << printable(path) << "\n";
     return 0;
 }
 
@@ -287,7 +289,7 @@ int profile(CommandContext& c, const std::vector<std::string>& operands, bool fo
         const auto f = settingsOfSet(c, "zentrove profile save", error);
         if (!f) return failed(c, error);
         if (!saveProfile(c.configHome, kept.value_or(name), *f, error)) return failed(c, error);
-        c.out << "The settings of " << (f->serial.empty() ? "the set" : f->serial) << " kept as the profile '"
+        c.out << "The settings of " << (f->serial.empty() ? "the set" : printable(f->serial)) << " kept as the profile '"
               << printable(kept.value_or(name)) << "'\n";
         return 0;
     }
@@ -334,7 +336,7 @@ int runCommand(const CommandLine& cl, CommandContext& c) {
     if (cl.command == "reset") return reset(c);
     if (cl.command == "profiles") return listProfiles(c);
     if (cl.command == "profile") return profile(c, cl.operands, cl.force);
-    c.err << "zentrove: unknown command '" << cl.command << "'\n";
+    c.err << "zentrove: unknown command '" << printable(cl.command) << "'\n";
     return 2;
 }
 

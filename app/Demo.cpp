@@ -9,6 +9,7 @@
 #include "pedalset/FeatureReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/Printable.h"
 #include "platform/UserFolders.h"
 
 namespace zentrove {
@@ -51,10 +52,10 @@ void Demo::loadMemory(SimulatedPedalSet& set, const std::string& file) {
     std::string image, error;
     bool missing = false;
     if (!readBoundedFile(file, 4 * 1024 * 1024, image, error, &missing)) {
-        if (!missing) std::fprintf(stderr, "zentrove: %s; the demo set starts afresh\n", error.c_str());
+        if (!missing) std::fprintf(stderr, "zentrove: %s; the demo set starts afresh\n", printable(error).c_str());
         return;
     }
-    if (!set.loadMemoryImage(image)) std::fprintf(stderr, "zentrove: %s is not a simulated set's memory; not used\n", file.c_str());
+    if (!set.loadMemoryImage(image)) std::fprintf(stderr, "zentrove: %s is not a simulated set's memory; not used\n", printable(file).c_str());
 }
 
 bool Demo::saveMemory(const SimulatedPedalSet& set, const std::string& file, std::string& lastSaved, std::string& error) {
@@ -68,7 +69,7 @@ bool Demo::saveMemory(const SimulatedPedalSet& set, const std::string& file, std
 void Demo::keepMemory() {
     std::string error;
     if (!saveMemory(*pedals_, memoryFile_, savedImage_, error))
-        std::fprintf(stderr, "zentrove: the demo set's memory could not be kept: %s\n", error.c_str());
+        std::fprintf(stderr, "zentrove: the demo set's memory could not be kept: %s\n", printable(error).c_str());
 }
 
 void Demo::togglePlug() {

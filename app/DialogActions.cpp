@@ -7,6 +7,7 @@
 #include "app/CalibrationDlg.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/SetWrite.h"
+#include "platform/Printable.h"
 
 namespace zentrove {
 
@@ -18,7 +19,7 @@ SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest r) {
         std::string error;
         if (!p_.stateHome.empty() &&
             !saveBackup(backupFolder(p_.stateHome, setName(session_)), *beforeLastWrite_, error))
-            std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", error.c_str());
+            std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", printable(error).c_str());
         return true;
     };
     return r;

@@ -1,6 +1,8 @@
 // The application object: parses the few options, opens the window and runs the dialog modally.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/Hotplug.h"
 #include "platform/AppWindow.h"
 #include "platform/Console.h"
+#include "platform/Printable.h"
 #include "pedalset/FeatureReport.h"
 #include "app/Demo.h"
 #include "app/FrameLatency.h"
@@ -38,7 +41,7 @@ public:
         if (const char* env = std::getenv("ZENTROVE_SCALE"); scale == 0 && env != nullptr) scale = parseScale(env);
         std::unique_ptr<AppWindow> window = AppWindow::create(764, 388, clock, error, scale);
         if (window == nullptr) {
-            std::fprintf(stderr, "zentrove: %s\n", error.c_str());
+            std::fprintf(stderr, "zentrove: %s\n", printable(error).c_str());
             return 1;
         }
         std::unique_ptr<FontSource> fonts = makeSystemFontSource();
@@ -73,7 +76,7 @@ public:
             window->runModal(dlg);
         }
         if (const std::string failure = window->failure(); !failure.empty()) {
-            std::fprintf(stderr, "zentrove: %s\n", failure.c_str());
+            std::fprintf(stderr, "zentrove: %s\n", printable(failure).c_str());
             return 1;
         }
         return 0;
@@ -118,10 +121,10 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
 }  // namespace
 }  // namespace zentrove
 
-int main(int argc, char** argv) {
-    // A window program on Windows: what it prints goes to the console it was started from.
-    zentrove::setUpProcess();
-    using namespace zentrove;
+namespace zentrove {
+namespace {
+
+int run(int argc, char** argv) {
     // Whatever a file, a device or the system throws ends in one line and status 1.
     try {
         const auto started = FrameLatency::Clock::now();
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
             case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
             case CommandLine::Action::Version: std::printf("zentrove %s\n", ZENTROVE_VERSION); return 0;
             case CommandLine::Action::Error:
-                std::fprintf(stderr, "zentrove: %s\n%s", options.error.c_str(), usageText().c_str());
+                std::fprintf(stderr, "zentrove: %s\n%s", printable(options.error).c_str(), usageText().c_str());
                 return 2;
             case CommandLine::Action::Command:
             case CommandLine::Action::Run: break;
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
         // The set's ids: --device, else the config file, else the built-in ones.
         std::vector<std::string> problems;
         std::uint32_t identity = options.device != 0 ? options.device : configuredDevice(userConfigHome(), problems);
-        for (const std::string& p : problems) std::fprintf(stderr, "zentrove: %s\n", p.c_str());
+        for (const std::string& p : problems) std::fprintf(stderr, "zentrove: %s\n", printable(p).c_str());
         if (identity == 0) identity = SUPPORTED_VIDPID;
         if (options.action == CommandLine::Action::Command && options.command == "doctor") {
             const std::unique_ptr<InputStack> inputs = makeSystemInputStack();
@@ -150,9 +153,31 @@ int main(int argc, char** argv) {
         CVORN_EndUser_CalibrationApp app;
         return app.InitInstance(options, identity, started);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zentrove: %s\n", e.what());
+        std::fprintf(stderr, "zentrove: %s\n", printable(e.what()).c_str());
     } catch (...) {
         std::fprintf(stderr, "zentrove: an unexpected error\n");
     }
     return 1;
+}
+
+// Output that could not be written (a full disk) fails the program: a listing
+// or an hwdb entry cut short must not look done.
+int outputChecked(int status) {
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    const int why = errno;
+    if (flushed && std::cout && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "zentrove: the output could not be written%s%s\n", flushed ? "" : ": ",
+                 flushed ? "" : std::strerror(why));
+    return status == 0 ? 1 : status;
+}
+
+}  // namespace
+}  // namespace zentrove
+
+int main(int argc, char** argv) {
+    // Standard descriptors first; a window program on Windows: what it prints goes to the
+    // console it was started from.
+    zentrove::setUpProcess();
+    return zentrove::outputChecked(zentrove::run(argc, argv));
 }

@@ -8,8 +8,9 @@
 namespace zentrove {
 
 // Before anything else. Windows: the console of the command prompt, when there is one. Linux:
-// a write past the file-size limit (ulimit -f) fails with EFBIG and is told like any failed
-// write, instead of SIGXFSZ ending the program without a word.
+// standard descriptors the caller closed are opened on /dev/null, so that no file the program
+// opens takes their number; a write past the file-size limit (ulimit -f) fails with EFBIG and
+// is told like any failed write, instead of SIGXFSZ ending the program without a word.
 void setUpProcess();
 // The program's arguments after its name, in UTF-8.
 std::vector<std::string> programArguments(int argc, char** argv);

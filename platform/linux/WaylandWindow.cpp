@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Presenting.h"
+#include "platform/Printable.h"
 #include "platform/linux/Portal.h"
 #include "platform/linux/SdlQuestion.h"
 #include "platform/linux/ThreadPosts.h"
@@ -229,7 +230,16 @@ public:
         const std::string t(text), c(caption);
         const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : 0;
         // SDL shows it without a window of its own (a dialog program on Wayland, else X11).
-        if (!tellWithSdl(nullptr, flags, t, c)) std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+        if (!tellWithSdl(nullptr, flags, t, c)) {
+            // On the terminal instead: a file's name in the text must not steer it; lines stay lines.
+            std::string lines;
+            for (std::size_t at = 0; at <= t.size();) {
+                const std::size_t end = std::min(t.find('\n', at), t.size());
+                lines += printable(std::string_view(t).substr(at, end - at)) + (end < t.size() ? "\n" : "");
+                at = end + 1;
+            }
+            std::fprintf(stderr, "%s: %s\n", c.c_str(), lines.c_str());
+        }
         shown_.expose();
         happen({Happening::Paint});
     }

@@ -56,4 +56,44 @@ complete_words() {  # complete_words WORD...: what bash offers for the last one,
 "$bin" profile save --help | grep -q "^Usage: " || fail "profile save --help shows no usage"
 "$bin" profiles | grep -q "^-wet  " || fail "-wet is not listed: $("$bin" profiles)"
 "$bin" profile delete -- -wet >/dev/null && [ ! -e "$XDG_CONFIG_HOME/zentrove/profiles/-wet.json" ] || fail "-wet not deleted"
+
+# Output that cannot be written fails the program, with a word on stderr.
+for args in "--help" "--version" "--demo info" "--demo list" "--demo profiles" "doctor --print-hwdb"; do
+    # shellcheck disable=SC2086
+    "$bin" $args >/dev/full 2>"$dir/full"
+    status=$?
+    [ "$status" -eq 1 ] || fail "$args >/dev/full ended with $status"
+    grep -q "the output could not be written" "$dir/full" || fail "$args >/dev/full: $(cat "$dir/full")"
+done
+
+# Standard descriptors the caller closed are /dev/null, not the next file the program opens
+# (there the profiles' folder would be read, or the set's lock file written).
+ln -s /proc/self/fd/0 "$XDG_CONFIG_HOME/zentrove/profiles/fd0.json"
+ln -s /proc/self/fd/2 "$XDG_CONFIG_HOME/zentrove/profiles/fd2.json"
+"$bin" profiles <&- 2>&- >"$dir/closed"
+[ "$(grep -c "fd[02].json: is a device" "$dir/closed")" -eq 2 ] || fail "with 0 and 2 closed: $(cat "$dir/closed")"
+rm "$XDG_CONFIG_HOME/zentrove/profiles/fd"[02].json
+"$bin" --demo import /proc/self/fd/1 >&- 2>"$dir/closed"
+grep -q "fd/1: is a device" "$dir/closed" || fail "with 1 closed: $(cat "$dir/closed")"
+
+# Paths, options and command names from outside reach the terminal without their escapes.
+esc=$'\e]2;pwned\a\e[2J'
+mkdir -p "$dir/$esc/zentrove/demo-set"
+cases=(
+    "--demo|import|$dir/evil${esc}.json"
+    "--demo|export|/nonexistent/${esc}/x.json"
+    "--demo|restore|evil${esc}.txt"
+    "--bogus${esc}"
+    "bogus${esc}"
+    "--scale|${esc}"
+)
+for c in "${cases[@]}"; do
+    IFS='|' read -r -a args <<<"$c"
+    "$bin" "${args[@]}" >"$dir/out" 2>&1
+    [ "$(tr -dc '\033\007' <"$dir/out" | wc -c)" -eq 0 ] || fail "an escape reached the terminal: ${args[*]}"
+    [ -s "$dir/out" ] || fail "nothing said: ${args[*]}"
+done
+XDG_STATE_HOME="$dir/$esc" "$bin" --demo info >"$dir/out" 2>&1
+[ "$(tr -dc '\033\007' <"$dir/out" | wc -c)" -eq 0 ] || fail "an escape reached the terminal from the state folder"
+grep -q "demo-set: is a folder" "$dir/out" || fail "the demo set's memory as a folder: $(cat "$dir/out")"
 echo "command line: all passed"

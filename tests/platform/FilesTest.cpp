@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -176,6 +178,69 @@ TEST_F(Files, AtomicWritesArePrivateKeepAModeAndCleanUpAfterAKill) {
     EXPECT_FALSE(writeFileAtomically((dir / "link").string(), "x", error));
     EXPECT_NE(error.find("is a symbolic link to " + file.string()), std::string::npos) << error;
     EXPECT_EQ(slurp(file), "two");
+}
+
+TEST_F(Files, FoldersWeMakeArePrivateWhateverTheUmask) {
+    const mode_t was = umask(0);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    std::string error;
+    const bool written = writeFileAtomically((dir / "state/zentrove/backups/11-22/b.txt").string(), "b", error);
+    const bool made = makePrivateFolders((dir / "config/zentrove/profiles/").string(), error);
+    umask(was);
+    ASSERT_TRUE(written && made) << error;
+    for (const char* folder : {"state", "state/zentrove", "state/zentrove/backups", "state/zentrove/backups/11-22", "config", "config/zentrove",
+                             "config/zentrove/profiles"})
+        EXPECT_EQ(fs::status(dir / folder).permissions(), fs::perms::owner_all) << folder;
+    EXPECT_EQ(fs::status(dir).permissions() & fs::perms::others_read, fs::perms::others_read);  // kept as it was
+    EXPECT_EQ(fs::status(dir / "state/zentrove/backups/11-22/b.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    // A folder given through a link to one is used; a file in the way is a reason.
+    fs::create_directory_symlink(dir / "config", dir / "linked");
+    EXPECT_TRUE(writeFileAtomically((dir / "linked/c.json").string(), "c", error)) << error;
+    std::ofstream(dir / "plain") << "x";
+    EXPECT_FALSE(makePrivateFolders((dir / "plain/sub").string(), error));
+    EXPECT_NE(error.find("plain/sub: Not a directory"), std::string::npos) << error;
+}
+
+// Processes writing into one folder each clean up the others' dead temporaries as they go: a
+// live writer's must never be taken for one.
+TEST_F(Files, WritersIntoOneFolderAtOnceAllSucceed) {
+    constexpr int kWriters = 4, kFiles = 200;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(start[1]);
+            char go;
+            if (read(start[0], &go, 1) != 0) _exit(100);  // released together when the pipe closes
+            int failures = 0;
+            std::string error;
+            for (int i = 0; i < kFiles; ++i) {
+                // Names of its own, and one every writer replaces.
+                const fs::path name = dir / (i % 4 == 0 ? std::string("shared.json") : std::to_string(w) + "-" + std::to_string(i % 20));
+                if (!writeFileAtomically(name.string(), std::string(100, 'a' + static_cast<char>(w)), error)) {
+                    if (failures++ == 0) std::fprintf(stderr, "writer %d: %s\n", w, error.c_str());
+                }
+            }
+            _exit(std::min(failures, 99));
+        }
+        writers.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed writes of one writer";
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".zentrove-tmp-")) << e.path();
+    EXPECT_EQ(slurp(dir / "shared.json").size(), 100u);
 }
 
 TEST_F(Files, BoundedReads) {
