@@ -145,9 +145,10 @@ private:
     // The set's values of the last settings read go to the editor, with the limits it keeps.
     void takeSettings();
     // `r` as the window's write to the set: made from what the screen was built from
-    // (shownFrom_), with a backup of the calibration the set runs on before it; a backup that
-    // cannot be written is told on stderr and the write goes on.
+    // (shownFrom_), with a backup of the calibration the set runs on before it.
     SetWriteRequest writeRequest(SetWriteRequest r);
+    // The one write; where no backup could be saved, the user is asked whether to write without one.
+    SetWriteOutcome write(SetWriteRequest r);
     // What the window says of a write that left the set on the calibration it ran on; null
     // when the set runs on what was written.
     static const char* notTakenText(SetWriteRequest::Kind kind, const SetWriteOutcome& outcome);

@@ -163,6 +163,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             c.json = true;
         } else if (a == "--force") {
             c.force = true;
+        } else if (a == "--no-backup") {
+            c.noBackup = true;
         } else if (a == "--fix-session") {
             c.fixSession = true;
         } else if (a == "--print-hwdb") {
@@ -185,8 +187,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (c.command.empty()) {
-        if (c.json || c.force || c.fixSession || c.printHwdb)
-            return wrong(c, "--json, --force, --fix-session and --print-hwdb go with a command");
+        if (c.json || c.force || c.noBackup || c.fixSession || c.printHwdb)
+            return wrong(c, "--json, --force, --no-backup, --fix-session and --print-hwdb go with a command");
         return c;
     }
     const CommandForm* form = nullptr;
@@ -208,6 +210,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (c.fixSession + c.printHwdb + c.json > 1) return wrong(c, "doctor takes one of --json, --fix-session and --print-hwdb");
     if (c.command == "doctor" && c.demo) return wrong(c, "doctor looks at the system's devices; the demo set is not one of them");
     if (c.force && !form->force) return wrong(c, "--force goes with import, restore and profile");
+    const bool writes = c.command == "import" || c.command == "restore" || c.command == "reset" ||
+                        (c.command == "profile" && c.operands[0] == "apply");
+    if (c.noBackup && !writes) return wrong(c, "--no-backup goes with import, restore, reset and profile apply");
     c.action = CommandLine::Action::Command;
     return c;
 }
@@ -230,6 +235,8 @@ std::string usageText() {
            "                          that has backups, or the attached one\n"
            "  restore FILE [--force]  writes a backup back\n"
            "  reset                   the factory calibration, as the window's button\n"
+           "                          (a command that writes first saves a backup of what the set\n"
+           "                          runs on, and writes nothing when it cannot, unless --no-backup)\n"
            "  profiles                named settings kept in $XDG_CONFIG_HOME/zentrove/profiles/\n"
            "  profile save NAME       keeps the set's settings as a profile (--force: over one of\n"
            "                          that name)\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line: the window (no command) or one of the commands of Commands.h,
-// and the options --demo, --scale N, --json, --force, --fix-session, --print-hwdb, --help, --version.
+// and the options --demo, --scale N, --json, --force, --no-backup, --fix-session, --print-hwdb,
+// --help, --version.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct CommandLine {
     std::vector<std::string> operands;  // its FILE
     bool json = false;                  // info --json
     bool force = false;                 // import / restore --force
+    bool noBackup = false;              // a write without the backup before it, when none can be saved
     bool fixSession = false;            // doctor --fix-session
     bool printHwdb = false;             // doctor --print-hwdb
     std::string error;  // what is wrong, for Action::Error

@@ -66,10 +66,13 @@ std::string commandWrite(CommandContext& c, CommandSession& s, SetWriteRequest r
                          const std::function<std::string(const NotHeld&)>& notHeld) {
     r.basis = s->inUse();
     r.backUp = [&](std::string& error) {
-        if (saveBackup(backupFolder(c.stateHome, setName(s.session())), backupOf(*s), error)) return true;
-        error = "no backup could be saved (" + error + "); nothing written";
+        if (c.stateHome.empty()) error = "there is no folder to keep backups in";
+        else if (saveBackup(backupFolder(c.stateHome, setName(s.session())), backupOf(*s), error)) return true;
+        if (c.withoutBackup) c.err << "zentrove: no backup could be saved (" << error << "); written without one as --no-backup asks\n";
+        error = "no backup could be saved (" + error + "); nothing written (--no-backup writes without one)";
         return false;
     };
+    r.withoutBackup = c.withoutBackup;
     if (c.keepWritten) r.keep = c.keepWritten;
     const SetWriteOutcome o = writeToSet(s.session(), r);
     switch (o.stopped) {

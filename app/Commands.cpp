@@ -325,6 +325,7 @@ int reset(CommandContext& c) {
 }  // namespace
 
 int runCommand(const CommandLine& cl, CommandContext& c) {
+    c.withoutBackup = c.withoutBackup || cl.noBackup;
     const std::string file = cl.operands.empty() ? "" : cl.operands[0];
     if (cl.command == "list") return list(c);
     if (cl.command == "info") return info(c, cl.json);

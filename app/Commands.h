@@ -52,6 +52,8 @@ struct CommandContext {
     std::string keptIn = {};
     // Profiles: <configHome>/zentrove/profiles/; none when empty.
     std::string configHome = {};
+    // The user said to write even when no backup can be saved (--no-backup, which runCommand takes).
+    bool withoutBackup = false;
 };
 
 int runCommand(const CommandLine& command, CommandContext& context);

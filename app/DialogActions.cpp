@@ -13,16 +13,28 @@ namespace zentrove {
 
 SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest r) {
     r.basis = shownFrom_;
-    r.backUp = [this](std::string&) {
-        // Kept for the undo even where no backup folder is.
+    r.backUp = [this](std::string& error) {
+        // Kept for the undo even where no backup could be saved.
         beforeLastWrite_ = backupOf(session_);
-        std::string error;
-        if (!p_.stateHome.empty() &&
-            !saveBackup(backupFolder(p_.stateHome, setName(session_)), *beforeLastWrite_, error))
-            std::fprintf(stderr, "zentrove: no backup could be saved before writing to the set: %s\n", printable(error).c_str());
-        return true;
+        if (p_.stateHome.empty()) {
+            error = "there is no folder to keep backups in";
+            return false;
+        }
+        return saveBackup(backupFolder(p_.stateHome, setName(session_)), *beforeLastWrite_, error);
     };
     return r;
+}
+
+SetWriteOutcome CVORN_EndUser_CalibrationDlg::write(SetWriteRequest r) {
+    const SetWriteOutcome o = writeToSet(session_, r);
+    if (o.stopped != SetWriteOutcome::Stopped::NoBackup) return o;
+    // No write without a backup, unless the user says so.
+    if (p_.window.ask("No backup of what the pedal set runs on could be saved (" + printable(o.why) +
+                          ").\nWrite to the set without a backup?",
+                      kTitle, {"Write", "Cancel"}) != 0)
+        return o;
+    r.withoutBackup = true;
+    return writeToSet(session_, r);
 }
 
 const char* CVORN_EndUser_CalibrationDlg::notTakenText(SetWriteRequest::Kind kind, const SetWriteOutcome& o) {
@@ -40,7 +52,7 @@ bool CVORN_EndUser_CalibrationDlg::writeRan(const SetWriteOutcome& o) {
         case SetWriteOutcome::Stopped::No:
             if (panel_.open) listHistory();  // with the backup taken before it
             return true;
-        case SetWriteOutcome::Stopped::NoBackup: return false;  // the window's backup never stops a write
+        case SetWriteOutcome::Stopped::NoBackup: return false;  // the user chose not to write without one
         case SetWriteOutcome::Stopped::NotRead:
         case SetWriteOutcome::Stopped::Changed:
             // The edits go: the handles and the slider show what the set runs on now.
@@ -69,7 +81,7 @@ bool CVORN_EndUser_CalibrationDlg::writeRan(const SetWriteOutcome& o) {
 
 void CVORN_EndUser_CalibrationDlg::resetToFactory() {
     if (!maySetBeWritten()) return;
-    const SetWriteOutcome o = writeToSet(session_, writeRequest({.kind = SetWriteRequest::Kind::Factory}));
+    const SetWriteOutcome o = write(writeRequest({.kind = SetWriteRequest::Kind::Factory}));
     if (!writeRan(o)) return;
     takeSettings();
     if (const char* text = notTakenText(SetWriteRequest::Kind::Factory, o)) p_.window.messageBox(text, kTitle, MessageIcon::Error);
@@ -82,7 +94,7 @@ void CVORN_EndUser_CalibrationDlg::writeCalibration() {
     r.deadZone = m_view.settings.deadZone;
     r.brakeForce = m_view.settings.brakeForce;
     r.switched = [this] { m_applyTime = p_.clock.now(); };
-    const SetWriteOutcome o = writeToSet(session_, r);
+    const SetWriteOutcome o = write(r);
     if (!writeRan(o)) return;
     const PedalSession::ApplyOutcome& applied = o.applied;
     if (const char* text = notTakenText(SetWriteRequest::Kind::Settings, o)) {

@@ -127,7 +127,7 @@ void CVORN_EndUser_CalibrationDlg::restore(const CalibrationBackup& backup) {
             return;
         }
     if (!maySetBeWritten()) return;
-    const SetWriteOutcome o = writeToSet(session_, r);
+    const SetWriteOutcome o = write(r);
     if (!writeRan(o)) return;
     // The screen shows what the set runs on now, whatever it was before.
     takeSettings();

@@ -50,6 +50,8 @@ WriteOutcome writeUserCalibration(FeatureChannel& channel, const CalibrationBloc
         return out;
     }
     const std::uint8_t m = out.switchResponse[feature::kManufacturing];
+    // Stage 2 in the stage's two bits: stage 1's bit cleared, stage 2's set; the other bits as
+    // they were (0xEF is everything but stage 1's bit).
     if ((m & feature::kMfgStageMask) < feature::kMfgStage2)
         channel.sendFeatureCommand(feature::kCmdSetManufacturing,
                                    {0x00, static_cast<std::uint8_t>((m & 0xEF) | feature::kMfgStage2)});
@@ -58,19 +60,21 @@ WriteOutcome writeUserCalibration(FeatureChannel& channel, const CalibrationBloc
 }
 
 EchoOutcome confirmEcho(HidDevice* device, Clock& clock, const std::vector<std::uint8_t>& report,
-                        const std::function<void()>& readSettings, const std::function<bool()>& echoed) {
+                        const std::function<void()>& readSettings, const std::function<bool()>& echoed,
+                        DebugSink* traffic) {
     EchoOutcome out;
-    for (int attempt = 0; attempt < 6 && !out.confirmed; ++attempt) {
+    for (int attempt = 0; attempt < kEchoTries && !out.confirmed; ++attempt) {
         if (device != nullptr) {
-            const HidResult written = device->writeOutput(report.data(), report.size(), 5000);
+            const HidResult written = device->writeOutput(report.data(), report.size(), kEchoWriteTimeoutMs);
+            logTransfer(traffic, "output write", report.data(), report.size(), written);
             if (!written && out.failure) out.failure = written;
         }
-        clock.sleepMs(10);
+        clock.sleepMs(kEchoSettleMs);
         readSettings();
-        clock.sleepMs(250);
+        clock.sleepMs(kEchoShowMs);
         out.confirmed = echoed();
     }
-    clock.sleepMs(25);
+    clock.sleepMs(kEchoEndMs);
     return out;
 }
 

@@ -49,15 +49,26 @@ struct WriteOutcome {
 };
 WriteOutcome writeUserCalibration(FeatureChannel& channel, const CalibrationBlock& block);
 
-// Writes `report` as an output report (at most 5000 ms each) until `echoed` says the set echoes
-// it, at most six times; `readSettings` runs between each write and its check. A failed write
-// does not end the tries: the echo is what counts.
+// The settings echo's course: each try writes the output report (waiting at most
+// kEchoWriteTimeoutMs), lets the set take it (kEchoSettleMs), reads the settings, and gives the
+// set kEchoShowMs to show the echo in its input reports before the check; after the last try,
+// kEchoEndMs before anything else is sent.
+constexpr int kEchoTries = 6;
+constexpr std::uint32_t kEchoWriteTimeoutMs = 5000;
+constexpr std::uint32_t kEchoSettleMs = 10;
+constexpr std::uint32_t kEchoShowMs = 250;
+constexpr std::uint32_t kEchoEndMs = 25;
+
+// Writes `report` as an output report until `echoed` says the set echoes it, at most kEchoTries
+// times; `readSettings` runs between each write and its check. A failed write does not end the
+// tries: the echo is what counts. Each write goes to the traffic log, when given.
 struct EchoOutcome {
     bool confirmed = false;
     HidResult failure = HidResult::ok();  // the first output write that failed
 };
 EchoOutcome confirmEcho(HidDevice* device, Clock& clock, const std::vector<std::uint8_t>& report,
-                        const std::function<void()>& readSettings, const std::function<bool()>& echoed);
+                        const std::function<void()>& readSettings, const std::function<bool()>& echoed,
+                        DebugSink* traffic = nullptr);
 // Whether an input report echoes a settings echo report (its bytes 4..30 in input bytes 15..41).
 bool echoes(const std::vector<std::uint8_t>& report, const std::uint8_t* inputReport, std::size_t inputLength);
 

@@ -7,16 +7,16 @@
 
 namespace zentrove {
 
-void FeatureChannel::log(const char* what, const std::uint8_t* bytes, std::size_t n, const HidResult& result) {
-    if (traffic_ == nullptr) return;
-    std::string line = std::string("feature ") + what + (result ? ":" : " failed (" + result.reason() + "):");
+void logTransfer(DebugSink* traffic, const char* what, const std::uint8_t* bytes, std::size_t n, const HidResult& result) {
+    if (traffic == nullptr) return;
+    std::string line = std::string(what) + (result ? ":" : " failed (" + result.reason() + "):");
     char hex[4];
     // The header and the first bytes of data say what an exchange was; the rest is noise.
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 32); ++i) {
         std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
         line += hex;
     }
-    traffic_->output(line + "\n");
+    traffic->output(line + "\n");
 }
 
 void FeatureChannel::sendFeatureCommand(std::uint8_t command, std::span<const std::uint8_t> payload,
@@ -32,7 +32,7 @@ void FeatureChannel::sendFeatureCommand(std::uint8_t command, std::span<const st
                 request.begin() + feature::kPayload);
     if (usable()) {
         const HidResult result = device_->setFeature(request.data(), length_);
-        log("set", request.data(), length_, result);
+        logTransfer(traffic_, "feature set", request.data(), length_, result);
         note(result);
     }
     if (pauseMs == 0) pauseMs = command == feature::kCmdWriteBlock ? feature::kWritePauseMs : feature::kPauseMs;
@@ -48,7 +48,7 @@ feature::Report FeatureChannel::readFeatureResponse() {
     // the id, as a failed read leaves them.
     if (usable()) {
         const HidResult result = device_->getFeature(buffer.data(), length_);
-        log("get", buffer.data(), length_, result);
+        logTransfer(traffic_, "feature get", buffer.data(), length_, result);
         note(result);
         if (result) std::copy_n(buffer.begin(), feature::kReportSize, response.begin());
     }

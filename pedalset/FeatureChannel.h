@@ -14,6 +14,10 @@
 
 namespace zentrove {
 
+// One transfer with the set as a line of the traffic log ("feature set: F2 ...", "output
+// write: ..."): its first 32 bytes in hex, and the reason where it failed. Nothing without a log.
+void logTransfer(DebugSink* traffic, const char* what, const std::uint8_t* bytes, std::size_t n, const HidResult& result);
+
 class FeatureChannel {
 public:
     // `device` may be null (no transfer happens, reads yield the zeroed response). The device's
@@ -41,7 +45,6 @@ private:
     void note(const HidResult& result) {
         if (!result && failure_) failure_ = result;
     }
-    void log(const char* what, const std::uint8_t* bytes, std::size_t n, const HidResult& result);
 
     HidDevice* device_;
     std::uint16_t length_;

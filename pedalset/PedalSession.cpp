@@ -244,7 +244,8 @@ PedalSession::ApplyOutcome PedalSession::apply(const CalibrationBlock& block, co
         [this, &report] {
             std::lock_guard lock(mutex_);
             return echoes(report, live_.report.data(), live_.report.size());
-        });
+        },
+        s_.traffic);
     if (out.transport) out.transport = !echoed.failure ? echoed.failure : readFailure;
     // A transfer that failed on the way leaves an echo seen unproven: it may be an older one.
     if (!echoed.confirmed || !out.transport) out.result = Applied::NoEcho;

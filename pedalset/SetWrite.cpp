@@ -31,8 +31,10 @@ SetWriteOutcome writeToSet(PedalSession& session, const SetWriteRequest& r) {
             return out;
         }
     }
-    if (r.backUp && !r.backUp(out.why)) {
+    std::string why = "no backup was asked for";
+    if (const bool backedUp = r.backUp && r.backUp(why); !backedUp && !r.withoutBackup) {
         out.stopped = SetWriteOutcome::Stopped::NoBackup;
+        out.why = why;
         return out;
     }
     if (r.kind == SetWriteRequest::Kind::Factory) {

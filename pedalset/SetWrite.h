@@ -32,9 +32,11 @@ struct SetWriteRequest {
     // program wrote to it meanwhile and nothing is written.
     PedalSession::InUse basis = {};
 
-    // The backup of what the set runs on, before anything is written; false and why: nothing
-    // is written. None: no backup.
+    // The backup of what the set runs on, before anything is written; false and why. No write
+    // goes without a backup (none given counts as failed) unless the user said so:
+    // `withoutBackup`, after which a backup that fails does not stop the write.
     std::function<bool(std::string& error)> backUp = {};
+    bool withoutBackup = false;
     // Once the set runs on the new block, before the echo.
     std::function<void()> switched = {};
     // After a confirmed write: what else must keep it (the demo set's memory); false and why.

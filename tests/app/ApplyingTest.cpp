@@ -95,7 +95,7 @@ TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
 }
 
 // Before each write the calibration the set ran on is saved; nothing is saved when nothing is
-// written; a backup that cannot be written is told on stderr and the write goes on.
+// written; where no backup can be written, nothing is written unless the user says so.
 TEST_F(Applying, BackupsBeforeEachWrite) {
     const auto home = std::filesystem::temp_directory_path() / ("zentrove-backups-" + std::to_string(getpid()));
     std::filesystem::remove_all(home);
@@ -130,16 +130,24 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
     EXPECT_EQ(beforeReset->calibrationId, 1);
     EXPECT_EQ(beforeReset->block, pedals->block(feature::kAddrUserBlock));
 
-    // A state folder that cannot be made: said on stderr, and the apply still happens.
+    // A state folder that cannot be made: no write without a backup unless the user says so,
+    // asked naming why.
     std::filesystem::remove_all(home);
     std::ofstream(home.string()) << "not a folder";
     unplugAndReplug();
     editClutchBeginning(150);
     pedals->clearExchanges();
-    testing::internal::CaptureStderr();
+    f.window.answerNext(1);  // Cancel
     clickApply();
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("no backup could be saved"), std::string::npos) << said;
+    ASSERT_EQ(f.window.questions().size(), 1u);
+    EXPECT_NE(f.window.questions()[0].text.find("No backup of what the pedal set runs on could be saved ("),
+              std::string::npos)
+        << f.window.questions()[0].text;
+    EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
+    EXPECT_EQ(f.applyTime(), 0u);
+    f.window.answerNext(0);  // Write
+    clickApply();
+    EXPECT_EQ(f.window.questions().size(), 2u);
     EXPECT_EQ(count('S', feature::kCmdWriteBlock), 1);
     std::filesystem::remove_all(home);
 }

@@ -54,7 +54,12 @@ TEST(CommandLine, Options) {
                                  CommandCase{{"profile", "delete", "a", "b"}, A::Error, "profile"},
                                  CommandCase{{"profile", "rename", "Rain"}, A::Error, "profile"},
                                  CommandCase{{"profile", "copy", "a"}, A::Error, "profile"},
-                                 CommandCase{{"profile", "delete", "a", "--force"}, A::Error, "profile"}}) {
+                                 CommandCase{{"profile", "delete", "a", "--force"}, A::Error, "profile"},
+                                 CommandCase{{"reset", "--no-backup"}, A::Command, "reset"},
+                                 CommandCase{{"profile", "apply", "Rain", "--no-backup"}, A::Command, "profile"},
+                                 CommandCase{{"profile", "save", "Rain", "--no-backup"}, A::Error, "profile"},
+                                 CommandCase{{"export", "a", "--no-backup"}, A::Error, "export"},
+                                 CommandCase{{"--no-backup"}, A::Error, ""}}) {
         const CommandLine cl = parseCommandLine(c.args);
         EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args) << " " << cl.error;
         EXPECT_EQ(cl.command, c.command) << testing::PrintToString(c.args);

@@ -219,7 +219,12 @@ TEST_F(Commands, FailuresAreNamedAndTheBackupStaysIntact) {
     set->clearExchanges();
     EXPECT_EQ(run({"reset"}), 1);
     EXPECT_NE(err.str().find("no backup could be saved"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("(--no-backup writes without one)"), std::string::npos) << err.str();
     EXPECT_EQ(test::countExchanges(*set, 'S', feature::kCmdSetCalibration), 0);
+    // Unless the user says so, and is told.
+    EXPECT_EQ(run({"reset", "--no-backup"}), 0) << err.str();
+    EXPECT_NE(err.str().find("written without one as --no-backup asks"), std::string::npos) << err.str();
+    EXPECT_EQ(test::countExchanges(*set, 'S', feature::kCmdSetCalibration), 1);
 
     // No set at all.
     set->setPlugged(false);

@@ -187,11 +187,22 @@ TEST(ApplySequence, OnTheSetWithoutADialog) {
 
     const auto report = buildSettingsEcho(64, deadZone, {});
     int reads = 0;
+    RecordingDebugSink traffic;
     EXPECT_TRUE(confirmEcho(device.get(), clock, report, [&] { ++reads; }, [&] {
         const auto input = set->inputReport();
         return echoes(report, input.data(), input.size());
-    }).confirmed);
+    }, &traffic).confirmed);
     EXPECT_EQ(reads, 1);
+    // The echo is in the traffic log with the feature reports.
+    ASSERT_EQ(traffic.lines().size(), 1u);
+    EXPECT_EQ(traffic.lines()[0].rfind("output write: 00 01 ", 0), 0u) << traffic.lines()[0];
+
+    // A set that never echoes: every try is written and logged, then the end.
+    int tries = 0;
+    RecordingDebugSink none;
+    EXPECT_FALSE(confirmEcho(device.get(), clock, report, [&] { ++tries; }, [] { return false; }, &none).confirmed);
+    EXPECT_EQ(tries, kEchoTries);
+    EXPECT_EQ(none.lines().size(), static_cast<std::size_t>(kEchoTries));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(SessionLocking, TheUsersLockAndWhereItsFolderCannotBeUsed) {
 // The one write: where it stops, nothing is written and no step after it runs; the backup comes
 // before the first write, what keeps the write after its confirmation.
 TEST(SetWrite, EachStopWritesNothingAndTheStepsComeInOrder) {
-    enum class Twist { None, OtherWriter, NotHeld, NoBackup, NotKept };
+    enum class Twist { None, OtherWriter, NotHeld, NoBackup, NoBackupAsked, WithoutBackup, NotKept };
     struct Case {
         const char* name;
         SetWriteRequest::Kind kind;
@@ -190,6 +190,8 @@ TEST(SetWrite, EachStopWritesNothingAndTheStepsComeInOrder) {
         {"another program wrote meanwhile", K::Settings, Twist::OtherWriter, S::Changed, false},
         {"a value the set cannot hold", K::Settings, Twist::NotHeld, S::NotHeld, false},
         {"no backup", K::Factory, Twist::NoBackup, S::NoBackup, false},
+        {"no backup asked for", K::Settings, Twist::NoBackupAsked, S::NoBackup, false},
+        {"no backup, and the user said to write without one", K::Settings, Twist::WithoutBackup, S::No, true},
         {"written but not kept", K::Settings, Twist::NotKept, S::No, false},
     };
     for (const Case& c : cases) {
@@ -216,8 +218,10 @@ TEST(SetWrite, EachStopWritesNothingAndTheStepsComeInOrder) {
                                                         test::countExchanges(*set, 'S', feature::kCmdSetCalibration)) +
                             " writes before");
             why = "disk full";
-            return c.twist != Twist::NoBackup;
+            return c.twist != Twist::NoBackup && c.twist != Twist::WithoutBackup;
         };
+        if (c.twist == Twist::NoBackupAsked) r.backUp = nullptr;
+        r.withoutBackup = c.twist == Twist::WithoutBackup;
         r.keep = [&](std::string& why) {
             steps.push_back("keep");
             why = "not kept";
@@ -232,7 +236,10 @@ TEST(SetWrite, EachStopWritesNothingAndTheStepsComeInOrder) {
                            test::countExchanges(*set, 'S', feature::kCmdSetCalibration);
         if (c.stopped != S::No) {
             EXPECT_EQ(writes, 0);
-            EXPECT_EQ(steps.size(), c.stopped == S::NoBackup ? 1u : 0u);
+            EXPECT_EQ(steps.size(), c.twist == Twist::NoBackup ? 1u : 0u);
+            if (c.stopped == S::NoBackup) {
+                EXPECT_EQ(o.why, c.twist == Twist::NoBackup ? "disk full" : "no backup was asked for");
+            }
         } else {
             EXPECT_GT(writes, 0);
             EXPECT_EQ(steps, (std::vector<std::string>{"backup, 0 writes before", "keep"}));

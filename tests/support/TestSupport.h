@@ -2,8 +2,12 @@
 // Shared test support: a block font with exact metrics; the headless dialog against a simulated
 // pedal set in virtual time, with a user's gestures; queries of the set's exchange log; the
 // worked example's block.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -70,7 +74,10 @@ struct DialogFixture {
     BlockFontSource fonts;
     RecordingDebugSink debug;
     bool paintSetUp = false;
-    std::string stateHome;  // where backups go; none when empty
+    // Where backups go (a write needs one, or the user's word): a folder of the fixture's own,
+    // removed with it, unless the test names another; none when empty.
+    std::string ownStateHome = ownFolder();
+    std::string stateHome = ownStateHome;
     std::string lockDir;    // where the dialog locks its set; none when empty
     std::string configHome;  // where profiles are kept; none when empty
     std::uint32_t supportedIdentity = SUPPORTED_VIDPID;
@@ -84,6 +91,14 @@ struct DialogFixture {
     ~DialogFixture() {
         dlg.reset();
         clock.setAdvanceHook(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(ownStateHome, ec);
+    }
+    static std::string ownFolder() {
+        static std::atomic<int> made{0};
+        return (std::filesystem::temp_directory_path() /
+                ("zentrove-dialog-" + std::to_string(getpid()) + "-" + std::to_string(made++)))
+            .string();
     }
 
     // Starts the dialog as the modal loop would: init, then the first paint. `hid` replaces the
