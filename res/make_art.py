@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's own artwork as 24-bit BMP files: the banner (850 x 55), the logo
-(210 x 180) and the window icon (48 x 48). Run it from anywhere; it writes next to itself.
+(210 x 180) and the window icon (48 x 48), and the desktop's icons: the window icon's picture as
+an opaque 48-pixel PNG, and round, transparent outside the ring, at 64, 128 and 256 pixels and as
+SVG. Run it from anywhere; it writes next to itself.
 With --ico FILE it writes only the Windows program's icon: the window icon's picture drawn at
 16, 24, 32, 48, 64 and 256 pixels (the build makes it; it is kept nowhere else)."""
 import math
@@ -29,7 +31,8 @@ def write_bmp(path, w, h, pixel):
 
 
 def png_bytes(w, h, pixel, alpha=False):
-    raw = b"".join(b"\0" + bytes(c for x in range(w) for c in pixel(x, y) + ((255,) if alpha else ()))
+    """pixel(x, y) -> (r, g, b), or (r, g, b, a) when alpha; an alpha image of (r, g, b) is opaque."""
+    raw = b"".join(b"\0" + bytes(c for x in range(w) for c in (pixel(x, y) + (255,))[:4 if alpha else 3])
                    for y in range(h))
 
     def chunk(kind, data):
@@ -39,9 +42,9 @@ def png_bytes(w, h, pixel, alpha=False):
     return png + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
-def write_png(path, w, h, pixel):
+def write_png(path, w, h, pixel, alpha=False):
     with open(path, "wb") as f:
-        f.write(png_bytes(w, h, pixel))
+        f.write(png_bytes(w, h, pixel, alpha))
 
 
 def write_ico(path, sizes, picture):
@@ -69,19 +72,9 @@ def inside(poly, x, y):
     return c
 
 
-def monogram(cx, cy, s):
-    """The Z monogram inside a ring, centred at (cx, cy), s = ring radius. Returns a coverage
-    function f(x, y) -> 0..1 with 4 x 4 supersampling."""
-    z = [(-0.55, -0.5), (0.55, -0.5), (0.55, -0.3), (-0.22, 0.32), (0.55, 0.32), (0.55, 0.5),
-         (-0.55, 0.5), (-0.55, 0.3), (0.22, -0.32), (-0.55, -0.32)]
-    zpoly = [(cx + px * s, cy + py * s) for px, py in z]
-
-    def hit(x, y):
-        d = math.hypot(x - cx, y - cy)
-        if 0.86 * s <= d <= s:
-            return True
-        return inside(zpoly, x, y)
-
+def coverage(hit):
+    """hit(x, y) -> bool as a coverage function f(x, y) -> 0..1 of the pixel at (x, y), with
+    4 x 4 supersampling."""
     def cov(x, y):
         n = 0
         for sy in range(4):
@@ -91,6 +84,27 @@ def monogram(cx, cy, s):
         return n / 16
 
     return cov
+
+
+# The Z of the monogram, in units of the ring's radius around its centre.
+Z_SHAPE = [(-0.55, -0.5), (0.55, -0.5), (0.55, -0.3), (-0.22, 0.32), (0.55, 0.32), (0.55, 0.5),
+           (-0.55, 0.5), (-0.55, 0.3), (0.22, -0.32), (-0.55, -0.32)]
+# The ring lies between these radii, in units of its outer radius.
+RING_INNER = 0.86
+
+
+def monogram(cx, cy, s):
+    """The Z monogram inside a ring, centred at (cx, cy), s = ring radius. Returns a coverage
+    function f(x, y) -> 0..1 with 4 x 4 supersampling."""
+    zpoly = [(cx + px * s, cy + py * s) for px, py in Z_SHAPE]
+
+    def hit(x, y):
+        d = math.hypot(x - cx, y - cy)
+        if RING_INNER * s <= d <= s:
+            return True
+        return inside(zpoly, x, y)
+
+    return coverage(hit)
 
 
 def banner():
@@ -133,11 +147,45 @@ def icon_picture(size):
     return px
 
 
+def round_icon_picture(size):
+    """The window icon's picture at `size` pixels with the black square cut to the ring's disc:
+    (r, g, b, a), transparent outside, the colour not premultiplied."""
+    c, s = size / 2, size * 22 / 48
+    mark = monogram(c, c, s)
+    disc = coverage(lambda x, y: math.hypot(x - c, y - c) <= s)
+
+    def px(x, y):
+        a = disc(x, y)
+        # The mark lies inside the disc: its share of the covered part is the grey.
+        g = int(round(255 * min(1.0, mark(x, y) / a))) if a > 0 else 0
+        return (g, g, g, int(round(255 * a)))
+
+    return px
+
+
+def icon_svg():
+    """The round icon as SVG, drawn on the 48-pixel grid."""
+    c, s = 24, 22
+    ring = (1 + RING_INNER) / 2 * s
+    points = " ".join(f"{c + px * s:g},{c + py * s:g}" for px, py in Z_SHAPE)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">\n'
+            f'  <circle cx="{c}" cy="{c}" r="{s}" fill="#000000"/>\n'
+            f'  <circle cx="{c}" cy="{c}" r="{ring:g}" fill="none" stroke="#ffffff" '
+            f'stroke-width="{(1 - RING_INNER) * s:g}"/>\n'
+            f'  <polygon points="{points}" fill="#ffffff" fill-rule="evenodd"/>\n'
+            f'</svg>\n')
+
+
 def icon():
     px = icon_picture(48)
     write_bmp(os.path.join(HERE, "icon.bmp"), 48, 48, px)
     # The same picture for the desktop's icon theme.
     write_png(os.path.join(HERE, "zentrove.png"), 48, 48, px)
+    # The sizes software centres show, with an alpha channel.
+    for size in (64, 128, 256):
+        write_png(os.path.join(HERE, f"zentrove-{size}.png"), size, size, round_icon_picture(size), alpha=True)
+    with open(os.path.join(HERE, "zentrove.svg"), "w") as f:
+        f.write(icon_svg())
 
 
 if __name__ == "__main__":

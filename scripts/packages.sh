@@ -7,5 +7,7 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libcl
                dbus xdg-desktop-portal xdg-desktop-portal-gtk)
 # The Debian package (scripts/package) and its checks.
 PACKAGE_PACKAGES=(dpkg-dev lintian mandoc appstream zsh)
+# The release (scripts/release): the source archive and the signature.
+RELEASE_PACKAGES=(git gnupg)
 # The Windows build, cross-compiled, and Wine to run its tests.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils libimage-exiftool-perl osslsigncode)

@@ -14,6 +14,15 @@ desktop=$prefix/share/applications/zentrove.desktop
 [ -f "$desktop" ] || fail "desktop entry"
 [ -f "$prefix/share/icons/hicolor/48x48/apps/zentrove.png" ] || fail "icon"
 head -c 8 "$prefix/share/icons/hicolor/48x48/apps/zentrove.png" | od -An -tx1 | grep -q '89 50 4e 47' || fail "icon is a PNG"
+# The sizes software centres show: a PNG of that size with an alpha channel (8-bit RGBA), and an SVG.
+for size in 64 128 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/zentrove.png
+    [ -f "$png" ] || fail "no $size-pixel icon"
+    header=$(od -An -tu1 -j12 -N14 "$png" | tr -s ' \n' ' ')
+    [ "$header" = " 73 72 68 82 0 0 $((size >> 8)) $((size & 255)) 0 0 $((size >> 8)) $((size & 255)) 8 6 " ] ||
+        fail "the $size-pixel icon is not $size x $size RGBA: IHDR$header"
+done
+grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' "$prefix/share/icons/hicolor/scalable/apps/zentrove.svg" || fail "no SVG icon"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail "desktop-file-validate"; fi
 rule=$prefix/lib/udev/rules.d/69-zentrove.rules
 [ -f "$rule" ] || fail "udev rule"

@@ -3,7 +3,8 @@
 # by all: ids it refuses write nothing; a set with other ids gets its rule, its hwdb entry under
 # the name zentrove doctor looks for, and its config file where the program reads it; no folder
 # or file is writable by others; a config that is a link stays one, with its mode; under sudo the
-# config is the invoking user's. What it put under /etc/udev is removed again. Run from
+# config is the invoking user's. scripts/install --remove takes it all away: the places it
+# touched are listed as they were before, names, modes, owners and contents. Run from
 # scripts/test (it installs into the system); builds in build/ with the suite's options.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -42,6 +43,22 @@ printf '# mine\ndevice = 0001:0002\n' >"$work/dotfiles/zentrove-config"
 chmod 0600 "$work/dotfiles/zentrove-config"
 ln -s "$work/dotfiles/zentrove-config" "$work/home/.config/zentrove/config"
 
+# Names, types, modes, owners, link targets and contents of what is under the places given.
+listing() {
+    local p
+    for p in "$@"; do
+        if [ -e "$p" ] || [ -L "$p" ]; then
+            find "$p" -printf '%p %y %m %u %l\n' | LC_ALL=C sort
+            find "$p" -type f -exec sha256sum {} + | LC_ALL=C sort
+        else echo "absent $p"; fi
+    done
+}
+places=(/etc/udev/rules.d /etc/udev/hwdb.d "$work/prefix" "$work/home" "$work/dotfiles")
+before=$(listing "${places[@]}")
+pedals="input:b0003v1234p5678e0111-e0,3,kra0,1,2,mlsfw"
+joystick() { systemd-hwdb query "id-input:modalias:$pedals" 2>/dev/null | grep -x 'ID_INPUT_JOYSTICK=1'; }
+[ -z "$(joystick)" ] || fail "1234:5678 is a joystick in udev's hwdb before install"
+
 run --device 1234:5678 || fail "install: $(cat "$work/out")"
 for f in /etc/udev/rules.d/69-zentrove.rules /etc/udev/hwdb.d/61-zentrove.hwdb \
          /etc/udev/rules.d/69-zentrove-1234-5678.rules /etc/udev/hwdb.d/61-zentrove-1234-5678.hwdb; do
@@ -69,10 +86,25 @@ if command -v useradd >/dev/null; then
     chmod 0755 "$work"
     useradd -M -d "$work/sudoer" -s /usr/sbin/nologin "$sudoer" || fail "useradd"
     install -d -o "$sudoer" "$work/sudoer"
+    before=$before$'\n'$(listing "$work/sudoer")
     SUDO_USER=$sudoer run --device 1234:5678 || fail "install under sudo: $(cat "$work/out")"
     config=$work/sudoer/.config/zentrove/config
     grep -qx 'device = 1234:5678' "$config" || fail "no config in the sudo user's home: $(cat "$work/out")"
     [ "$(stat -c %U "$config" "$(dirname "$config")")" = "$(printf '%s\n' "$sudoer" "$sudoer")" ] ||
         fail "the sudo user's config is owned by $(stat -c %U "$config" "$(dirname "$config")")"
+    places+=("$work/sudoer")
 fi
+
+# --remove, after the installs above (the second over the first): every place as before.
+if command -v systemd-hwdb >/dev/null; then [ -n "$(joystick)" ] || fail "1234:5678 is not a joystick after install"; fi
+for refused in "--remove --device 1234:5678" "--remove -DZENTROVE_E2E=ON"; do
+    (PREFIX=$work/prefix scripts/install $refused) >"$work/out" 2>&1
+    status=$?
+    [ "$status" -eq 2 ] || fail "$refused: exit $status, not 2: $(cat "$work/out")"
+done
+(umask 000; PREFIX=$work/prefix scripts/install --remove) >"$work/out" 2>&1 || fail "--remove: $(cat "$work/out")"
+after=$(listing "${places[@]}")
+[ "$after" = "$before" ] || fail "--remove left the places otherwise than before: $(diff <(echo "$before") <(echo "$after"))"
+[ -z "$(joystick)" ] || fail "1234:5678 is still a joystick in udev's hwdb after --remove"
+(PREFIX=$work/prefix scripts/install --remove) >"$work/out" 2>&1 && fail "a second --remove finds something to remove"
 echo "scripts/install: ok"

@@ -25,6 +25,10 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $1, $6}')
 for entry in "-rwxr-xr-x ./usr/bin/zentrove" \
              "-rw-r--r-- ./usr/share/applications/zentrove.desktop" \
              "-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/zentrove.png" \
+             "-rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/zentrove.png" \
+             "-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/zentrove.png" \
+             "-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/zentrove.png" \
+             "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/zentrove.svg" \
              "-rw-r--r-- ./usr/lib/udev/rules.d/69-zentrove.rules" \
              "-rw-r--r-- ./usr/lib/udev/hwdb.d/61-zentrove.hwdb" \
              "-rw-r--r-- ./usr/share/metainfo/org.zentrove.Zentrove.metainfo.xml" \
@@ -64,6 +68,9 @@ grep -qx "License: MIT" /usr/share/doc/zentrove/copyright || fail "the copyright
 metainfo=/usr/share/metainfo/org.zentrove.Zentrove.metainfo.xml
 grep -q "<release version=\"$version\"" "$metainfo" || fail "AppStream release is not $version"
 grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "AppStream names no project licence"
+for tag in '<developer id="org.zentrove">' '<control>pointing</control>' '<control>keyboard</control>' '<content_rating type="oars-1.1"/>'; do
+    grep -qF "$tag" "$metainfo" || fail "AppStream lacks $tag"
+done
 zcat /usr/share/man/man1/zentrove.1.gz | grep -q "^$version\.$" || fail "the manual page does not name $version"
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli validate: $(appstreamcli validate --no-net "$metainfo")"
 ids=$(sed -n 's:.*<modalias>usb\:v\([0-9A-F]*\)p\([0-9A-F]*\)\*</modalias>.*:\1\2:p' "$metainfo")
