@@ -12,7 +12,7 @@
 
 namespace zentrove {
 
-CVORN_EndUser_CalibrationDlg::CVORN_EndUser_CalibrationDlg(DialogPlatform platform)
+MainWindow::MainWindow(DialogPlatform platform)
     : p_(platform),
       session_({p_.hid, p_.clock, p_.supportedIdentity, p_.traffic, &p_.debug,
                 [this](bool changed) {
@@ -21,39 +21,39 @@ CVORN_EndUser_CalibrationDlg::CVORN_EndUser_CalibrationDlg(DialogPlatform platfo
                         !wakePosted_.exchange(true))
                         p_.window.postWake();
                 }}),
-      m_view(platform.fonts, platform.clock, platform.supportedIdentity) {
-    if (auto icon = decodeBmp(res::iconBmp, res::iconBmpSize)) m_hIcon = std::move(*icon);
+      view_(platform.fonts, platform.clock, platform.supportedIdentity) {
+    if (auto icon = decodeBmp(res::iconBmp, res::iconBmpSize)) icon_ = std::move(*icon);
 }
 
-// The connection is stopped and the device closed by OnClose; a dialog destroyed without it
+// The connection is stopped and the device closed by closeAsked; a dialog destroyed without it
 // (a test, an early exit) still has its session stop the reader, so no thread outlives it.
-CVORN_EndUser_CalibrationDlg::~CVORN_EndUser_CalibrationDlg() = default;
+MainWindow::~MainWindow() = default;
 
-bool CVORN_EndUser_CalibrationDlg::OnInitDialog() {
-    m_pointerX = m_pointerY = 0;
-    p_.window.setIcon(m_hIcon);
+bool MainWindow::start() {
+    pointerX_ = pointerY_ = 0;
+    p_.window.setIcon(icon_);
     p_.window.setTitle(kTitle);
-    m_connected = false;
+    connected_ = false;
     p_.window.setTimer(kFrameTimer, kFrameMs);
     p_.window.setTimer(kConnectTimer, kConnectMs);
     return true;
 }
 
-FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() const {
+FrameInputs MainWindow::frameInputs() const {
     FrameInputs in;
-    in.connected = m_connected;
-    in.applyTime = m_applyTime;
-    in.buttonStates = m_buttonStates;
-    in.connectTime = m_connectTime;
-    in.pressedButton = m_pressedButton;
+    in.connected = connected_;
+    in.applyTime = applyTime_;
+    in.buttonStates = buttonStates_;
+    in.connectTime = connectTime_;
+    in.pressedButton = pressedButton_;
     if (session_.found()) {
         in.productId = p_.supportedIdentity;
         in.onFactoryCalibration = session_.settings().onFactoryCalibration;
         in.facts = session_.facts();
     }
     in.panel = panel_;
-    in.panel.canRestore = m_connected && panel_.selected >= 0;
-    in.panel.canUndo = m_connected && beforeLastWrite_ && beforeLastWrite_->serial == connectedSet_;
+    in.panel.canRestore = connected_ && panel_.selected >= 0;
+    in.panel.canUndo = connected_ && beforeLastWrite_ && beforeLastWrite_->serial == connectedSet_;
     if (panel_.open && panel_.page == layout::kProfilesPage) profileButtons(in.panel);
     if (panel_.open && panel_.page == layout::kCalibratePage) guideFrame(in.panel.guide);
     // A handle's focus is its pulse; the others are drawn while they can be pressed.
@@ -61,7 +61,7 @@ FrameInputs CVORN_EndUser_CalibrationDlg::frameInputs() const {
     return in;
 }
 
-bool CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
+bool MainWindow::drawFrame(bool whole) {
     guideTick();
     gamesTick();
     FrameInputs in = frameInputs();
@@ -74,11 +74,11 @@ bool CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
         textInputOn_ = text;
         p_.window.setTextInput(text, layout::kNameField);
     }
-    if (!m_view.isSetUp()) return false;
+    if (!view_.isSetUp()) return false;
     // The slider shows the device's brake force unless the user set one since it last changed.
-    m_view.settings.syncBrakeForce(live.brakeForce, live.brakeForceChanged);
-    m_view.advanceHint();
-    const bool composed = m_view.renderFrame(in, whole);
+    view_.settings.syncBrakeForce(live.brakeForce, live.brakeForceChanged);
+    view_.advanceHint();
+    const bool composed = view_.renderFrame(in, whole);
     if (p_.latency != nullptr) p_.latency->framePresented(decoded);
     if (composed) {
         lastFrameAt_ = p_.clock.now();
@@ -88,42 +88,42 @@ bool CVORN_EndUser_CalibrationDlg::drawFrame(bool whole) {
     return composed;
 }
 
-void CVORN_EndUser_CalibrationDlg::wakeFrames() {
+void MainWindow::wakeFrames() {
     if (!framesAsleep_) return;
     framesAsleep_ = false;
     p_.window.killTimer(kCatchUpTimer);
     p_.window.setTimer(kFrameTimer, kFrameMs);
 }
 
-void CVORN_EndUser_CalibrationDlg::OnWake() {
+void MainWindow::woken() {
     // A report changed what is shown: the frame now, not a timer period later. Cleared first,
     // so that a report decoded while this frame is made wakes again.
     wakePosted_ = false;
     drawFrame();
 }
 
-void CVORN_EndUser_CalibrationDlg::OnPaint() {
+void MainWindow::paint() {
     wakeFrames();
     if (p_.window.isMinimised()) {
         const Rect c = p_.window.clientRect();
-        p_.window.drawIcon(m_hIcon, (c.right - SM_CXICON + 1) / 2, (c.bottom - SM_CYICON + 1) / 2);
+        p_.window.drawIcon(icon_, (c.right - kIconWidth + 1) / 2, (c.bottom - kIconHeight + 1) / 2);
         return;
     }
     if (!p_.paintSetUp) {
-        m_view.setupPaint(p_.window);
-        if (panel_.open) m_view.resizeFrame(layout::kScreenWidth + layout::kPanelWidth, layout::kScreenHeight);
+        view_.setupPaint(p_.window);
+        if (panel_.open) view_.resizeFrame(layout::kScreenWidth + layout::kPanelWidth, layout::kScreenHeight);
         updateHover(false, 0, 0);
         p_.paintSetUp = true;
     }
     drawFrame(true);
 }
 
-void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
+void MainWindow::timerFired(int id) {
     if (id != kFrameTimer && id != kCatchUpTimer) wakeFrames();
     switch (id) {
         case kFrameTimer:
             drawFrame();
-            if (m_view.changesWithTime() || guideTimed() || gamesTimed()) break;
+            if (view_.changesWithTime() || guideTimed() || gamesTimed()) break;
             // Nothing moves with time: sleep until an event; reports draw their own frames.
             framesAsleep_ = true;
             p_.window.killTimer(kFrameTimer);
@@ -147,35 +147,35 @@ void CVORN_EndUser_CalibrationDlg::OnTimer(int id) {
 
 // --- The pointer -------------------------------------------------------------------------------
 
-void CVORN_EndUser_CalibrationDlg::OnMouseMove(std::uint32_t flags, int x, int y) {
+void MainWindow::pointerMoved(std::uint32_t flags, int x, int y) {
     wakeFrames();
-    m_mouseFlags = flags;
-    m_pointerX = x;
-    m_pointerY = y;
-    m_view.dragElement(x, y, p_.debug, frameInputs());
-    updateHover((flags & MK_LBUTTON) != 0, x, y);
+    mouseFlags_ = flags;
+    pointerX_ = x;
+    pointerY_ = y;
+    view_.dragElement(x, y, p_.debug, frameInputs());
+    updateHover((flags & kLeftButtonDown) != 0, x, y);
     // A press that leaves its button is not re-armed by coming back to it.
-    const std::int32_t p = m_pressedButton;
-    if (CalibrationView::buttonAt(x, y, frameInputs()) != p && p >= 0) m_pressedButton = layout::kPressLeft;
-    if (m_pressedButton == layout::kPressLeft && (flags & MK_LBUTTON) == 0) m_pressedButton = layout::kPressNone;
-    if ((flags & MK_LBUTTON) == 0) panel_.pressed = layout::kNoControl;
+    const std::int32_t p = pressedButton_;
+    if (CalibrationView::buttonAt(x, y, frameInputs()) != p && p >= 0) pressedButton_ = layout::kPressLeft;
+    if (pressedButton_ == layout::kPressLeft && (flags & kLeftButtonDown) == 0) pressedButton_ = layout::kPressNone;
+    if ((flags & kLeftButtonDown) == 0) panel_.pressed = layout::kNoControl;
     panelPointer(x, y);
 }
 
-void CVORN_EndUser_CalibrationDlg::OnLButtonDown(std::uint32_t flags, int x, int y) {
+void MainWindow::leftPressed(std::uint32_t flags, int x, int y) {
     wakeFrames();
-    m_mouseFlags = flags;
-    m_view.grabElement(x, y, frameInputs());
-    updateHover((flags & MK_LBUTTON) != 0, x, y);
-    m_pressedButton = CalibrationView::buttonAt(x, y, frameInputs());
+    mouseFlags_ = flags;
+    view_.grabElement(x, y, frameInputs());
+    updateHover((flags & kLeftButtonDown) != 0, x, y);
+    pressedButton_ = CalibrationView::buttonAt(x, y, frameInputs());
     panel_.pressed = CalibrationView::panelControlAt(x, y, frameInputs());
     focus_ = layout::kNoFocus;
 }
 
-void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y) {
+void MainWindow::leftReleased(std::uint32_t flags, int x, int y) {
     wakeFrames();
-    const bool dragging = m_view.movingDZIndex != kNoSetting;
-    m_view.movingDZIndex = kNoSetting;  // ends a drag, keeping its values
+    const bool dragging = view_.movingDZIndex != kNoSetting;
+    view_.movingDZIndex = kNoSetting;  // ends a drag, keeping its values
     using namespace layout;
     // The panel's controls act on a release over the control the press began on.
     if (const std::int32_t pressed = std::exchange(panel_.pressed, kNoControl);
@@ -185,35 +185,35 @@ void CVORN_EndUser_CalibrationDlg::OnLButtonUp(std::uint32_t flags, int x, int y
         return;
     }
     std::int32_t r = CalibrationView::buttonAt(x, y, frameInputs());
-    if (r != m_pressedButton || !m_connected) r = kPressNone;
-    if (r != m_pressedButton || m_pressedButton == kPressNone) {
-        m_pressedButton = kPressNone;
+    if (r != pressedButton_ || !connected_) r = kPressNone;
+    if (r != pressedButton_ || pressedButton_ == kPressNone) {
+        pressedButton_ = kPressNone;
         return;
     }
     if (dragging) return;
     if (r == kPressFactory) perform(UserAction::ResetToFactory);
     else if (r == kPressApply) perform(UserAction::Apply);
     else return;
-    m_mouseFlags = flags;
-    updateHover((flags & MK_LBUTTON) != 0, x, y);
+    mouseFlags_ = flags;
+    updateHover((flags & kLeftButtonDown) != 0, x, y);
 }
 
-void CVORN_EndUser_CalibrationDlg::updateHover(bool leftDown, int x, int y) {
-    m_buttonStates = m_view.updateHover(leftDown, x, y, frameInputs());
+void MainWindow::updateHover(bool leftDown, int x, int y) {
+    buttonStates_ = view_.updateHover(leftDown, x, y, frameInputs());
 }
 
 // --- Keys, device changes, close -----------------------------------------------------------------
 
-bool CVORN_EndUser_CalibrationDlg::PreTranslateMessage(int virtualKey) {
+bool MainWindow::actOnKey(int key) {
     wakeFrames();
-    if (editName(virtualKey)) return false;
-    if (const auto action = actionForKey(virtualKey)) perform(*action);
+    if (editName(key)) return false;
+    if (const auto action = actionForKey(key)) perform(*action);
     return false;
 }
 
-void CVORN_EndUser_CalibrationDlg::perform(UserAction action) {
+void MainWindow::perform(UserAction action) {
     // The buttons act as the frame draws them.
-    const ButtonLooks looks = m_view.buttonLooks(frameInputs());
+    const ButtonLooks looks = view_.buttonLooks(frameInputs());
     switch (action) {
         case UserAction::Apply:
             if (looks.apply >= layout::kNormal) writeCalibration();
@@ -234,25 +234,25 @@ void CVORN_EndUser_CalibrationDlg::perform(UserAction action) {
     }
     if (chooseInList(action)) return;
     if (const auto step = stepOf(action);
-        step && m_view.settings.adjustSelected(m_view.selectedDZIndex, step->size, step->vertical,
-                                               m_view.dragRange(frameInputs())))
-        updateHover(false, m_pointerX, m_pointerY);
+        step && view_.settings.adjustSelected(view_.selectedDZIndex, step->size, step->vertical,
+                                               view_.dragRange(frameInputs())))
+        updateHover(false, pointerX_, pointerY_);
 }
 
-void CVORN_EndUser_CalibrationDlg::OnDeviceChange() {
+void MainWindow::devicesChanged() {
     wakeFrames();
     p_.window.killTimer(kConnectTimer);
     p_.window.setTimer(kConnectTimer, kConnectMs);
 }
 
-bool CVORN_EndUser_CalibrationDlg::editsNotApplied() const {
-    if (!m_connected || !m_view.settings.settingsChanged) return false;
-    const CalibrationSettings& s = m_view.settings;
+bool MainWindow::editsNotApplied() const {
+    if (!connected_ || !view_.settings.settingsChanged) return false;
+    const CalibrationSettings& s = view_.settings;
     return s.deadZone != session_.settings().derived.deadZone ||
            (s.brakeForceEdited && s.brakeForce != session_.live().brakeForce);
 }
 
-void CVORN_EndUser_CalibrationDlg::OnClose() {
+void MainWindow::closeAsked() {
     if (editsNotApplied()) {
         enum { kApply, kDiscard, kCancel };
         const int answer = p_.window.ask(kUnappliedQuestion, kTitle, {"Apply", "Discard", "Cancel"});
@@ -266,16 +266,16 @@ void CVORN_EndUser_CalibrationDlg::OnClose() {
     closeNow();
 }
 
-void CVORN_EndUser_CalibrationDlg::closeNow() {
+void MainWindow::closeNow() {
     p_.window.killTimer(kSettingsTimer);
     session_.close();
-    m_view.releasePaint();
+    view_.releasePaint();
     p_.window.endDialog();
 }
 
 // --- The settings read -----------------------------------------------------------------------------
 
-void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
+void MainWindow::readDeviceSettings() {
     if (!session_.found()) return;
     session_.readSettings();
     connectedSet_ = setName(session_);
@@ -284,13 +284,13 @@ void CVORN_EndUser_CalibrationDlg::readDeviceSettings() {
     if (panel_.open) showPage(panel_.page);
 }
 
-void CVORN_EndUser_CalibrationDlg::takeSettings() {
+void MainWindow::takeSettings() {
     shownFrom_ = session_.inUse();
-    m_view.settings.deadZone = session_.settings().derived.deadZone;
+    view_.settings.deadZone = session_.settings().derived.deadZone;
     // Drag and keys stay within what this set can hold.
     const CalibrationBlock block = session_.block();
     const SetLimits limits = session_.limits();
-    m_view.settings.setLimit = [block, limits](const DeadZones& deadZone, SettingIndex i) {
+    view_.settings.setLimit = [block, limits](const DeadZones& deadZone, SettingIndex i) {
         return largestAllowed(block, deadZone, static_cast<std::size_t>(i), limits);
     };
 }

@@ -80,25 +80,25 @@ constexpr const char* kUnappliedQuestion =
     "The settings on the screen have not been applied to the pedal set.\n"
     "Apply them before closing?";
 
-class CVORN_EndUser_CalibrationDlg final : public WindowHandler {
+class MainWindow final : public WindowHandler {
 public:
-    explicit CVORN_EndUser_CalibrationDlg(DialogPlatform platform);
-    ~CVORN_EndUser_CalibrationDlg() override;
+    explicit MainWindow(DialogPlatform platform);
+    ~MainWindow() override;
 
-    bool OnInitDialog();
+    bool start();
 
     // WindowHandler: the message map.
-    void OnPaint() override;
-    void OnTimer(int id) override;
-    void OnMouseMove(std::uint32_t flags, int x, int y) override;
-    void OnLButtonDown(std::uint32_t flags, int x, int y) override;
-    void OnLButtonUp(std::uint32_t flags, int x, int y) override;
-    void OnKeyDown(int virtualKey) override { PreTranslateMessage(virtualKey); }
-    void OnDeviceChange() override;
-    void OnClose() override;
-    void OnQuit() override { closeNow(); }
-    void OnWake() override;
-    void OnText(std::string_view text) override;
+    void paint() override;
+    void timerFired(int id) override;
+    void pointerMoved(std::uint32_t flags, int x, int y) override;
+    void leftPressed(std::uint32_t flags, int x, int y) override;
+    void leftReleased(std::uint32_t flags, int x, int y) override;
+    void keyPressed(int key) override { actOnKey(key); }
+    void devicesChanged() override;
+    void closeAsked() override;
+    void quitAsked() override { closeNow(); }
+    void woken() override;
+    void textTyped(std::string_view text) override;
 
     static constexpr int kFrameTimer = 1, kConnectTimer = 2, kSettingsTimer = 3, kCatchUpTimer = 4;
     static constexpr std::uint32_t kFrameMs = 20, kConnectMs = 800, kSettingsMs = 20, kInUseRetryMs = 1000,
@@ -113,7 +113,7 @@ private:
     friend struct test::DialogProbe;  // what the tests look at inside (tests/support)
 
     // Key-down: the key's action (kKeyBindings); never consumed.
-    bool PreTranslateMessage(int virtualKey);
+    bool actOnKey(int key);
     // Does what the user asked, when the screen allows it (a disabled button does nothing).
     void perform(UserAction action);
 
@@ -133,7 +133,7 @@ private:
     // exposure). False when it came out as the one shown.
     bool drawFrame(bool whole = false);
     // The frame timer sleeps while nothing moves with time; every event re-arms it (its next
-    // tick draws). Reports do not: the reader's wake (OnWake) draws at once, and the catch-up
+    // tick draws). Reports do not: the reader's wake (woken) draws at once, and the catch-up
     // timer what came too soon for a wake.
     void wakeFrames();
     bool framesAsleep_ = false;
@@ -196,7 +196,7 @@ private:
     void importFromFile();
     // A key for the focused name field: true when it was taken (an edit, or a key that acts
     // on nothing there).
-    bool editName(int virtualKey);
+    bool editName(int pressed);
     bool textInputOn_ = false;  // asked of the window: while the name field has the focus
     // The guided calibration (DialogGuide.cpp): Start / Next / Done, Cancel, the margin's
     // buttons; its step's course in time, before each frame; whether a frame is due with time.
@@ -248,17 +248,17 @@ private:
     bool maySetBeWritten();
 
     DialogPlatform p_;
-    Raster m_hIcon;
+    Raster icon_;
     PedalSession session_;
-    CalibrationView m_view;
-    std::uint32_t m_mouseFlags = 0;
-    std::uint32_t m_applyTime = 0;
-    bool m_connected = false;
-    std::array<std::int32_t, 4> m_buttonStates{};
-    std::int32_t m_connectTime = -50000;
-    std::int32_t m_pressedButton = -1;
-    std::int32_t m_pointerX = 0;
-    std::int32_t m_pointerY = 0;
+    CalibrationView view_;
+    std::uint32_t mouseFlags_ = 0;
+    std::uint32_t applyTime_ = 0;
+    bool connected_ = false;
+    std::array<std::int32_t, 4> buttonStates_{};
+    std::int32_t connectTime_ = -50000;
+    std::int32_t pressedButton_ = -1;
+    std::int32_t pointerX_ = 0;
+    std::int32_t pointerY_ = 0;
     bool permissionToldOnce_ = false;
     std::string lockProblem_;     // why the lock folder could not be used; empty when it could
     std::optional<std::uint32_t> inUseSince_;  // since when another process holds the set

@@ -11,16 +11,16 @@
 
 namespace zentrove {
 
-void CVORN_EndUser_CalibrationDlg::connectDevice() {
-    m_connected = false;
+void MainWindow::connectDevice() {
+    connected_ = false;
     connectedSet_.clear();  // known again at the settings read
     p_.window.killTimer(kSettingsTimer);
     lockProblem_.clear();
     // What games read is examined again for each connection; a replug undoes the per-plug fix.
     gamesExamined_ = false;
     gamesFixNote_.clear();
-    m_view.settings.brakeForceEdited = false;
-    m_view.settings.setLimit = nullptr;  // until this set's settings are read
+    view_.settings.brakeForceEdited = false;
+    view_.settings.setLimit = nullptr;  // until this set's settings are read
     // A lock folder that cannot be used keeps only the writes back, with its reason.
     const PedalSession::ConnectOutcome c =
         session_.connect({p_.lockDir, "the window", SetLock::Access::Write, /*folderRequired=*/false});
@@ -57,23 +57,23 @@ void CVORN_EndUser_CalibrationDlg::connectDevice() {
                       c.manufacturing);
         p_.window.messageBox(text, kTitle, MessageIcon::Error);
     } else if (c.result == PedalSession::Connected::Yes) {
-        m_connected = true;
-        m_view.settings.settingsApplied = false;
+        connected_ = true;
+        view_.settings.settingsApplied = false;
     }
 
-    m_applyTime = 0;
-    m_view.settings.settingsChanged = false;
+    applyTime_ = 0;
+    view_.settings.settingsChanged = false;
     const Point cursor = p_.window.cursorScreenPos();
     const Point origin = p_.window.clientOrigin();
-    updateHover((m_mouseFlags & MK_LBUTTON) != 0, cursor.x - origin.x, cursor.y - origin.y);
+    updateHover((mouseFlags_ & kLeftButtonDown) != 0, cursor.x - origin.x, cursor.y - origin.y);
     p_.window.invalidate();
-    m_connectTime = static_cast<std::int32_t>(p_.clock.now());
-    if (m_connected) p_.window.setTimer(kSettingsTimer, kSettingsMs);
+    connectTime_ = static_cast<std::int32_t>(p_.clock.now());
+    if (connected_) p_.window.setTimer(kSettingsTimer, kSettingsMs);
     // A set another process holds is tried again until it is free.
     if (c.result == PedalSession::Connected::Refused) p_.window.setTimer(kConnectTimer, kInUseRetryMs);
 }
 
-bool CVORN_EndUser_CalibrationDlg::maySetBeWritten() {
+bool MainWindow::maySetBeWritten() {
     if (lockProblem_.empty()) return true;
     p_.window.messageBox(lockProblem_, kTitle, MessageIcon::Error);
     return false;

@@ -11,7 +11,7 @@
 
 namespace zentrove {
 
-SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest r) {
+SetWriteRequest MainWindow::writeRequest(SetWriteRequest r) {
     r.basis = shownFrom_;
     r.backUp = [this](std::string& error) {
         // Kept for the undo even where no backup could be saved.
@@ -25,7 +25,7 @@ SetWriteRequest CVORN_EndUser_CalibrationDlg::writeRequest(SetWriteRequest r) {
     return r;
 }
 
-SetWriteOutcome CVORN_EndUser_CalibrationDlg::write(SetWriteRequest r) {
+SetWriteOutcome MainWindow::write(SetWriteRequest r) {
     const SetWriteOutcome o = writeToSet(session_, r);
     if (o.stopped != SetWriteOutcome::Stopped::NoBackup) return o;
     // No write without a backup, unless the user says so.
@@ -37,7 +37,7 @@ SetWriteOutcome CVORN_EndUser_CalibrationDlg::write(SetWriteRequest r) {
     return writeToSet(session_, r);
 }
 
-const char* CVORN_EndUser_CalibrationDlg::notTakenText(SetWriteRequest::Kind kind, const SetWriteOutcome& o) {
+const char* MainWindow::notTakenText(SetWriteRequest::Kind kind, const SetWriteOutcome& o) {
     if (kind == SetWriteRequest::Kind::Factory)
         return o.returned.switched ? nullptr : "ERROR: Failed to set back Calibration ID to Factory Settings.";
     switch (o.applied.result) {
@@ -47,7 +47,7 @@ const char* CVORN_EndUser_CalibrationDlg::notTakenText(SetWriteRequest::Kind kin
     }
 }
 
-bool CVORN_EndUser_CalibrationDlg::writeRan(const SetWriteOutcome& o) {
+bool MainWindow::writeRan(const SetWriteOutcome& o) {
     switch (o.stopped) {
         case SetWriteOutcome::Stopped::No:
             if (panel_.open) listHistory();  // with the backup taken before it
@@ -57,8 +57,8 @@ bool CVORN_EndUser_CalibrationDlg::writeRan(const SetWriteOutcome& o) {
         case SetWriteOutcome::Stopped::Changed:
             // The edits go: the handles and the slider show what the set runs on now.
             takeSettings();
-            m_view.settings.brakeForceEdited = false;
-            m_view.settings.settingsChanged = false;
+            view_.settings.brakeForceEdited = false;
+            view_.settings.settingsChanged = false;
             p_.window.messageBox(o.stopped == SetWriteOutcome::Stopped::Changed
                                      ? "The pedal set's settings were changed by another program.\n"
                                        "Nothing was written; the window now shows the set's values."
@@ -79,21 +79,21 @@ bool CVORN_EndUser_CalibrationDlg::writeRan(const SetWriteOutcome& o) {
     return false;
 }
 
-void CVORN_EndUser_CalibrationDlg::resetToFactory() {
+void MainWindow::resetToFactory() {
     if (!maySetBeWritten()) return;
     const SetWriteOutcome o = write(writeRequest({.kind = SetWriteRequest::Kind::Factory}));
     if (!writeRan(o)) return;
     takeSettings();
     if (const char* text = notTakenText(SetWriteRequest::Kind::Factory, o)) p_.window.messageBox(text, kTitle, MessageIcon::Error);
-    m_applyTime = p_.clock.now();
+    applyTime_ = p_.clock.now();
 }
 
-void CVORN_EndUser_CalibrationDlg::writeCalibration() {
+void MainWindow::writeCalibration() {
     if (!maySetBeWritten()) return;
     SetWriteRequest r = writeRequest({.kind = SetWriteRequest::Kind::Settings});
-    r.deadZone = m_view.settings.deadZone;
-    r.brakeForce = m_view.settings.brakeForce;
-    r.switched = [this] { m_applyTime = p_.clock.now(); };
+    r.deadZone = view_.settings.deadZone;
+    r.brakeForce = view_.settings.brakeForce;
+    r.switched = [this] { applyTime_ = p_.clock.now(); };
     const SetWriteOutcome o = write(r);
     if (!writeRan(o)) return;
     const PedalSession::ApplyOutcome& applied = o.applied;
@@ -105,9 +105,9 @@ void CVORN_EndUser_CalibrationDlg::writeCalibration() {
     }
     if (!applied.echoSent) return;
     // The echo's settings reads told the set's values.
-    m_view.settings.settingsApplied = true;
+    view_.settings.settingsApplied = true;
     takeSettings();
-    if (applied.result == PedalSession::Applied::Done) m_applyTime = p_.clock.now();
+    if (applied.result == PedalSession::Applied::Done) applyTime_ = p_.clock.now();
     else p_.window.messageBox("Failed to write calibration!", kTitle, MessageIcon::None);
 }
 

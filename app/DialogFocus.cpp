@@ -12,11 +12,11 @@
 
 namespace zentrove {
 
-bool CVORN_EndUser_CalibrationDlg::focusable(std::int32_t stop, const FrameInputs& in) const {
+bool MainWindow::focusable(std::int32_t stop, const FrameInputs& in) const {
     using namespace layout;
     const bool editing = in.connected && in.applyTime == 0;
     if (stop >= kFocusHandle && stop < kFocusSlider) return editing;
-    const ButtonLooks looks = m_view.buttonLooks(in);
+    const ButtonLooks looks = view_.buttonLooks(in);
     switch (stop) {
         case kFocusSlider: return editing;
         case kFocusFactory: return looks.factory >= kNormal;
@@ -62,28 +62,28 @@ bool CVORN_EndUser_CalibrationDlg::focusable(std::int32_t stop, const FrameInput
     }
 }
 
-void CVORN_EndUser_CalibrationDlg::moveFocus(int direction) {
+void MainWindow::moveFocus(int direction) {
     using namespace layout;
     std::int32_t from = focus_;
     if (from == kNoFocus) {
         // From the handle or slider the pointer selected, else from the ends.
         from = direction > 0 ? kNoFocus : kFocusStops;
         for (std::size_t i = 0; i < kStoredSlots.size(); ++i)
-            if (m_view.selectedDZIndex == static_cast<SettingIndex>(kStoredSlots[i])) from = kFocusHandle + static_cast<std::int32_t>(i);
-        if (m_view.selectedDZIndex == kBrakeForceSetting) from = kFocusSlider;
+            if (view_.selectedDZIndex == static_cast<SettingIndex>(kStoredSlots[i])) from = kFocusHandle + static_cast<std::int32_t>(i);
+        if (view_.selectedDZIndex == kBrakeForceSetting) from = kFocusSlider;
     }
     const FrameInputs in = frameInputs();
     for (int step = 1; step <= kFocusStops; ++step) {
         const std::int32_t stop = ((from + direction * step) % kFocusStops + kFocusStops) % kFocusStops;
         if (!focusable(stop, in)) continue;
         focus_ = stop;
-        if (stop < kFocusSlider) m_view.selectedDZIndex = static_cast<SettingIndex>(kStoredSlots[static_cast<std::size_t>(stop)]);
-        else m_view.selectedDZIndex = stop == kFocusSlider ? kBrakeForceSetting : kNoSetting;
+        if (stop < kFocusSlider) view_.selectedDZIndex = static_cast<SettingIndex>(kStoredSlots[static_cast<std::size_t>(stop)]);
+        else view_.selectedDZIndex = stop == kFocusSlider ? kBrakeForceSetting : kNoSetting;
         return;
     }
 }
 
-void CVORN_EndUser_CalibrationDlg::pressFocused() {
+void MainWindow::pressFocused() {
     using namespace layout;
     if (!focusable(focus_, frameInputs())) return;
     switch (focus_) {
@@ -110,7 +110,7 @@ void CVORN_EndUser_CalibrationDlg::pressFocused() {
     }
 }
 
-bool CVORN_EndUser_CalibrationDlg::chooseInList(UserAction action) {
+bool MainWindow::chooseInList(UserAction action) {
     const int direction = action == UserAction::StepDown ? 1 : action == UserAction::StepUp ? -1 : 0;
     if (direction == 0) return false;
     if (focus_ == layout::kFocusProfiles && panel_.profiles) {
@@ -128,11 +128,11 @@ bool CVORN_EndUser_CalibrationDlg::chooseInList(UserAction action) {
     return true;
 }
 
-void CVORN_EndUser_CalibrationDlg::cancel() {
-    if (m_view.movingDZIndex != kNoSetting) {
-        m_view.movingDZIndex = kNoSetting;
-        m_view.settings.restore();
-        updateHover((m_mouseFlags & MK_LBUTTON) != 0, m_pointerX, m_pointerY);
+void MainWindow::cancel() {
+    if (view_.movingDZIndex != kNoSetting) {
+        view_.movingDZIndex = kNoSetting;
+        view_.settings.restore();
+        updateHover((mouseFlags_ & kLeftButtonDown) != 0, pointerX_, pointerY_);
         return;
     }
     if (panel_.open) togglePanel();

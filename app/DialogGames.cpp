@@ -42,15 +42,15 @@ bool fixedBySession(const Finding& f) { return f.status == Finding::Status::Fix 
 
 }  // namespace
 
-bool CVORN_EndUser_CalibrationDlg::gamesTimed() const {
-    return panel_.open && panel_.page == layout::kGamesPage && m_connected && panel_.games.canCheck;
+bool MainWindow::gamesTimed() const {
+    return panel_.open && panel_.page == layout::kGamesPage && connected_ && panel_.games.canCheck;
 }
 
-void CVORN_EndUser_CalibrationDlg::gamesTick() {
+void MainWindow::gamesTick() {
     if (!panel_.open || panel_.page != layout::kGamesPage) return;
     GamesInputs& g = panel_.games;
     const bool system = p_.games.inputs != nullptr || (p_.games.hid != nullptr && p_.games.controllers != nullptr);
-    if (!system || !m_connected) {
+    if (!system || !connected_) {
         g = {};
         if (p_.togglePlug) {
             g.verdict = "Games do not see the demo set.";
@@ -68,7 +68,7 @@ void CVORN_EndUser_CalibrationDlg::gamesTick() {
     if (p_.clock.now() - gamesReadAt_ >= kGamesReadMs) gamesRead();
 }
 
-void CVORN_EndUser_CalibrationDlg::gamesExamine() {
+void MainWindow::gamesExamine() {
     GamesInputs& g = panel_.games;
     DoctorReport report;
     examineSystem(p_.supportedIdentity, p_.games, report);
@@ -102,7 +102,7 @@ void CVORN_EndUser_CalibrationDlg::gamesExamine() {
     gamesRead();
 }
 
-void CVORN_EndUser_CalibrationDlg::gamesRead() {
+void MainWindow::gamesRead() {
     GamesInputs& g = panel_.games;
     gamesReadAt_ = p_.clock.now();
     std::vector<std::string> problems;
@@ -139,7 +139,7 @@ void CVORN_EndUser_CalibrationDlg::gamesRead() {
         if (!more->empty()) g.note += (g.note.empty() ? "" : "\n") + *more;
 }
 
-void CVORN_EndUser_CalibrationDlg::gamesFix() {
+void MainWindow::gamesFix() {
     if (!panel_.games.canFix || p_.games.inputs == nullptr) return;
     std::vector<std::string> lines;
     const bool ok = fixSession(*p_.games.inputs, p_.supportedIdentity, lines);

@@ -31,8 +31,8 @@ std::string promptOf(std::int32_t step) {
 
 }  // namespace
 
-void CVORN_EndUser_CalibrationDlg::guideFrame(GuideInputs& g) const {
-    const bool editing = m_connected && m_applyTime == 0 && session_.found();
+void MainWindow::guideFrame(GuideInputs& g) const {
+    const bool editing = connected_ && applyTime_ == 0 && session_.found();
     g.canNext = g.step == kGuideOff ? editing : g.step != kGuideRest;
     g.canCancel = g.step != kGuideOff;
     g.canChangeMargin = g.step != kGuideProposal || editing;
@@ -44,7 +44,7 @@ void CVORN_EndUser_CalibrationDlg::guideFrame(GuideInputs& g) const {
     }
 }
 
-void CVORN_EndUser_CalibrationDlg::guideStep(std::int32_t step) {
+void MainWindow::guideStep(std::int32_t step) {
     GuideInputs& g = panel_.guide;
     g.step = step;
     g.text = promptOf(step);
@@ -53,13 +53,13 @@ void CVORN_EndUser_CalibrationDlg::guideStep(std::int32_t step) {
     if (p_.posePedals) p_.posePedals(step == kGuideRest ? -1 : pressedPedal(step) >= 0 ? pressedPedal(step) : -2);
 }
 
-void CVORN_EndUser_CalibrationDlg::guideNext() {
+void MainWindow::guideNext() {
     GuideInputs g = panel_.guide;
     guideFrame(g);
     if (!g.canNext) return;
     switch (g.step) {
         case kGuideOff:
-            guideBefore_ = m_view.settings;
+            guideBefore_ = view_.settings;
             guideReadings_ = {};
             guideStep(kGuideRest);
             return;
@@ -81,10 +81,10 @@ void CVORN_EndUser_CalibrationDlg::guideNext() {
     guidePropose();
 }
 
-void CVORN_EndUser_CalibrationDlg::guidePropose() {
-    const std::int32_t range = m_view.dragRange(frameInputs());
+void MainWindow::guidePropose() {
+    const std::int32_t range = view_.dragRange(frameInputs());
     CalibrationSettings limits = guideBefore_;
-    limits.setLimit = m_view.settings.setLimit;
+    limits.setLimit = view_.settings.setLimit;
     const CalibrationProposal proposal =
         proposeDeadZones(guideReadings_, guideBefore_.deadZone, panel_.guide.margin, [&](const DeadZones& d, std::size_t slot) {
             limits.deadZone = d;
@@ -116,24 +116,24 @@ void CVORN_EndUser_CalibrationDlg::guidePropose() {
     }
     text += "The handles show it. Done keeps it for Apply;\nCancel puts back what was there.";
     panel_.guide.text = text;
-    m_view.settings.deadZone = held;
-    m_view.settings.settingsChanged = guideBefore_.settingsChanged || held != guideBefore_.deadZone;
+    view_.settings.deadZone = held;
+    view_.settings.settingsChanged = guideBefore_.settingsChanged || held != guideBefore_.deadZone;
 }
 
-void CVORN_EndUser_CalibrationDlg::guideCancel() {
+void MainWindow::guideCancel() {
     if (panel_.guide.step == kGuideOff) return;
-    m_view.settings.deadZone = guideBefore_.deadZone;
-    m_view.settings.settingsChanged = guideBefore_.settingsChanged;
+    view_.settings.deadZone = guideBefore_.deadZone;
+    view_.settings.settingsChanged = guideBefore_.settingsChanged;
     guideStep(kGuideOff);
 }
 
-void CVORN_EndUser_CalibrationDlg::guideLeave() {
+void MainWindow::guideLeave() {
     // A proposal stays on the screen as an edit; a calibration under way ends without one.
     if (panel_.guide.step == kGuideProposal) guideStep(kGuideOff);
     else guideCancel();
 }
 
-void CVORN_EndUser_CalibrationDlg::guideMargin(int delta) {
+void MainWindow::guideMargin(int delta) {
     GuideInputs& g = panel_.guide;
     GuideInputs shown = g;
     guideFrame(shown);
@@ -144,11 +144,11 @@ void CVORN_EndUser_CalibrationDlg::guideMargin(int delta) {
     if (g.step == kGuideProposal) guidePropose();
 }
 
-void CVORN_EndUser_CalibrationDlg::guideTick() {
+void MainWindow::guideTick() {
     const std::int32_t step = panel_.guide.step;
     if (step == kGuideOff || step == kGuideProposal) return;
     // The set went, or was written: what was measured is of no use.
-    if (!m_connected || m_applyTime != 0) {
+    if (!connected_ || applyTime_ != 0) {
         guideCancel();
         panel_.guide.text = "The calibration is cancelled: the pedal set went\naway or was written to.";
         return;
@@ -160,6 +160,6 @@ void CVORN_EndUser_CalibrationDlg::guideTick() {
     }
 }
 
-bool CVORN_EndUser_CalibrationDlg::guideTimed() const { return panel_.guide.step == kGuideRest; }
+bool MainWindow::guideTimed() const { return panel_.guide.step == kGuideRest; }
 
 }  // namespace zentrove

@@ -41,17 +41,17 @@ HistoryRow rowOf(const BackupFile& f) {
 
 }  // namespace
 
-void CVORN_EndUser_CalibrationDlg::togglePanel() {
+void MainWindow::togglePanel() {
     panel_.open = !panel_.open;
     if (!panel_.open) guideLeave();
     if (panel_.open) showPage(panel_.page);
     const int width = layout::kScreenWidth + (panel_.open ? layout::kPanelWidth : 0);
     p_.window.setClientSize(width, layout::kScreenHeight);
-    if (m_view.isSetUp()) m_view.resizeFrame(width, layout::kScreenHeight);
-    panel_.hovered = m_view.panelControlAt(m_pointerX, m_pointerY, frameInputs());
+    if (view_.isSetUp()) view_.resizeFrame(width, layout::kScreenHeight);
+    panel_.hovered = view_.panelControlAt(pointerX_, pointerY_, frameInputs());
 }
 
-void CVORN_EndUser_CalibrationDlg::listHistory() {
+void MainWindow::listHistory() {
     panel_.selected = -1;
     historyFiles_.clear();
     panel_.history = nullptr;
@@ -62,13 +62,13 @@ void CVORN_EndUser_CalibrationDlg::listHistory() {
     panel_.history = std::move(rows);
 }
 
-void CVORN_EndUser_CalibrationDlg::panelPointer(int x, int y) {
+void MainWindow::panelPointer(int x, int y) {
     const FrameInputs in = frameInputs();
-    panel_.hovered = m_view.panelControlAt(x, y, in);
+    panel_.hovered = view_.panelControlAt(x, y, in);
     if (CalibrationView::panelControlEnabled(in.panel, panel_.hovered)) p_.window.setCursor(CursorShape::Hand);
 }
 
-void CVORN_EndUser_CalibrationDlg::panelClick(std::int32_t control) {
+void MainWindow::panelClick(std::int32_t control) {
     using namespace layout;
     if (control == kToggleControl) perform(UserAction::TogglePanel);
     else if (control == kRestoreControl) restoreChosen();
@@ -97,7 +97,7 @@ void CVORN_EndUser_CalibrationDlg::panelClick(std::int32_t control) {
     }
 }
 
-void CVORN_EndUser_CalibrationDlg::restoreChosen() {
+void MainWindow::restoreChosen() {
     if (!frameInputs().panel.canRestore) return;
     const CalibrationBackup backup = *historyFiles_[static_cast<std::size_t>(panel_.selected)].backup;
     const HistoryRow& row = (*panel_.history)[static_cast<std::size_t>(panel_.selected)];
@@ -111,13 +111,13 @@ void CVORN_EndUser_CalibrationDlg::restoreChosen() {
     restore(backup);
 }
 
-void CVORN_EndUser_CalibrationDlg::undoLastWrite() {
+void MainWindow::undoLastWrite() {
     if (!frameInputs().panel.canUndo) return;  // also when the target is another set's
     const CalibrationBackup backup = *beforeLastWrite_;
     restore(backup);
 }
 
-void CVORN_EndUser_CalibrationDlg::restore(const CalibrationBackup& backup) {
+void MainWindow::restore(const CalibrationBackup& backup) {
     const SetWriteRequest r = writeRequest(restoreRequest(backup));
     if (r.kind == SetWriteRequest::Kind::Block)
         if (const std::string problem = blockProblem(backup.block, session_.probe().factoryBrakeScale); !problem.empty()) {
@@ -131,15 +131,15 @@ void CVORN_EndUser_CalibrationDlg::restore(const CalibrationBackup& backup) {
     if (!writeRan(o)) return;
     // The screen shows what the set runs on now, whatever it was before.
     takeSettings();
-    m_view.settings.brakeForceEdited = false;
-    m_view.settings.settingsChanged = false;
+    view_.settings.brakeForceEdited = false;
+    view_.settings.settingsChanged = false;
     if (const char* text = notTakenText(r.kind, o)) {
         // The set runs on what it ran on: nothing claims success.
         p_.window.messageBox(text, kTitle, MessageIcon::Error);
         return;
     }
     if (!o.done(r.kind)) p_.window.messageBox("Failed to write calibration!", kTitle, MessageIcon::None);
-    m_applyTime = p_.clock.now();
+    applyTime_ = p_.clock.now();
 }
 
 }  // namespace zentrove

@@ -21,7 +21,7 @@ constexpr const char* kNoConfigFolder = "There is no configuration folder to kee
 
 }  // namespace
 
-void CVORN_EndUser_CalibrationDlg::showPage(std::int32_t page) {
+void MainWindow::showPage(std::int32_t page) {
     if (page != layout::kCalibratePage) guideLeave();
     panel_.page = page;
     if (page == layout::kHistoryPage) {
@@ -40,7 +40,7 @@ void CVORN_EndUser_CalibrationDlg::showPage(std::int32_t page) {
     listProfiles(chosen != nullptr ? std::string(chosen->name) : std::string());
 }
 
-void CVORN_EndUser_CalibrationDlg::listProfiles(const std::string& choose) {
+void MainWindow::listProfiles(const std::string& choose) {
     panel_.profileSelected = -1;
     panel_.profileTop = 0;
     panel_.profiles = nullptr;
@@ -72,7 +72,7 @@ void CVORN_EndUser_CalibrationDlg::listProfiles(const std::string& choose) {
         if ((*panel_.profiles)[i].name == choose) chooseProfile(static_cast<std::int32_t>(i));
 }
 
-void CVORN_EndUser_CalibrationDlg::chooseProfile(std::int32_t row) {
+void MainWindow::chooseProfile(std::int32_t row) {
     if (!panel_.profiles || row < 0 || row >= static_cast<std::int32_t>(panel_.profiles->size())) return;
     panel_.profileSelected = row;
     // The chosen row stays in view.
@@ -82,49 +82,49 @@ void CVORN_EndUser_CalibrationDlg::chooseProfile(std::int32_t row) {
     panel_.note = (*panel_.profiles)[static_cast<std::size_t>(row)].values;
 }
 
-const ProfileRow* CVORN_EndUser_CalibrationDlg::chosenProfile() const {
+const ProfileRow* MainWindow::chosenProfile() const {
     if (!panel_.profiles || panel_.profileSelected < 0 ||
         panel_.profileSelected >= static_cast<std::int32_t>(panel_.profiles->size()))
         return nullptr;
     return &(*panel_.profiles)[static_cast<std::size_t>(panel_.profileSelected)];
 }
 
-std::string CVORN_EndUser_CalibrationDlg::nameProblem() const {
+std::string MainWindow::nameProblem() const {
     return p_.configHome.empty() ? kNoConfigFolder : profileNameProblem(panel_.name.text);
 }
 
-void CVORN_EndUser_CalibrationDlg::profileButtons(PanelInputs& in) const {
+void MainWindow::profileButtons(PanelInputs& in) const {
     const ProfileRow* chosen = chosenProfile();
     const std::string problem = nameProblem();
     const bool nameFits = problem.empty();
-    in.canSave = m_connected && nameFits;
-    in.canApplyProfile = m_connected && m_applyTime == 0 && chosen != nullptr && chosen->readable;
+    in.canSave = connected_ && nameFits;
+    in.canApplyProfile = connected_ && applyTime_ == 0 && chosen != nullptr && chosen->readable;
     in.canRename = chosen != nullptr && nameFits && panel_.name.text != chosen->name;
     in.canDelete = chosen != nullptr;
-    in.canExport = m_connected;
-    in.canImport = m_connected && m_applyTime == 0;
+    in.canExport = connected_;
+    in.canImport = connected_ && applyTime_ == 0;
     // Why a typed name will not do, while it is typed.
     if (!panel_.name.text.empty() && !nameFits) in.note = problem;
 }
 
-void CVORN_EndUser_CalibrationDlg::OnText(std::string_view text) {
+void MainWindow::textTyped(std::string_view text) {
     wakeFrames();
     if (focus_ != layout::kFocusName || !focusable(focus_, frameInputs())) return;
     if (panel_.name.insert(text, layout::kNameCharacters)) panel_.note.clear();
 }
 
-bool CVORN_EndUser_CalibrationDlg::editName(int virtualKey) {
+bool MainWindow::editName(int pressed) {
     if (focus_ != layout::kFocusName || !focusable(focus_, frameInputs())) return false;
-    const int key = virtualKey & ~(kWithCtrl | kWithShift);
+    const int key = pressed & ~(kWithCtrl | kWithShift);
     if (panel_.name.edit(key)) {
         panel_.note.clear();
         return true;
     }
     // Space is text; the steps have nothing to move here.
-    return key == VK_SPACE || key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
+    return key == kKeySpace || key == kKeyUp || key == kKeyDown || key == kKeyPageUp || key == kKeyPageDown;
 }
 
-void CVORN_EndUser_CalibrationDlg::saveProfile() {
+void MainWindow::saveProfile() {
     if (!frameInputs().panel.canSave) return;
     // One of the name in another case or composition is this profile, under its own name.
     const auto kept = keptProfileName(p_.configHome, panel_.name.text);
@@ -141,7 +141,7 @@ void CVORN_EndUser_CalibrationDlg::saveProfile() {
     panel_.note = "The settings on the screen are kept as \"" + printable(name) + "\".";
 }
 
-void CVORN_EndUser_CalibrationDlg::applyProfile() {
+void MainWindow::applyProfile() {
     const ProfileRow* chosen = chosenProfile();
     if (!frameInputs().panel.canApplyProfile || chosen == nullptr) return;
     const std::string name = chosen->name;
@@ -156,29 +156,29 @@ void CVORN_EndUser_CalibrationDlg::applyProfile() {
     const std::string shown = printable(name);
     if (!putOnScreen(*f, "The profile \"" + shown + "\" was kept of", "Write it to this set anyway?", "Write")) return;
     writeCalibration();
-    panel_.note = m_applyTime != 0 ? "The profile \"" + shown + "\" is written to the set."
+    panel_.note = applyTime_ != 0 ? "The profile \"" + shown + "\" is written to the set."
                                    : "The profile \"" + shown + "\" is on the screen, not written to the set.";
 }
 
-SettingsFile CVORN_EndUser_CalibrationDlg::screenSettings() const {
-    return {session_.facts().serialNumber(), m_view.settings.deadZone, m_view.settings.brakeForce};
+SettingsFile MainWindow::screenSettings() const {
+    return {session_.facts().serialNumber(), view_.settings.deadZone, view_.settings.brakeForce};
 }
 
-bool CVORN_EndUser_CalibrationDlg::putOnScreen(const SettingsFile& f, const std::string& whose, const char* question,
+bool MainWindow::putOnScreen(const SettingsFile& f, const std::string& whose, const char* question,
                                                const char* yes) {
     const std::string serial = session_.facts().serialNumber();
     if (!f.serial.empty() && f.serial != serial &&
         p_.window.ask(whose + " the pedal set " + f.serial + ", not of this one (" + serial + ").\n" + question, kTitle,
                       {yes, "Cancel"}) != 0)
         return false;
-    m_view.settings.deadZone = f.deadZone;
-    m_view.settings.brakeForce = f.brakeForce;
-    m_view.settings.brakeForceEdited = true;
-    m_view.settings.settingsChanged = true;
+    view_.settings.deadZone = f.deadZone;
+    view_.settings.brakeForce = f.brakeForce;
+    view_.settings.brakeForceEdited = true;
+    view_.settings.settingsChanged = true;
     return true;
 }
 
-void CVORN_EndUser_CalibrationDlg::renameProfile() {
+void MainWindow::renameProfile() {
     const ProfileRow* chosen = chosenProfile();
     if (!frameInputs().panel.canRename || chosen == nullptr) return;
     const std::string from = chosen->name, to = panel_.name.text;
@@ -191,7 +191,7 @@ void CVORN_EndUser_CalibrationDlg::renameProfile() {
     panel_.note = "\"" + printable(from) + "\" is now \"" + to + "\".";
 }
 
-void CVORN_EndUser_CalibrationDlg::deleteProfile() {
+void MainWindow::deleteProfile() {
     const ProfileRow* chosen = chosenProfile();
     if (!frameInputs().panel.canDelete || chosen == nullptr) return;
     const std::string name = chosen->name;
@@ -212,7 +212,7 @@ const FileQuestion kSettingsFiles{false, {}, {}, "Settings (*.json)", "*.json"};
 
 }  // namespace
 
-bool CVORN_EndUser_CalibrationDlg::fileDialogShown(const FileChoice& choice) {
+bool MainWindow::fileDialogShown(const FileChoice& choice) {
     if (choice.outcome != FileChoice::Outcome::Unavailable) return true;
     p_.window.messageBox("No file dialog could be shown: " + choice.problem +
                              ".\nFrom a terminal, `zentrove export FILE` writes the set's settings to a file and "
@@ -221,7 +221,7 @@ bool CVORN_EndUser_CalibrationDlg::fileDialogShown(const FileChoice& choice) {
     return false;
 }
 
-void CVORN_EndUser_CalibrationDlg::exportToFile() {
+void MainWindow::exportToFile() {
     if (!frameInputs().panel.canExport) return;
     FileQuestion q = kSettingsFiles;
     q.save = true;
@@ -237,7 +237,7 @@ void CVORN_EndUser_CalibrationDlg::exportToFile() {
     panel_.note = "The settings on the screen are written to\n" + choice.path;
 }
 
-void CVORN_EndUser_CalibrationDlg::importFromFile() {
+void MainWindow::importFromFile() {
     if (!frameInputs().panel.canImport) return;
     FileQuestion q = kSettingsFiles;
     q.title = "Import settings";

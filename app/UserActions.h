@@ -1,7 +1,7 @@
 #pragma once
 // What the user can ask of the window, whoever asks: a key (through kKeyBindings), the pointer
 // (a release over the button it was pressed on), or the demo. The dialog performs each in one
-// place (CVORN_EndUser_CalibrationDlg::perform), with the checks that go with it. Dragging a
+// place (MainWindow::perform), with the checks that go with it. Dragging a
 // handle or the slider is direct manipulation and stays with the pointer (view/Pointer.cpp).
 #include <optional>
 
@@ -28,17 +28,17 @@ enum class UserAction {
 };
 
 struct KeyBinding {
-    int key;  // a VirtualKey
+    int key;  // a Key
     UserAction action;
 };
 // The window's keys; any other key does nothing. A key with Ctrl or Shift that has no binding of
 // its own acts as the key alone.
 inline constexpr KeyBinding kKeyBindings[] = {
-    {VK_PRIOR, UserAction::PageUp},    {VK_NEXT, UserAction::PageDown}, {VK_LEFT, UserAction::StepLeft},
-    {VK_UP, UserAction::StepUp},       {VK_RIGHT, UserAction::StepRight}, {VK_DOWN, UserAction::StepDown},
-    {VK_F5, UserAction::TogglePlug},   {VK_F9, UserAction::TogglePanel}, {VK_Z | kWithCtrl, UserAction::Undo},
-    {VK_TAB, UserAction::FocusNext},   {VK_TAB | kWithShift, UserAction::FocusPrevious},
-    {VK_RETURN, UserAction::Press},    {VK_SPACE, UserAction::Press},   {VK_ESCAPE, UserAction::Cancel},
+    {kKeyPageUp, UserAction::PageUp},    {kKeyPageDown, UserAction::PageDown}, {kKeyLeft, UserAction::StepLeft},
+    {kKeyUp, UserAction::StepUp},       {kKeyRight, UserAction::StepRight}, {kKeyDown, UserAction::StepDown},
+    {kKeyF5, UserAction::TogglePlug},   {kKeyF9, UserAction::TogglePanel}, {kKeyZ | kWithCtrl, UserAction::Undo},
+    {kKeyTab, UserAction::FocusNext},   {kKeyTab | kWithShift, UserAction::FocusPrevious},
+    {kKeyReturn, UserAction::Press},    {kKeySpace, UserAction::Press},   {kKeyEscape, UserAction::Cancel},
 };
 std::optional<UserAction> actionForKey(int key);
 

@@ -32,9 +32,9 @@
 namespace zentrove {
 namespace {
 
-class CVORN_EndUser_CalibrationApp {
+class Application {
 public:
-    int InitInstance(const CommandLine& options, std::uint32_t identity, FrameLatency::Clock::time_point started) {
+    int openWindow(const CommandLine& options, std::uint32_t identity, FrameLatency::Clock::time_point started) {
         SystemClock clock;
         std::string error;
         int scale = options.scale;
@@ -65,14 +65,14 @@ public:
         }
         bool paintSetUp = false;
         {
-            CVORN_EndUser_CalibrationDlg dlg(
+            MainWindow dlg(
                 {*window, clock, *backend, *fonts, debug, paintSetUp, &traffic, latency.get(), userStateHome(), userLockFolder(),
                  identity, demo ? std::function<void()>([&demo] { demo->togglePlug(); }) : nullptr, userConfigHome(),
                  demo ? std::function<void(int)>([&demo](int pedal) { demo->pose(pedal); }) : nullptr,
                  {inputs.get(), demo ? nullptr : backend, controllers.get()}});
             AppWindow* w = window.get();
             auto hotplug = startHotplugMonitor([w] { w->postDeviceChange(); });
-            dlg.OnInitDialog();
+            dlg.start();
             window->runModal(dlg);
         }
         if (const std::string failure = window->failure(); !failure.empty()) {
@@ -150,8 +150,8 @@ int run(int argc, char** argv) {
             return runDoctor(options, identity, {inputs.get(), hid.get(), controllers.get()}, std::cout, std::cerr);
         }
         if (options.action == CommandLine::Action::Command) return runCommandLine(options, identity);
-        CVORN_EndUser_CalibrationApp app;
-        return app.InitInstance(options, identity, started);
+        Application app;
+        return app.openWindow(options, identity, started);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zentrove: %s\n", printable(e.what()).c_str());
     } catch (...) {

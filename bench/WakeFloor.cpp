@@ -37,7 +37,7 @@ constexpr std::size_t kFrameRequestBytes = 480;
 
 [[noreturn]] void reader(int wake) {
     const auto period = milliseconds(zentrove::Demo::kReportPeriodMs);
-    const auto gap = milliseconds(zentrove::CVORN_EndUser_CalibrationDlg::kReportFrameGapMs);
+    const auto gap = milliseconds(zentrove::MainWindow::kReportFrameGapMs);
     std::mutex mutex;
     std::condition_variable reports;
     const auto start = steady_clock::now();

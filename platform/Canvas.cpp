@@ -173,7 +173,7 @@ void Canvas::blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect&
 void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
     if (font_ == nullptr) return;
     std::vector<std::string_view> lines;
-    if (flags & DT_SINGLELINE) {
+    if (flags & kOneLine) {
         lines.push_back(text);
     } else {
         std::size_t start = 0;
@@ -188,9 +188,9 @@ void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
     }
     const int h = font_->height();
     int top = box.top;
-    if (flags & DT_SINGLELINE) {
-        if (flags & DT_VCENTER) top = box.top + (box.bottom - box.top) / 2 - h / 2;
-        else if (flags & DT_BOTTOM) top = box.bottom - h;
+    if (flags & kOneLine) {
+        if (flags & kAlignMiddle) top = box.top + (box.bottom - box.top) / 2 - h / 2;
+        else if (flags & kAlignBottom) top = box.bottom - h;
     }
     for (std::string_view line : lines) {
         // A line wholly outside the clip costs nothing more (a line's height of margin for glyphs
@@ -204,8 +204,8 @@ void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
         }
         const int w = font_->textWidth(line);
         int x = box.left;
-        if (flags & DT_CENTER) x = (box.left + box.right - w) / 2;
-        else if (flags & DT_RIGHT) x = box.right - w;
+        if (flags & kAlignCenter) x = (box.left + box.right - w) / 2;
+        else if (flags & kAlignRight) x = box.right - w;
         const int baseline = top + font_->ascent();
         for (std::size_t i = 0; i < line.size();) {
             const char32_t c = nextCodePoint(line, i);

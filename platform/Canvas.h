@@ -5,7 +5,7 @@
 //    x = r - 1, y = t, y = b - 1, each w pixels wide starting w / 2 before its line (a 2-pixel
 //    pen sticks out by one at the top and left); the brush fills what lies inside the outline;
 //  - moveTo / lineTo: the start pixel is drawn, the end pixel is not;
-//  - drawText in transparent mode with the DT_ flags below, clipped to its box;
+//  - drawText in transparent mode with the alignment flags below, clipped to its box;
 //  - bitBlt copies pixels.
 // Everything is clipped to the raster, and to a clip region (rectangles, which may overlap) when
 // one is set: drawing the same things with a clip changes exactly the pixels inside it that
@@ -30,14 +30,14 @@ struct Brush {
     bool null = false;
 };
 
-// DrawText flags, same values as GDI's.
+// How drawText places its text in the box.
 enum : unsigned {
-    DT_LEFT = 0x00,
-    DT_CENTER = 0x01,
-    DT_RIGHT = 0x02,
-    DT_VCENTER = 0x04,
-    DT_BOTTOM = 0x08,
-    DT_SINGLELINE = 0x20,
+    kAlignLeft = 0x00,
+    kAlignCenter = 0x01,
+    kAlignRight = 0x02,
+    kAlignMiddle = 0x04,
+    kAlignBottom = 0x08,
+    kOneLine = 0x20,
 };
 
 class Canvas {

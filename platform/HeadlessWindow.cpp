@@ -61,15 +61,15 @@ void HeadlessWindow::pump() {
     if (handler_ == nullptr || ended_) return;
     while (deviceChanges_.load() > 0 && !ended_) {
         deviceChanges_.fetch_sub(1);
-        handler_->OnDeviceChange();
+        handler_->devicesChanged();
     }
     while (wakes_.load() > 0 && !ended_) {
         wakes_.fetch_sub(1);
-        handler_->OnWake();
+        handler_->woken();
     }
     if (paintPending_ && !ended_) {
         paintPending_ = false;
-        handler_->OnPaint();
+        handler_->paint();
     }
 }
 
@@ -81,7 +81,7 @@ void HeadlessWindow::runFor(std::uint32_t ms) {
         const auto left = static_cast<std::int32_t>(end - clock_.now());
         if (!wait || static_cast<std::int64_t>(*wait) > left) break;
         clock_.advance(*wait);
-        if (auto id = timers_.popDue(clock_.now())) handler_->OnTimer(*id);
+        if (auto id = timers_.popDue(clock_.now())) handler_->timerFired(*id);
         pump();
     }
     const auto left = static_cast<std::int32_t>(end - clock_.now());
@@ -90,27 +90,27 @@ void HeadlessWindow::runFor(std::uint32_t ms) {
 }
 
 void HeadlessWindow::mouseMove(int x, int y, bool leftDown) {
-    if (handler_ != nullptr) handler_->OnMouseMove(leftDown ? MK_LBUTTON : 0, x, y);
+    if (handler_ != nullptr) handler_->pointerMoved(leftDown ? kLeftButtonDown : 0, x, y);
     pump();
 }
 void HeadlessWindow::leftDown(int x, int y) {
-    if (handler_ != nullptr) handler_->OnLButtonDown(MK_LBUTTON, x, y);
+    if (handler_ != nullptr) handler_->leftPressed(kLeftButtonDown, x, y);
     pump();
 }
 void HeadlessWindow::leftUp(int x, int y) {
-    if (handler_ != nullptr) handler_->OnLButtonUp(0, x, y);
+    if (handler_ != nullptr) handler_->leftReleased(0, x, y);
     pump();
 }
 void HeadlessWindow::keyDown(int vk) {
-    if (handler_ != nullptr) handler_->OnKeyDown(vk);
+    if (handler_ != nullptr) handler_->keyPressed(vk);
     pump();
 }
 void HeadlessWindow::type(std::string_view text) {
-    if (handler_ != nullptr && textInput_) handler_->OnText(text);
+    if (handler_ != nullptr && textInput_) handler_->textTyped(text);
     pump();
 }
 void HeadlessWindow::close() {
-    if (handler_ != nullptr) handler_->OnClose();
+    if (handler_ != nullptr) handler_->closeAsked();
 }
 
 }  // namespace zentrove

@@ -12,30 +12,31 @@
 
 namespace zentrove {
 
-// Key-state flag of mouse messages.
-constexpr std::uint32_t MK_LBUTTON = 0x0001;
+// The pointer's flags with its events: the left button is held.
+constexpr std::uint32_t kLeftButtonDown = 0x0001;
 
-// Virtual key codes delivered with key-down events.
-enum VirtualKey : int {
-    VK_PRIOR = 0x21,  // Page Up
-    VK_NEXT = 0x22,   // Page Down
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_F5 = 0x74,
-    VK_F9 = 0x78,
-    VK_Z = 0x5A,
-    VK_TAB = 0x09,
-    VK_RETURN = 0x0D,
-    VK_ESCAPE = 0x1B,
-    VK_SPACE = 0x20,
-    VK_BACK = 0x08,
-    VK_DELETE = 0x2E,
-    VK_HOME = 0x24,
-    VK_END = 0x23,
+// The keys the window acts on, as each system's window delivers them (it translates its own
+// codes at its edge); any other key is not delivered.
+enum Key : int {
+    kKeyPageUp = 1,
+    kKeyPageDown,
+    kKeyLeft,
+    kKeyUp,
+    kKeyRight,
+    kKeyDown,
+    kKeyF5,
+    kKeyF9,
+    kKeyZ,
+    kKeyTab,
+    kKeyReturn,
+    kKeyEscape,
+    kKeySpace,
+    kKeyBackspace,
+    kKeyDelete,
+    kKeyHome,
+    kKeyEnd,
 };
-// Or-ed into a key-down's virtual key while Ctrl or Shift is held.
+// Or-ed into a key-down's key while Ctrl or Shift is held.
 constexpr int kWithCtrl = 0x10000, kWithShift = 0x20000;
 
 enum class CursorShape { Arrow, SizeNS, SizeWE, Hand };
@@ -59,22 +60,22 @@ struct FileChoice {
 class WindowHandler {
 public:
     virtual ~WindowHandler() = default;
-    virtual void OnPaint() = 0;
-    virtual void OnTimer(int id) = 0;
-    virtual void OnMouseMove(std::uint32_t flags, int x, int y) = 0;
-    virtual void OnLButtonDown(std::uint32_t flags, int x, int y) = 0;
-    virtual void OnLButtonUp(std::uint32_t flags, int x, int y) = 0;
-    virtual void OnKeyDown(int virtualKey) = 0;  // auto-repeat delivers it again
+    virtual void paint() = 0;
+    virtual void timerFired(int id) = 0;
+    virtual void pointerMoved(std::uint32_t flags, int x, int y) = 0;
+    virtual void leftPressed(std::uint32_t flags, int x, int y) = 0;
+    virtual void leftReleased(std::uint32_t flags, int x, int y) = 0;
+    virtual void keyPressed(int key) = 0;  // auto-repeat delivers it again
     // Text typed, UTF-8, after the key-down that made it (an input method's may come without
     // one); only while Window::setTextInput is on.
-    virtual void OnText(std::string_view text) { (void)text; }
-    virtual void OnDeviceChange() = 0;
+    virtual void textTyped(std::string_view text) { (void)text; }
+    virtual void devicesChanged() = 0;
     // The user closes the window; the handler may keep it open (endDialog not called).
-    virtual void OnClose() = 0;
+    virtual void closeAsked() = 0;
     // The process is asked to end (a signal): nothing may be asked.
-    virtual void OnQuit() { OnClose(); }
+    virtual void quitAsked() { closeAsked(); }
     // Another thread changed something the window may show (Window::postWake).
-    virtual void OnWake() {}
+    virtual void woken() {}
 };
 
 class Window {
@@ -94,7 +95,7 @@ public:
     virtual Point cursorScreenPos() const = 0;  // GetCursorPos
     virtual Rect windowRect() const = 0;        // GetWindowRect: the outer frame on screen
     virtual Point clientOrigin() const = 0;     // screen position of client (0, 0)
-    // The client area's new size; the window keeps its top-left corner. An OnPaint follows.
+    // The client area's new size; the window keeps its top-left corner. An paint follows.
     virtual void setClientSize(int width, int height) = 0;
 
     // Shows a finished frame: the raster's top-left goes to client (0, 0).
@@ -106,9 +107,9 @@ public:
     }
     // Paints the icon while minimised, at client (x, y).
     virtual void drawIcon(const Raster& icon, int x, int y) = 0;
-    virtual void invalidate() = 0;  // asks for an OnPaint
+    virtual void invalidate() = 0;  // asks for an paint
     virtual void setCursor(CursorShape shape) = 0;
-    // While on, typed text comes as OnText; `field` (client units) is where an input method
+    // While on, typed text comes as textTyped; `field` (client units) is where an input method
     // places its window.
     virtual void setTextInput(bool on, const Rect& field) = 0;
     // Modal: returns when the user has dismissed the box.
@@ -118,16 +119,16 @@ public:
     virtual int ask(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons) = 0;
     // Modal: the system's file dialog over the window.
     virtual FileChoice chooseFile(const FileQuestion& question) = 0;
-    // Thread-safe: queues an OnDeviceChange for the window thread.
+    // Thread-safe: queues an devicesChanged for the window thread.
     virtual void postDeviceChange() = 0;
-    // Thread-safe: queues an OnWake for the window thread.
+    // Thread-safe: queues an woken for the window thread.
     virtual void postWake() = 0;
     // Ends the modal loop after the current handler returns.
     virtual void endDialog() = 0;
 };
 
-// System metrics the minimised paint uses.
-constexpr int SM_CXICON = 32;
-constexpr int SM_CYICON = 32;
+// The size of the icon the minimised window paints.
+constexpr int kIconWidth = 32;
+constexpr int kIconHeight = 32;
 
 }  // namespace zentrove

@@ -158,15 +158,15 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
             dc.selectPen(*rows[i].pen);
             dc.selectBrush(*rows[i].brush);
             dc.rectangle(layout::legendSquare(i));
-            dc.drawText(rows[i].caption, layout::legendCaption(i), DT_VCENTER | DT_SINGLELINE);
+            dc.drawText(rows[i].caption, layout::legendCaption(i), kAlignMiddle | kOneLine);
         }
     }
 
     if (supported(in)) {
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(in.facts.firmwareText().c_str(), layout::kFirmwareText, DT_VCENTER | DT_SINGLELINE);
-        dc.drawText(in.facts.serialText().c_str(), layout::kSerialText, DT_VCENTER | DT_SINGLELINE);
+        dc.drawText(in.facts.firmwareText().c_str(), layout::kFirmwareText, kAlignMiddle | kOneLine);
+        dc.drawText(in.facts.serialText().c_str(), layout::kSerialText, kAlignMiddle | kOneLine);
     }
 
     const DeadZones deadZone = settings.deadZone;
@@ -247,11 +247,11 @@ void CalibrationView::drawOverlay(Canvas& dc, const char* message, double f, boo
     Rect r = layout::messageBox(unplug, y);
     dc.selectFont(bigFont.get());
     dc.setTextColor(rgb(0, 0, 0));
-    dc.drawText(message, r, DT_CENTER);
+    dc.drawText(message, r, kAlignCenter);
     r = {r.left - layout::kShadowX, r.top - layout::kShadowY, r.right - layout::kShadowX, r.bottom - layout::kShadowY};
     const int g = v > 255 ? 0 : 255 - v;
     dc.setTextColor(rgb(g, g, g));
-    dc.drawText(message, r, DT_CENTER);
+    dc.drawText(message, r, kAlignCenter);
 }
 
 }  // namespace zentrove

@@ -18,7 +18,7 @@ namespace zentrove::layout {
 // Press codes: what buttonAt returns and what the dialog's pressed button holds. kPressLeft: the
 // press began on a button and the pointer left it.
 enum PressCode : std::int32_t { kPressLeft = -2, kPressNone = -1, kPressFactory = 0, kPressApply = 3 };
-// The entries of m_buttonStates that hold each button's hover state (not its press code).
+// The entries of buttonStates_ that hold each button's hover state (not its press code).
 constexpr std::size_t kApplyStateSlot = 2;
 constexpr std::size_t kFactoryStateSlot = 3;
 // ButtonState and ButtonLook values.

@@ -145,10 +145,10 @@ void CalibrationView::drawRow(Canvas& dc, const Rect& box, const std::string& fi
     const int grey = choosable ? 224 : 128;
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(grey, grey, grey));
-    dc.drawText(first, {box.left + 4, box.top + 1, box.right - 4, box.top + 15}, DT_LEFT | DT_SINGLELINE);
+    dc.drawText(first, {box.left + 4, box.top + 1, box.right - 4, box.top + 15}, kAlignLeft | kOneLine);
     dc.selectFont(smallFont.get());
     dc.setTextColor(rgb(grey - 32, grey - 32, grey - 32));
-    dc.drawText(second, {box.left + 4, box.top + 16, box.right - 4, box.bottom}, DT_LEFT | DT_SINGLELINE);
+    dc.drawText(second, {box.left + 4, box.top + 16, box.right - 4, box.bottom}, kAlignLeft | kOneLine);
 }
 
 void CalibrationView::rowBackground(Canvas& dc, const Rect& box, bool choosable, bool selected, bool hovered) {
@@ -171,7 +171,7 @@ void CalibrationView::drawHistory(Canvas& dc, const PanelInputs& p) {
         dc.drawText(!p.history ? "Plug in the pedal set to see its backups."
                                : "No backups yet: one is taken before\nevery write to the set.",
                     {historyRow(0).left + 4, historyRow(0).top + 4, historyRow(0).right, historyRow(1).bottom},
-                    DT_LEFT);
+                    kAlignLeft);
     } else {
         const std::vector<HistoryRow>& rows = *p.history;
         for (int i = 0; i < std::min(static_cast<int>(rows.size()), kHistoryRows); ++i) {
@@ -190,7 +190,7 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
         dc.selectFont(smallFont.get());
         dc.setTextColor(rgb(192, 192, 192));
         dc.drawText("No profiles yet: type a name below, and Save\nkeeps the screen's settings as one.",
-                    {profileRow(0).left + 4, profileRow(0).top + 4, profileRow(0).right, profileRow(3).bottom}, DT_LEFT);
+                    {profileRow(0).left + 4, profileRow(0).top + 4, profileRow(0).right, profileRow(3).bottom}, kAlignLeft);
     } else {
         const std::vector<ProfileRow>& rows = *p.profiles;
         const int shown = std::min(static_cast<int>(rows.size()) - p.profileTop, kProfileRows);
@@ -203,14 +203,14 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
             dc.selectFont(textFont.get());
             dc.setTextColor(rgb(grey, grey, grey));
             const Rect text{box.left + 4, box.top, box.right - 4, box.bottom};
-            dc.drawText(r.force, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+            dc.drawText(r.force, text, kAlignRight | kAlignMiddle | kOneLine);
             dc.drawText(printable(r.name), {text.left, text.top, text.right - textFont->textWidth(r.force) - 8, text.bottom},
-                        DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+                        kAlignLeft | kAlignMiddle | kOneLine);
         }
     }
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(192, 192, 192));
-    dc.drawText("Name", kNameLabel, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc.drawText("Name", kNameLabel, kAlignLeft | kAlignMiddle | kOneLine);
     dc.selectPen({1, rgb(nameFocused ? 255 : 142, nameFocused ? 255 : 145, nameFocused ? 255 : 148)});
     dc.selectBrush({rgb(24, 24, 24)});
     dc.rectangle(kNameField);
@@ -220,7 +220,7 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     const int caretAt = textFont->textWidth(text.substr(0, p.name.caret));
     const int shift = std::max(0, caretAt - (inner.width() - 2));
     dc.setTextColor(rgb(240, 240, 240));
-    dc.drawText(text, {inner.left - shift, inner.top, inner.right, inner.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc.drawText(text, {inner.left - shift, inner.top, inner.right, inner.bottom}, kAlignLeft | kAlignMiddle | kOneLine);
     if (nameFocused) dc.fill({inner.left + caretAt - shift, inner.top + 1, inner.left + caretAt - shift + 1, inner.bottom - 1}, rgb(255, 255, 255));
     drawButton(dc, "Save", kSaveButton, lookOf(p, kSaveControl));
     drawButton(dc, "Apply", kProfileApplyButton, lookOf(p, kProfileApplyControl));
@@ -230,7 +230,7 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     drawButton(dc, "Import...", kImportButton, lookOf(p, kImportControl));
     dc.selectFont(smallFont.get());
     dc.setTextColor(rgb(192, 192, 192));
-    dc.drawText(p.note, kProfileNote, DT_LEFT);
+    dc.drawText(p.note, kProfileNote, kAlignLeft);
 }
 
 void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
@@ -238,7 +238,7 @@ void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
     const GuideInputs& g = p.guide;
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(224, 224, 224));
-    dc.drawText(g.text, kGuideText, DT_LEFT);
+    dc.drawText(g.text, kGuideText, kAlignLeft);
     if (g.progress >= 0 || g.reading >= 0) {
         dc.selectPen(trackPen);
         dc.selectBrush(trackBrush);
@@ -258,7 +258,7 @@ void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
     char margin[32];
     std::snprintf(margin, sizeof margin, "Margin: %d %%", g.margin);
     dc.setTextColor(rgb(192, 192, 192));
-    dc.drawText(margin, kMarginLabel, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc.drawText(margin, kMarginLabel, kAlignLeft | kAlignMiddle | kOneLine);
     drawButton(dc, "-", kMarginDown, lookOf(p, kMarginDownControl));
     drawButton(dc, "+", kMarginUp, lookOf(p, kMarginUpControl));
     const char* next = g.step == kGuideOff ? "Start" : g.step == kGuideProposal ? "Done" : "Next";
@@ -273,18 +273,18 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
     const int width = kGamesText.width();
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(224, 224, 224));
-    dc.drawText(g.verdict, kGamesVerdict, DT_LEFT | DT_SINGLELINE);
+    dc.drawText(g.verdict, kGamesVerdict, kAlignLeft | kOneLine);
     dc.selectFont(smallFont.get());
     if (g.byPedal) {
         static constexpr const char* kHeads[5] = {"", "Set", "Event", "Flat", "Joystick"};
         // The API's one value under a heading as wide as two columns.
         const int columns = g.throughApi ? 3 : 5;
         dc.setTextColor(rgb(160, 160, 160));
-        dc.drawText(kHeads[1], gamesCell(0, 1), DT_RIGHT | DT_SINGLELINE);
+        dc.drawText(kHeads[1], gamesCell(0, 1), kAlignRight | kOneLine);
         if (g.throughApi)
-            dc.drawText("DirectInput", {gamesCell(0, 2).left, gamesCell(0, 2).top, gamesCell(0, 3).right, gamesCell(0, 2).bottom}, DT_RIGHT | DT_SINGLELINE);
+            dc.drawText("DirectInput", {gamesCell(0, 2).left, gamesCell(0, 2).top, gamesCell(0, 3).right, gamesCell(0, 2).bottom}, kAlignRight | kOneLine);
         else
-            for (int c = 2; c < 5; ++c) dc.drawText(kHeads[c], gamesCell(0, c), DT_RIGHT | DT_SINGLELINE);
+            for (int c = 2; c < 5; ++c) dc.drawText(kHeads[c], gamesCell(0, c), kAlignRight | kOneLine);
         dc.setTextColor(rgb(224, 224, 224));
         for (int axis = 0; axis < 3; ++axis) {
             const auto& read = g.pedals[static_cast<std::size_t>(axis)];
@@ -298,18 +298,18 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
             }
             const std::string cells[5] = {kPedalTitles[axis], percentText(set), percentText(read[0]), percentText(read[1]),
                                           percentText(read[2])};
-            dc.drawText(cells[0], gamesCell(axis + 1, 0), DT_LEFT | DT_SINGLELINE);
-            dc.drawText(cells[1], gamesCell(axis + 1, 1), DT_RIGHT | DT_SINGLELINE);
-            for (int c = 2; c < columns; ++c) dc.drawText(cells[c], gamesCell(axis + 1, g.throughApi ? 3 : c), DT_RIGHT | DT_SINGLELINE);
+            dc.drawText(cells[0], gamesCell(axis + 1, 0), kAlignLeft | kOneLine);
+            dc.drawText(cells[1], gamesCell(axis + 1, 1), kAlignRight | kOneLine);
+            for (int c = 2; c < columns; ++c) dc.drawText(cells[c], gamesCell(axis + 1, g.throughApi ? 3 : c), kAlignRight | kOneLine);
         }
     } else {
         dc.setTextColor(rgb(224, 224, 224));
-        dc.drawText(wrapped(*smallFont, g.values, width), kGamesTable, DT_LEFT);
+        dc.drawText(wrapped(*smallFont, g.values, width), kGamesTable, kAlignLeft);
     }
     dc.setTextColor(rgb(192, 192, 192));
     // Without values the text moves up into their place.
     const Rect text{kGamesText.left, g.byPedal || !g.values.empty() ? kGamesText.top : kGamesTableTop, kGamesText.right, kGamesText.bottom};
-    dc.drawText(wrapped(*smallFont, g.note.empty() ? g.finding : g.note + "\n" + g.finding, width), text, DT_LEFT);
+    dc.drawText(wrapped(*smallFont, g.note.empty() ? g.finding : g.note + "\n" + g.finding, width), text, kAlignLeft);
     if (g.offersFix) drawButton(dc, "Fix for this session", kGamesFixButton, lookOf(p, kGamesFixControl));
     drawButton(dc, "Check again", kGamesCheckButton, lookOf(p, kGamesCheckControl));
 }
@@ -341,7 +341,7 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
                       settings.brakeForce, fullBrakingPercent(g.begin, g.gain, fullScale(in)));
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(words, kBrakeForceWords, DT_LEFT);
+        dc.drawText(words, kBrakeForceWords, kAlignLeft);
     }
 }
 

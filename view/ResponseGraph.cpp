@@ -123,21 +123,21 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int a
     char text[20];
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(255, 255, 255));
-    dc.drawText(label, layout::graphLabel(axis), DT_CENTER | DT_SINGLELINE);
+    dc.drawText(label, layout::graphLabel(axis), kAlignCenter | kOneLine);
     percent(live, text, "(%.1f)");
-    dc.drawText(text, layout::graphPosition(axis), DT_CENTER | DT_SINGLELINE);
+    dc.drawText(text, layout::graphPosition(axis), kAlignCenter | kOneLine);
     if (end >= 0) {
         dc.selectFont(smallFont.get());
         percent(M - end, text, "%.1f");
-        dc.drawText(text, layout::endPercent(axis, qe), DT_RIGHT | DT_SINGLELINE);
+        dc.drawText(text, layout::endPercent(axis, qe), kAlignRight | kOneLine);
     }
     if (begin >= 0) {
         percent(begin, text, "%.1f");
-        dc.drawText(text, layout::beginningPercent(axis, pb), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+        dc.drawText(text, layout::beginningPercent(axis, pb), kAlignRight | kAlignBottom | kOneLine);
     }
     dc.setTextColor(rgb(255, 255, 255));
     percent(out, text, "%.1f");
-    dc.drawText(text, layout::outputPercent(axis, qo), DT_SINGLELINE);
+    dc.drawText(text, layout::outputPercent(axis, qo), kOneLine);
 }
 
 }  // namespace zentrove

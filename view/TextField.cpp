@@ -45,28 +45,28 @@ bool TextField::insert(std::string_view typed, std::size_t maxCharacters) {
     return true;
 }
 
-bool TextField::edit(int virtualKey) {
+bool TextField::edit(int key) {
     std::size_t next = caret;
-    switch (virtualKey) {
-        case VK_BACK:
+    switch (key) {
+        case kKeyBackspace:
             if (caret > 0) {
                 const std::size_t from = previous(text, caret);
                 text.erase(from, caret - from);
                 caret = from;
             }
             return true;
-        case VK_DELETE:
+        case kKeyDelete:
             if (caret < text.size()) {
                 nextCodePoint(text, next);
                 text.erase(caret, next - caret);
             }
             return true;
-        case VK_LEFT: caret = previous(text, caret); return true;
-        case VK_RIGHT:
+        case kKeyLeft: caret = previous(text, caret); return true;
+        case kKeyRight:
             if (caret < text.size()) nextCodePoint(text, caret);
             return true;
-        case VK_HOME: caret = 0; return true;
-        case VK_END: caret = text.size(); return true;
+        case kKeyHome: caret = 0; return true;
+        case kKeyEnd: caret = text.size(); return true;
         default: return false;
     }
 }

@@ -17,8 +17,8 @@ struct TextField {
     // Inserts at the caret what of `typed` is UTF-8 and no control character, as long as the
     // text stays within `maxCharacters`. False when nothing was inserted.
     bool insert(std::string_view typed, std::size_t maxCharacters);
-    // Backspace, Delete, Left, Right, Home, End (a VirtualKey): true when it is one of them.
-    bool edit(int virtualKey);
+    // Backspace, Delete, Left, Right, Home, End (a Key): true when it is one of them.
+    bool edit(int key);
 };
 
 }  // namespace zentrove

@@ -39,7 +39,7 @@ void CalibrationView::drawButton(Canvas& dc, const char* caption, const Rect& bo
     dc.rectangle(box);
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(c.caption, c.caption, c.caption));
-    dc.drawText(caption, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.drawText(caption, box, kAlignCenter | kAlignMiddle | kOneLine);
 }
 
 ButtonLooks CalibrationView::buttonLooks(const FrameInputs& in) const {
@@ -76,7 +76,7 @@ void CalibrationView::drawBrakeForceSlider(Canvas& dc, int b) {
     char caption[16];
     std::snprintf(caption, sizeof caption, "BRAKE FORCE=%d", b);
     // Font and colour are what the last graph left selected.
-    dc.drawText(caption, layout::kSliderCaption, DT_CENTER | DT_SINGLELINE);
+    dc.drawText(caption, layout::kSliderCaption, kAlignCenter | kOneLine);
 }
 
 void CalibrationView::advanceHint() {
@@ -103,7 +103,7 @@ void CalibrationView::drawHint(Canvas& dc, const char* text, int x, int y) {
     dc.rectangle(x, y, x + layout::kHintWidth, y + layout::kHintHeight);
     dc.selectFont(hintFont.get());
     dc.setTextColor(rgb(0, 0, 0));
-    dc.drawText(text, layout::hintText(x, y), DT_LEFT);
+    dc.drawText(text, layout::hintText(x, y), kAlignLeft);
 }
 
 }  // namespace zentrove

@@ -21,25 +21,25 @@
 namespace zentrove {
 namespace {
 
-int toVirtualKey(SDL_Scancode sc) {
+int keyOf(SDL_Scancode sc) {
     switch (sc) {
-        case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
-        case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
-        case SDL_SCANCODE_LEFT: return VK_LEFT;
-        case SDL_SCANCODE_UP: return VK_UP;
-        case SDL_SCANCODE_RIGHT: return VK_RIGHT;
-        case SDL_SCANCODE_DOWN: return VK_DOWN;
-        case SDL_SCANCODE_F5: return VK_F5;
-        case SDL_SCANCODE_F9: return VK_F9;
-        case SDL_SCANCODE_TAB: return VK_TAB;
+        case SDL_SCANCODE_PAGEUP: return kKeyPageUp;
+        case SDL_SCANCODE_PAGEDOWN: return kKeyPageDown;
+        case SDL_SCANCODE_LEFT: return kKeyLeft;
+        case SDL_SCANCODE_UP: return kKeyUp;
+        case SDL_SCANCODE_RIGHT: return kKeyRight;
+        case SDL_SCANCODE_DOWN: return kKeyDown;
+        case SDL_SCANCODE_F5: return kKeyF5;
+        case SDL_SCANCODE_F9: return kKeyF9;
+        case SDL_SCANCODE_TAB: return kKeyTab;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
-        case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
-        case SDL_SCANCODE_SPACE: return VK_SPACE;
-        case SDL_SCANCODE_BACKSPACE: return VK_BACK;
-        case SDL_SCANCODE_DELETE: return VK_DELETE;
-        case SDL_SCANCODE_HOME: return VK_HOME;
-        case SDL_SCANCODE_END: return VK_END;
+        case SDL_SCANCODE_KP_ENTER: return kKeyReturn;
+        case SDL_SCANCODE_ESCAPE: return kKeyEscape;
+        case SDL_SCANCODE_SPACE: return kKeySpace;
+        case SDL_SCANCODE_BACKSPACE: return kKeyBackspace;
+        case SDL_SCANCODE_DELETE: return kKeyDelete;
+        case SDL_SCANCODE_HOME: return kKeyHome;
+        case SDL_SCANCODE_END: return kKeyEnd;
         default: return 0;
     }
 }
@@ -222,7 +222,7 @@ public:
                 while (!ended_ && SDL_PollEvent(&e) != 0) dispatch(handler, e);
             }
             if (ended_) break;
-            if (auto id = timers_.popDue(clock.now())) handler.OnTimer(*id);
+            if (auto id = timers_.popDue(clock.now())) handler.timerFired(*id);
         }
         SDL_HideWindow(window_);
     }
@@ -250,8 +250,8 @@ private:
         if (posted)
             for (ThreadPosts::Kind k : posts_->take()) {
                 if (ended_) return;
-                if (k == ThreadPosts::DeviceChange) handler.OnDeviceChange();
-                else handler.OnWake();
+                if (k == ThreadPosts::DeviceChange) handler.devicesChanged();
+                else handler.woken();
             }
         SDL_Event e;
         while (pump && !ended_ && SDL_PollEvent(&e) != 0) dispatch(handler, e);
@@ -352,47 +352,47 @@ private:
 
     void dispatch(WindowHandler& h, const SDL_Event& e) {
         if (e.type == deviceEvent_) {
-            h.OnDeviceChange();
+            h.devicesChanged();
             return;
         }
         if (e.type == deviceEvent_ + 1) {
-            h.OnWake();
+            h.woken();
             return;
         }
         switch (e.type) {
-            case SDL_QUIT: h.OnQuit(); break;
+            case SDL_QUIT: h.quitAsked(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    h.OnClose();
+                    h.closeAsked();
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESTORED) {
                     shown_.expose();
-                    h.OnPaint();
+                    h.paint();
                 }
                 break;
             case SDL_MOUSEMOTION: {
-                const std::uint32_t flags = (e.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
-                h.OnMouseMove(flags, floorDiv(e.motion.x), floorDiv(e.motion.y));
+                const std::uint32_t flags = (e.motion.state & SDL_BUTTON_LMASK) ? kLeftButtonDown : 0;
+                h.pointerMoved(flags, floorDiv(e.motion.x), floorDiv(e.motion.y));
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)
-                    h.OnLButtonDown(MK_LBUTTON, floorDiv(e.button.x), floorDiv(e.button.y));
+                    h.leftPressed(kLeftButtonDown, floorDiv(e.button.x), floorDiv(e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) h.OnLButtonUp(0, floorDiv(e.button.x), floorDiv(e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT) h.leftReleased(0, floorDiv(e.button.x), floorDiv(e.button.y));
                 break;
             case SDL_KEYDOWN: {
                 // Letters by what the layout gives them (Ctrl+Z is where the user's Z is).
-                int vk = toVirtualKey(e.key.keysym.scancode);
-                if (e.key.keysym.sym == SDLK_z) vk = VK_Z;
+                int vk = keyOf(e.key.keysym.scancode);
+                if (e.key.keysym.sym == SDLK_z) vk = kKeyZ;
                 if (vk != 0)
-                    h.OnKeyDown(vk | ((e.key.keysym.mod & KMOD_CTRL) != 0 ? kWithCtrl : 0) |
+                    h.keyPressed(vk | ((e.key.keysym.mod & KMOD_CTRL) != 0 ? kWithCtrl : 0) |
                                 ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? kWithShift : 0));
                 break;
             }
-            case SDL_TEXTINPUT: h.OnText(e.text.text); break;
+            case SDL_TEXTINPUT: h.textTyped(e.text.text); break;
             default: break;
         }
     }

@@ -35,26 +35,26 @@ namespace {
 // The desktop entry's name: the compositor finds the icon and the name through it.
 constexpr const char* kAppId = "zentrove";
 
-int toVirtualKey(std::uint32_t code) {
+int keyOf(std::uint32_t code) {
     switch (code) {
-        case KEY_PAGEUP: return VK_PRIOR;
-        case KEY_PAGEDOWN: return VK_NEXT;
-        case KEY_LEFT: return VK_LEFT;
-        case KEY_UP: return VK_UP;
-        case KEY_RIGHT: return VK_RIGHT;
-        case KEY_DOWN: return VK_DOWN;
-        case KEY_F5: return VK_F5;
-        case KEY_F9: return VK_F9;
-        case KEY_Z: return VK_Z;  // where Z is on a US layout, until the compositor's keymap comes
-        case KEY_TAB: return VK_TAB;
+        case KEY_PAGEUP: return kKeyPageUp;
+        case KEY_PAGEDOWN: return kKeyPageDown;
+        case KEY_LEFT: return kKeyLeft;
+        case KEY_UP: return kKeyUp;
+        case KEY_RIGHT: return kKeyRight;
+        case KEY_DOWN: return kKeyDown;
+        case KEY_F5: return kKeyF5;
+        case KEY_F9: return kKeyF9;
+        case KEY_Z: return kKeyZ;  // where Z is on a US layout, until the compositor's keymap comes
+        case KEY_TAB: return kKeyTab;
         case KEY_ENTER:
-        case KEY_KPENTER: return VK_RETURN;
-        case KEY_ESC: return VK_ESCAPE;
-        case KEY_SPACE: return VK_SPACE;
-        case KEY_BACKSPACE: return VK_BACK;
-        case KEY_DELETE: return VK_DELETE;
-        case KEY_HOME: return VK_HOME;
-        case KEY_END: return VK_END;
+        case KEY_KPENTER: return kKeyReturn;
+        case KEY_ESC: return kKeyEscape;
+        case KEY_SPACE: return kKeySpace;
+        case KEY_BACKSPACE: return kKeyBackspace;
+        case KEY_DELETE: return kKeyDelete;
+        case KEY_HOME: return kKeyHome;
+        case KEY_END: return kKeyEnd;
         default: return 0;
     }
 }
@@ -65,7 +65,7 @@ bool reached(std::uint32_t now, std::uint32_t t) { return static_cast<std::int32
 // What the listeners saw, handed to the dialog by the loop, outside Wayland's dispatching.
 struct Happening {
     enum Kind { Paint, Move, Down, Up, Key, Text, DeviceChange, Wake, Close } kind;
-    int x = 0, y = 0;  // the pointer in frame units; for a Key, x is the virtual key
+    int x = 0, y = 0;  // the pointer in frame units; for a Key, x is the key
     std::uint32_t flags = 0;
     std::string text = {};  // of a Text, UTF-8
 };
@@ -287,7 +287,7 @@ public:
                 deliver(handler, h);
             }
             if (ended_) break;
-            if (auto id = timers_.popDue(clock.now())) handler.OnTimer(*id);
+            if (auto id = timers_.popDue(clock.now())) handler.timerFired(*id);
         }
     }
 
@@ -329,15 +329,15 @@ private:
 
     void deliver(WindowHandler& handler, const Happening& h) {
         switch (h.kind) {
-            case Happening::Paint: handler.OnPaint(); break;
-            case Happening::Move: handler.OnMouseMove(h.flags, h.x, h.y); break;
-            case Happening::Down: handler.OnLButtonDown(h.flags, h.x, h.y); break;
-            case Happening::Up: handler.OnLButtonUp(h.flags, h.x, h.y); break;
-            case Happening::Key: handler.OnKeyDown(h.x); break;
-            case Happening::Text: handler.OnText(h.text); break;
-            case Happening::DeviceChange: handler.OnDeviceChange(); break;
-            case Happening::Wake: handler.OnWake(); break;
-            case Happening::Close: handler.OnClose(); break;
+            case Happening::Paint: handler.paint(); break;
+            case Happening::Move: handler.pointerMoved(h.flags, h.x, h.y); break;
+            case Happening::Down: handler.leftPressed(h.flags, h.x, h.y); break;
+            case Happening::Up: handler.leftReleased(h.flags, h.x, h.y); break;
+            case Happening::Key: handler.keyPressed(h.x); break;
+            case Happening::Text: handler.textTyped(h.text); break;
+            case Happening::DeviceChange: handler.devicesChanged(); break;
+            case Happening::Wake: handler.woken(); break;
+            case Happening::Close: handler.closeAsked(); break;
         }
     }
 
@@ -387,7 +387,7 @@ private:
         pointerPos_ = {x / scale_, y / scale_};
     }
     void pointerHappens(Happening::Kind kind) {
-        if (within_) happen({kind, pointerPos_.x, pointerPos_.y, leftDown_ ? MK_LBUTTON : 0u});
+        if (within_) happen({kind, pointerPos_.x, pointerPos_.y, leftDown_ ? kLeftButtonDown : 0u});
     }
 
     void applyCursor() {
@@ -491,16 +491,16 @@ private:
         repeatAt_ = clock_->now() + static_cast<std::uint32_t>(repeatDelay_);
     }
 
-    // A key's virtual key and, while asked for, its text; false when it has neither.
+    // A key as the window's own and, while asked for, its text; false when it has neither.
     bool press(std::uint32_t code) {
-        int vk = toVirtualKey(code);
+        int vk = keyOf(code);
         std::string text;
         if (xkbState_ != nullptr) {
             const xkb_keycode_t key = code + 8;  // evdev codes are xkb's less 8
             // Letters by what the layout gives them (Ctrl+Z is where the user's Z is).
             const xkb_keysym_t sym = xkb_state_key_get_one_sym(xkbState_, key);
-            if (sym == XKB_KEY_z || sym == XKB_KEY_Z) vk = VK_Z;
-            else if (vk == VK_Z) vk = 0;
+            if (sym == XKB_KEY_z || sym == XKB_KEY_Z) vk = kKeyZ;
+            else if (vk == kKeyZ) vk = 0;
             char utf8[64];
             if (textInput_ && (modifiers_ & kWithCtrl) == 0 &&
                 xkb_state_key_get_utf8(xkbState_, key, utf8, sizeof utf8) > 0) {

@@ -2,9 +2,7 @@
 // handler, timers from SetTimer, frames from a top-down 32-bit DIB scaled by a whole factor,
 // device changes from RegisterDeviceNotification (so Windows needs no hotplug monitor of its
 // own), MessageBoxW, the system's cursors.
-//
-// Our headers come before windows.h: its macros (DT_*, SM_CXICON, ...) would otherwise rewrite
-// names of ours.
+// Keys and the pointer's button flags are translated into the window's own at this edge.
 #include "platform/AppWindow.h"
 #include "platform/Presenting.h"
 #include "platform/Raster.h"
@@ -22,6 +20,33 @@
 
 namespace zentrove {
 namespace {
+
+// Windows' virtual key as the window's own key; 0 for a key the window does not act on.
+int keyOf(WPARAM vk) {
+    switch (vk) {
+        case VK_PRIOR: return kKeyPageUp;
+        case VK_NEXT: return kKeyPageDown;
+        case VK_LEFT: return kKeyLeft;
+        case VK_UP: return kKeyUp;
+        case VK_RIGHT: return kKeyRight;
+        case VK_DOWN: return kKeyDown;
+        case VK_F5: return kKeyF5;
+        case VK_F9: return kKeyF9;
+        case 'Z': return kKeyZ;
+        case VK_TAB: return kKeyTab;
+        case VK_RETURN: return kKeyReturn;
+        case VK_ESCAPE: return kKeyEscape;
+        case VK_SPACE: return kKeySpace;
+        case VK_BACK: return kKeyBackspace;
+        case VK_DELETE: return kKeyDelete;
+        case VK_HOME: return kKeyHome;
+        case VK_END: return kKeyEnd;
+        default: return 0;
+    }
+}
+
+// A mouse message's key-state flags as the window's own.
+std::uint32_t buttons(WPARAM flags) { return (flags & MK_LBUTTON) != 0 ? kLeftButtonDown : 0; }
 
 constexpr UINT kDeviceChangeMessage = WM_APP + 1;
 constexpr UINT kWakeMessage = WM_APP + 2;
@@ -326,7 +351,7 @@ private:
             text = {unit};  // not Backspace, Tab, Enter or Esc: those are keys
         }
         highSurrogate_ = 0;
-        if (!text.empty()) handler_->OnText(win32::utf8(text));
+        if (!text.empty()) handler_->textTyped(win32::utf8(text));
     }
 
     // Client pixels of a mouse message in client units.
@@ -339,20 +364,21 @@ private:
             case WM_PAINT: {
                 PAINTSTRUCT ps;
                 HDC dc = BeginPaint(hwnd_, &ps);
-                h.OnPaint();
+                h.paint();
                 if (!IsIconic(hwnd_)) blit(dc, {0, 0, shown_.width, shown_.height});
                 EndPaint(hwnd_, &ps);
                 return true;
             }
-            case WM_TIMER: h.OnTimer(static_cast<int>(w)); return true;
-            case WM_MOUSEMOVE: h.OnMouseMove(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
+            case WM_TIMER: h.timerFired(static_cast<int>(w)); return true;
+            case WM_MOUSEMOVE: h.pointerMoved(buttons(w), unitX(l), unitY(l)); return true;
             // No capture: moves outside the client area do not reach the dialog, as with the
             // original program, so a drag goes on where the pointer comes back.
-            case WM_LBUTTONDOWN: h.OnLButtonDown(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
-            case WM_LBUTTONUP: h.OnLButtonUp(static_cast<std::uint32_t>(w), unitX(l), unitY(l)); return true;
+            case WM_LBUTTONDOWN: h.leftPressed(buttons(w), unitX(l), unitY(l)); return true;
+            case WM_LBUTTONUP: h.leftReleased(buttons(w), unitX(l), unitY(l)); return true;
             case WM_KEYDOWN:
-                h.OnKeyDown(static_cast<int>(w) | (GetKeyState(VK_CONTROL) < 0 ? kWithCtrl : 0) |
-                            (GetKeyState(VK_SHIFT) < 0 ? kWithShift : 0));
+                if (const int key = keyOf(w))
+                    h.keyPressed(key | (GetKeyState(VK_CONTROL) < 0 ? kWithCtrl : 0) |
+                                 (GetKeyState(VK_SHIFT) < 0 ? kWithShift : 0));
                 return true;
             case WM_CHAR: typed(static_cast<wchar_t>(w)); return true;
             case WM_SETCURSOR:
@@ -360,11 +386,11 @@ private:
                 SetCursor(cursor_);
                 return true;
             case WM_DEVICECHANGE:
-                if (w == DBT_DEVICEARRIVAL || w == DBT_DEVICEREMOVECOMPLETE || w == DBT_DEVNODES_CHANGED) h.OnDeviceChange();
+                if (w == DBT_DEVICEARRIVAL || w == DBT_DEVICEREMOVECOMPLETE || w == DBT_DEVNODES_CHANGED) h.devicesChanged();
                 return false;
-            case kDeviceChangeMessage: h.OnDeviceChange(); return true;
-            case kWakeMessage: h.OnWake(); return true;
-            case WM_CLOSE: h.OnClose(); return true;
+            case kDeviceChangeMessage: h.devicesChanged(); return true;
+            case kWakeMessage: h.woken(); return true;
+            case WM_CLOSE: h.closeAsked(); return true;
             case WM_ERASEBKGND: return true;  // every frame covers the whole client area
             case WM_DPICHANGED:
                 chooseScaleFor(HIWORD(w));

@@ -159,7 +159,7 @@ TEST_F(Applying, KeysStopWhereTheSetHoldsAndWhatIsAppliedReadsBackAsShown) {
     click(290, 287);  // selects the clutch's beginning handle
     ASSERT_EQ(view->selectedDZIndex, 1);
     view->settings.deadZone[0] = 3 * 65535 / 100;
-    for (int i = 0; i < 20; ++i) f.window.keyDown(VK_PRIOR);
+    for (int i = 0; i < 20; ++i) f.window.keyDown(kKeyPageUp);
     const auto shown = view->settings.deadZone;
     EXPECT_LE(shown[1], 65536 - 165 - shown[0]);
     pedals->clearExchanges();

@@ -53,13 +53,13 @@ TEST(DialogShell, FirstPaintSetsUpOnceAndFramesShowBannerAndLogo) {
     const int settled = f.window.framesPresented();
     f.window.runFor(100);  // frames of timer 1 as the one before are not made again, and the timer sleeps
     EXPECT_EQ(f.window.framesPresented(), settled);
-    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
+    EXPECT_FALSE(f.window.timerArmed(MainWindow::kFrameTimer));
     f.view().settings.settingsApplied = true;  // "Applied!", changed without an event of its own
     f.window.postWake();  // a wake draws at once
     f.window.pump();
     EXPECT_EQ(f.window.framesPresented(), settled + 1);
     f.window.mouseMove(5, 5, false);  // an event re-arms the timer
-    EXPECT_TRUE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
+    EXPECT_TRUE(f.window.timerArmed(MainWindow::kFrameTimer));
     f.window.invalidate();  // an exposure makes the whole frame, even one as before
     f.window.pump();
     EXPECT_EQ(f.window.framesPresented(), settled + 2);
@@ -86,7 +86,7 @@ TEST(DialogShell, FramesSleepWhileNothingMovesAndAMovedPedalWakesThem) {
     pedals->setPedals(0.2, 0.2, 0.2);
     ASSERT_TRUE(f.connect());
     f.window.runFor(1200);  // the connection's fade is over
-    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
+    EXPECT_FALSE(f.window.timerArmed(MainWindow::kFrameTimer));
     const int frames = f.window.framesPresented();
     const Color bar = f.window.lastFrame().at(layout::kGraphLeft[2] + 8, 120);
     f.window.runFor(1000);
@@ -96,7 +96,7 @@ TEST(DialogShell, FramesSleepWhileNothingMovesAndAMovedPedalWakesThem) {
     f.window.runFor(10);
     EXPECT_EQ(f.window.framesPresented(), frames + 1);
     EXPECT_NE(f.window.lastFrame().at(layout::kGraphLeft[2] + 8, 120), bar);
-    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
+    EXPECT_FALSE(f.window.timerArmed(MainWindow::kFrameTimer));
 }
 
 // Pedals moving with every report (every 6 ms): each change is on the screen within one 60 Hz
@@ -134,18 +134,18 @@ TEST(DialogShell, MovingPedalsAreDrawnWithinADisplayFrameAndNoFaster) {
         ++step;
         follow(6);
     }
-    EXPECT_LE(worstLatency, CVORN_EndUser_CalibrationDlg::kReportFrameGapMs);
-    EXPECT_GE(shortestGap, CVORN_EndUser_CalibrationDlg::kReportFrameGapMs);
+    EXPECT_LE(worstLatency, MainWindow::kReportFrameGapMs);
+    EXPECT_GE(shortestGap, MainWindow::kReportFrameGapMs);
     EXPECT_GE(frames, 1000 / 25);
 
     ++step;  // a last change, then none
-    follow(CVORN_EndUser_CalibrationDlg::kCatchUpMs + 10);
+    follow(MainWindow::kCatchUpMs + 10);
     EXPECT_FALSE(undrawn);
     const int settled = f.window.framesPresented();
     f.window.runFor(500);
     EXPECT_EQ(f.window.framesPresented(), settled);
-    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kFrameTimer));
-    EXPECT_FALSE(f.window.timerArmed(CVORN_EndUser_CalibrationDlg::kCatchUpTimer));
+    EXPECT_FALSE(f.window.timerArmed(MainWindow::kFrameTimer));
+    EXPECT_FALSE(f.window.timerArmed(MainWindow::kCatchUpTimer));
 }
 
 TEST(DialogShell, MinimisedPaintDrawsOnlyTheCentredIcon) {

@@ -65,7 +65,7 @@ struct Dialog {
     }
     bool openGames() {
         if (!f.connect()) return false;
-        f.window.keyDown(VK_F9);
+        f.window.keyDown(kKeyF9);
         f.window.runFor(40);
         const Rect tab = layout::kGamesTab;
         f.click((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
@@ -93,7 +93,7 @@ TEST_F(GamesPage, VerdictValuesAndTheFix) {
 
     // The clutch is pressed: the page follows within its reading period.
     input->setValue(ABS_Y, 52428);
-    d.f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
+    d.f.window.runFor(MainWindow::kGamesReadMs + 40);
     EXPECT_EQ(d.games().pedals[0], (std::array<std::int32_t, 3>{80, 82, 82}));
     input->setValue(ABS_Y, 3932);
 

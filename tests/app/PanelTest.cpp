@@ -69,7 +69,7 @@ TEST_F(Panel, OpensBesideTheScreenAndClosesToTheScreenAsItWas) {
     f.window.runFor(100);
     const Raster closed = f.window.lastFrame();
     ASSERT_EQ(closed.width, layout::kScreenWidth);
-    key(VK_F9 | kWithCtrl);  // with Ctrl too: no binding of its own
+    key(kKeyF9 | kWithCtrl);  // with Ctrl too: no binding of its own
     EXPECT_EQ(f.window.clientRect().right, layout::kScreenWidth + layout::kPanelWidth);
     const Raster open = f.window.lastFrame();
     ASSERT_EQ(open.width, layout::kScreenWidth + layout::kPanelWidth);
@@ -90,7 +90,7 @@ TEST_F(Panel, OpensBesideTheScreenAndClosesToTheScreenAsItWas) {
 // Newest first with kind and values; Ctrl+Z after a Reset to Factory puts back the user
 // calibration (read back from the set), with a backup of its own, so that it can be undone too.
 TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
-    key(VK_F9);
+    key(kKeyF9);
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(f.shown().panel.canUndo);
     applyAnEdit();
@@ -111,7 +111,7 @@ TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
     EXPECT_TRUE(rows()[0].choosable);
     EXPECT_EQ(rows()[1].kind, "factory");
 
-    key(VK_Z | kWithCtrl);
+    key(kKeyZ | kWithCtrl);
     EXPECT_EQ(pedals->calibrationId(), 1);
     EXPECT_EQ(pedals->block(feature::kAddrUserBlock), userBlock);
     EXPECT_TRUE(f.window.questions().empty());  // an undo asks nothing
@@ -121,7 +121,7 @@ TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
     EXPECT_FALSE(f.shown().onFactoryCalibration);
     EXPECT_EQ(f.view().settings.deadZone, applied);
 
-    key(VK_Z | kWithCtrl);  // the undo undone: the set returns to what the reset left
+    key(kKeyZ | kWithCtrl);  // the undo undone: the set returns to what the reset left
     EXPECT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
 }
 
@@ -141,7 +141,7 @@ TEST_F(Panel, UndoAndBackupsBelongToTheSetTheyWereTakenFrom) {
     f.window.postDeviceChange();
     f.window.runFor(1500);
 
-    key(VK_F9);
+    key(kKeyF9);
     applyAnEdit();
     ASSERT_TRUE(f.shown().panel.canUndo);
     const std::string aFolder = backupFolder(f.stateHome, setName(f.session()));
@@ -159,7 +159,7 @@ TEST_F(Panel, UndoAndBackupsBelongToTheSetTheyWereTakenFrom) {
     const CalibrationBlock bUser = other->block(feature::kAddrUserBlock);
     const std::uint8_t bCalibration = other->calibrationId();
     EXPECT_FALSE(f.shown().panel.canUndo);
-    key(VK_Z | kWithCtrl);
+    key(kKeyZ | kWithCtrl);
     EXPECT_EQ(other->block(feature::kAddrUserBlock), bUser);
     EXPECT_EQ(other->calibrationId(), bCalibration);
     EXPECT_EQ(test::countExchanges(*other, 'S', feature::kCmdWriteBlock), 0);
@@ -170,8 +170,8 @@ TEST_F(Panel, UndoAndBackupsBelongToTheSetTheyWereTakenFrom) {
     // A's backup put in B's folder is listed there, and written only after a question that says whose it is.
     std::filesystem::create_directories(bFolder);
     std::filesystem::copy_file(listBackups(aFolder)[0], bFolder + "/calibration-20261216T000000Z-w1.txt");
-    key(VK_F9);
-    key(VK_F9);
+    key(kKeyF9);
+    key(kKeyF9);
     ASSERT_EQ(rows().size(), 1u);
     clickAt(layout::historyRow(0));
     f.window.answerNext(1);  // Cancel
@@ -186,7 +186,7 @@ TEST_F(Panel, UndoAndBackupsBelongToTheSetTheyWereTakenFrom) {
 TEST_F(Panel, DamagedBackupsCannotBeChosenAndARestoreAsksFirst) {
     applyAnEdit();  // a factory backup
     { std::ofstream(folder() + "/calibration-20990101T000000Z-w99.txt") << "zentrove-backup 2\ntruncated"; }
-    key(VK_F9);
+    key(kKeyF9);
     ASSERT_EQ(rows().size(), 2u);
     EXPECT_EQ(rows()[0].time, "damaged backup");
     EXPECT_FALSE(rows()[0].choosable);
@@ -215,48 +215,48 @@ TEST_F(Panel, DamagedBackupsCannotBeChosenAndARestoreAsksFirst) {
 TEST_F(Panel, KeyboardOnly) {
     EXPECT_EQ(f.shown().focus, layout::kNoFocus);
     const Raster unfocused = f.window.lastFrame();
-    key(VK_TAB);  // the first handle: the clutch's end
+    key(kKeyTab);  // the first handle: the clutch's end
     EXPECT_EQ(f.view().selectedDZIndex, static_cast<SettingIndex>(kClutchEnd));
     const std::int32_t end = f.view().settings.deadZone[kClutchEnd];
-    key(VK_NEXT);
+    key(kKeyPageDown);
     EXPECT_NE(f.view().settings.deadZone[kClutchEnd], end);
-    for (int i = 0; i < 5; ++i) key(VK_TAB);
+    for (int i = 0; i < 5; ++i) key(kKeyTab);
     ASSERT_EQ(f.shown().focus, layout::kFocusSlider);
     EXPECT_NE(f.window.lastFrame().at(layout::kSliderFocus.left, layout::kSliderFocus.top + 5), unfocused.at(262, 352));
     const std::int32_t force = f.view().settings.brakeForce;
-    key(VK_RIGHT);
+    key(kKeyRight);
     EXPECT_EQ(f.view().settings.brakeForce, force + 1);
-    key(VK_TAB);  // "Factory Calibration" is disabled: the panel's button
+    key(kKeyTab);  // "Factory Calibration" is disabled: the panel's button
     EXPECT_EQ(f.shown().focus, layout::kFocusToggle);
-    key(VK_TAB);
+    key(kKeyTab);
     EXPECT_EQ(f.shown().focus, layout::kFocusApply);
-    key(VK_TAB | kWithShift);
+    key(kKeyTab | kWithShift);
     EXPECT_EQ(f.shown().focus, layout::kFocusToggle);
-    key(VK_TAB);
-    key(VK_RETURN);  // Apply
+    key(kKeyTab);
+    key(kKeyReturn);  // Apply
     EXPECT_EQ(pedals->calibrationId(), 1);
     unplugAndReplug();
 
-    key(VK_F9);
-    key(VK_TAB);  // on from Apply, which is disabled and so not drawn: the pages' tabs
+    key(kKeyF9);
+    key(kKeyTab);  // on from Apply, which is disabled and so not drawn: the pages' tabs
     EXPECT_EQ(f.shown().focus, layout::kFocusTabs);
-    key(VK_TAB);
+    key(kKeyTab);
     EXPECT_EQ(f.shown().focus, layout::kFocusHistory);
-    key(VK_DOWN);
+    key(kKeyDown);
     EXPECT_EQ(f.shown().panel.selected, 0);
-    key(VK_TAB);
+    key(kKeyTab);
     EXPECT_EQ(f.shown().focus, layout::kFocusRestore);
     f.window.answerNext(0);
-    key(VK_SPACE);
+    key(kKeySpace);
     EXPECT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
 
-    key(VK_ESCAPE);  // no drag: the panel closes
+    key(kKeyEscape);  // no drag: the panel closes
     EXPECT_FALSE(f.shown().panel.open);
     unplugAndReplug();
     const DeadZones before = f.view().settings.deadZone;
     f.press(290, 287, 290, 220);  // a drag of the clutch's beginning, cancelled
     EXPECT_NE(f.view().settings.deadZone, before);
-    key(VK_ESCAPE);
+    key(kKeyEscape);
     EXPECT_EQ(f.view().settings.deadZone, before);
     f.window.mouseMove(290, 180, true);
     EXPECT_EQ(f.view().settings.deadZone, before);
@@ -266,7 +266,7 @@ TEST_F(Panel, KeyboardOnly) {
 // applied after the values changed, and read back from the set; renamed and deleted. The name
 // field takes text only while it has the focus.
 TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
-    key(VK_F9);
+    key(kKeyF9);
     clickAt(layout::kProfilesTab);
     EXPECT_TRUE(profiles().empty());
     f.window.type("lost");  // no field has the focus
@@ -276,13 +276,13 @@ TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
     f.window.type("/");
     EXPECT_FALSE(f.shown().panel.canSave);
     EXPECT_NE(f.shown().panel.note.find("none of /"), std::string::npos);
-    key(VK_BACK);
+    key(kKeyBackspace);
     f.window.type(" 1");
-    key(VK_SPACE);  // its text came as typed text: the key itself presses nothing
+    key(kKeySpace);  // its text came as typed text: the key itself presses nothing
     EXPECT_TRUE(profiles().empty());
     const std::string name = "Stra\xC3\x9F" "e 1";
     ASSERT_EQ(f.shown().panel.name.text, name);
-    key(VK_RETURN);  // Enter in the field saves
+    key(kKeyReturn);  // Enter in the field saves
     std::string error;
     const auto saved = readProfile(f.configHome, name, error);
     ASSERT_TRUE(saved) << error;
@@ -303,7 +303,7 @@ TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
     EXPECT_EQ(f.view().settings.brakeForce, saved->brakeForce);
 
     clickAt(layout::kNameField);
-    key(VK_BACK);
+    key(kKeyBackspace);
     f.window.type("2");
     clickAt(layout::kRenameButton);
     EXPECT_FALSE(profileExists(f.configHome, name));
@@ -326,7 +326,7 @@ TEST_F(Panel, DamagedAndForeignProfiles) {
     SettingsFile other{"19-38-00000-000000-0", f.view().settings.deadZone, 77};
     ASSERT_TRUE(saveProfile(f.configHome, "other", other, error)) << error;
     { std::ofstream(profileFolder(f.configHome) + "/bad.json") << "{\"format\": "; }
-    key(VK_F9);
+    key(kKeyF9);
     clickAt(layout::kProfilesTab);
     ASSERT_EQ(profiles().size(), 2u);
     EXPECT_EQ(profiles()[0].name, "bad");
@@ -353,7 +353,7 @@ TEST_F(Panel, DamagedAndForeignProfiles) {
 // screen and written only by Apply; a damaged file or one of another set changes nothing unless
 // the user says so; where no dialog can be shown, a message says what the command line offers.
 TEST_F(Panel, SettingsFilesThroughTheFileDialog) {
-    key(VK_F9);
+    key(kKeyF9);
     clickAt(layout::kProfilesTab);
     f.window.chooseNext({FileChoice::Outcome::Unavailable, {}, "no desktop portal is running"});
     clickAt(layout::kExportButton);
@@ -415,7 +415,7 @@ TEST_F(Panel, SettingsFilesThroughTheFileDialog) {
 // Where the dialog has no way to see what games read, the Games page says so and offers
 // nothing to press; the brake force in words gives way to it.
 TEST_F(Panel, GamesPageWithoutAnInputStack) {
-    key(VK_F9);
+    key(kKeyF9);
     clickAt(layout::kGamesTab);
     const GamesInputs g = f.shown().panel.games;
     EXPECT_EQ(f.shown().panel.page, layout::kGamesPage);
@@ -455,7 +455,7 @@ TEST(GamesPage, ThroughTheGameControllerApi) {
     f.games = {nullptr, &f.backend, &controllers};
     f.plugPedals();
     ASSERT_TRUE(f.connect());
-    f.window.keyDown(VK_F9);
+    f.window.keyDown(kKeyF9);
     f.window.runFor(40);
     f.click(test::centreOf(layout::kGamesTab).x, test::centreOf(layout::kGamesTab).y);
     f.window.runFor(200);
@@ -468,26 +468,26 @@ TEST(GamesPage, ThroughTheGameControllerApi) {
     EXPECT_EQ(g.pedals, (std::array<std::array<std::int32_t, 3>, 3>{{{0, -1, -1}, {100, -1, -1}, {6, -1, -1}}}));
     EXPECT_EQ(g.note, "");
     controllers.values[1].value = 32768;
-    f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
+    f.window.runFor(MainWindow::kGamesReadMs + 40);
     EXPECT_EQ(f.shown().panel.games.pedals[0][0], 50);
     controllers.values[2].bits = 0;  // the brake's place not known
-    f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
+    f.window.runFor(MainWindow::kGamesReadMs + 40);
     EXPECT_EQ(f.shown().panel.games.pedals[1][0], -1);
     EXPECT_EQ(f.shown().panel.games.note, "DirectInput gives games no axis from the brake's value.");
     for (ControllerValue& v : controllers.values) v.bits = 0;  // no place known: each axis by its name
-    f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
+    f.window.runFor(MainWindow::kGamesReadMs + 40);
     g = f.shown().panel.games;
     EXPECT_FALSE(g.byPedal);
     EXPECT_EQ(g.values, "DirectInput gives games: X Axis 6 %, Y Axis 50 %, Z Axis 100 %.");
     controllers.values.clear();
-    f.window.runFor(CVORN_EndUser_CalibrationDlg::kGamesReadMs + 40);
+    f.window.runFor(MainWindow::kGamesReadMs + 40);
     g = f.shown().panel.games;
     EXPECT_EQ(g.values, "");
     EXPECT_EQ(g.note, "DirectInput cannot read the set (error 0x8007001e).");
 }
 
 TEST_F(Panel, GuidedCalibration) {
-    key(VK_F9);
+    key(kKeyF9);
     clickAt(layout::kCalibrateTab);
     ASSERT_EQ(f.shown().panel.page, layout::kCalibratePage);
     const DeadZones before = f.view().settings.deadZone;

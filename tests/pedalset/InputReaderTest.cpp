@@ -265,10 +265,10 @@ TEST(DemoSet, AppearsAfterStartConnectsAndItsPedalsMove) {
     RecordingDebugSink debug;
     bool paintSetUp = false;
     {
-        CVORN_EndUser_CalibrationDlg dlg({window, clock, demo.backend(), fonts, debug, paintSetUp, nullptr, nullptr, {},
+        MainWindow dlg({window, clock, demo.backend(), fonts, debug, paintSetUp, nullptr, nullptr, {},
                                           {}, SUPPORTED_VIDPID, [&demo] { demo.togglePlug(); }});
         window.attach(&dlg);
-        dlg.OnInitDialog();
+        dlg.start();
         using Probe = test::DialogProbe;
         window.runFor(1000);
         EXPECT_EQ(Probe::shown(dlg).productId, 0u);  // not there yet
@@ -279,10 +279,10 @@ TEST(DemoSet, AppearsAfterStartConnectsAndItsPedalsMove) {
         const std::array<std::int32_t, 3> a = Probe::shown(dlg).axisPositions;
         window.runFor(700);
         EXPECT_NE(Probe::shown(dlg).axisPositions, a);
-        window.keyDown(VK_F5);  // unplugs the demo set
+        window.keyDown(kKeyF5);  // unplugs the demo set
         window.runFor(1000);
         EXPECT_FALSE(Probe::connected(dlg));
-        window.keyDown(VK_F5);  // plugs it in again
+        window.keyDown(kKeyF5);  // plugs it in again
         window.runFor(1000);
         EXPECT_TRUE(Probe::connected(dlg));
         window.close();

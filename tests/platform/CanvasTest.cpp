@@ -45,7 +45,7 @@ TEST_F(CanvasFixture, AClipRegionChangesExactlyItsPixelsAsDrawingWhole) {
         c.lineTo(39, 0);
         c.selectFont(&half);
         c.setTextColor(kInk);
-        c.drawText("ABCDEF", {2, 8, 38, 20}, DT_LEFT);
+        c.drawText("ABCDEF", {2, 8, 38, 20}, kAlignLeft);
     };
     Raster whole(40, 30, kBg), clipped(40, 30, kBg);
     Canvas a(whole), b(clipped);
@@ -150,20 +150,20 @@ TEST_P(DrawTextFlags, PlacesTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, DrawTextFlags,
-                         ::testing::Values(TextCase{"Left", DT_LEFT, {2, 3, 38, 27}, 2, 3},
-                                           TextCase{"Center", DT_CENTER, {2, 3, 38, 27}, 14, 3},  // (2+38-12)/2
-                                           TextCase{"Right", DT_RIGHT, {2, 3, 38, 27}, 26, 3},
+                         ::testing::Values(TextCase{"Left", kAlignLeft, {2, 3, 38, 27}, 2, 3},
+                                           TextCase{"Center", kAlignCenter, {2, 3, 38, 27}, 14, 3},  // (2+38-12)/2
+                                           TextCase{"Right", kAlignRight, {2, 3, 38, 27}, 26, 3},
                                            // top + (bottom - top) / 2 - h / 2 = 3 + 12 - 5
-                                           TextCase{"VCenter", DT_VCENTER | DT_SINGLELINE, {2, 3, 38, 27}, 2, 10},
-                                           TextCase{"Bottom", DT_BOTTOM | DT_SINGLELINE, {2, 3, 38, 27}, 2, 17},
-                                           TextCase{"CenterVCenterOddHeight", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                                           TextCase{"VCenter", kAlignMiddle | kOneLine, {2, 3, 38, 27}, 2, 10},
+                                           TextCase{"Bottom", kAlignBottom | kOneLine, {2, 3, 38, 27}, 2, 17},
+                                           TextCase{"CenterVCenterOddHeight", kAlignCenter | kAlignMiddle | kOneLine,
                                                     {2, 3, 38, 28}, 14, 10}),
                          [](const ::testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
 
 TEST_F(CanvasFixture, MultiLineTextBreaksAtNewlinesAndCentresEachLine) {
     dc.selectFont(&font);
     dc.setTextColor(kInk);
-    dc.drawText("abcd\r\nab\nx", {0, 0, 40, 30}, DT_CENTER);
+    dc.drawText("abcd\r\nab\nx", {0, 0, 40, 30}, kAlignCenter);
     EXPECT_EQ(raster.at(8, 0), kInk);    // "abcd": 24 wide, from 8
     EXPECT_EQ(raster.at(7, 0), kBg);
     EXPECT_EQ(raster.at(14, 10), kInk);  // "ab": from 14; "\r" draws nothing
@@ -175,7 +175,7 @@ TEST_F(CanvasFixture, MultiLineTextBreaksAtNewlinesAndCentresEachLine) {
 TEST_F(CanvasFixture, TextIsClippedToItsBoxAndDoesNotWrap) {
     dc.selectFont(&font);
     dc.setTextColor(kInk);
-    dc.drawText("abcdefgh", {5, 5, 20, 12}, DT_LEFT);
+    dc.drawText("abcdefgh", {5, 5, 20, 12}, kAlignLeft);
     EXPECT_EQ(raster.at(19, 11), kInk);
     EXPECT_EQ(raster.at(20, 6), kBg);   // right of the box
     EXPECT_EQ(raster.at(6, 12), kBg);   // below the box

@@ -52,12 +52,12 @@ public:
 
 // What the tests look at inside the dialog, in this one place (the dialog's friend).
 struct DialogProbe {
-    using Dlg = CVORN_EndUser_CalibrationDlg;
-    static bool connected(const Dlg& d) { return d.m_connected; }
-    static std::uint32_t applyTime(const Dlg& d) { return d.m_applyTime; }
-    static std::array<std::int32_t, 4> buttonStates(const Dlg& d) { return d.m_buttonStates; }
-    static std::int32_t pressedButton(const Dlg& d) { return d.m_pressedButton; }
-    static CalibrationView& view(Dlg& d) { return d.m_view; }
+    using Dlg = MainWindow;
+    static bool connected(const Dlg& d) { return d.connected_; }
+    static std::uint32_t applyTime(const Dlg& d) { return d.applyTime_; }
+    static std::array<std::int32_t, 4> buttonStates(const Dlg& d) { return d.buttonStates_; }
+    static std::int32_t pressedButton(const Dlg& d) { return d.pressedButton_; }
+    static CalibrationView& view(Dlg& d) { return d.view_; }
     static const PedalSession& session(const Dlg& d) { return d.session_; }
     // What the next frame shows of the dialog and the set (the live values as of now).
     static FrameInputs shown(const Dlg& d) {
@@ -82,7 +82,7 @@ struct DialogFixture {
     std::string configHome;  // where profiles are kept; none when empty
     std::uint32_t supportedIdentity = SUPPORTED_VIDPID;
     DoctorSystem games;     // what games read the set through; none when empty
-    std::unique_ptr<CVORN_EndUser_CalibrationDlg> dlg;
+    std::unique_ptr<MainWindow> dlg;
 
     DialogFixture() {
         // Readers take every report that virtual time makes due before time moves on.
@@ -104,11 +104,11 @@ struct DialogFixture {
     // Starts the dialog as the modal loop would: init, then the first paint. `hid` replaces the
     // simulated backend (e.g. the real hidraw one).
     void start(HidBackend* hid = nullptr, DebugSink* traffic = nullptr) {
-        dlg = std::make_unique<CVORN_EndUser_CalibrationDlg>(
+        dlg = std::make_unique<MainWindow>(
             DialogPlatform{window, clock, hid != nullptr ? *hid : backend, fonts, debug, paintSetUp, traffic, nullptr,
                            stateHome, lockDir, supportedIdentity, nullptr, configHome, nullptr, games});
         window.attach(dlg.get());
-        dlg->OnInitDialog();
+        dlg->start();
         window.invalidate();
         window.pump();
     }

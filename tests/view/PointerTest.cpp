@@ -163,9 +163,9 @@ TEST_F(Editing, KeysStepTheSelectionAndRefreshTheHover) {
     drag(290, 287, 290, 287);  // grab and select the clutch beginning without moving it
     f.window.leftUp(290, 287);
     const std::int32_t v = view->settings.deadZone[1];
-    f.window.keyDown(VK_UP);
+    f.window.keyDown(kKeyUp);
     EXPECT_EQ(view->settings.deadZone[1], v + 65);
-    f.window.keyDown(VK_LEFT);  // not for a dead zone
+    f.window.keyDown(kKeyLeft);  // not for a dead zone
     EXPECT_EQ(view->settings.deadZone[1], v + 65);
     EXPECT_EQ(f.buttonStates()[2], 1);  // Apply enabled by the refresh
 }

@@ -26,15 +26,15 @@ struct Edit {
 TEST(TextField, EditsByCharacter) {
     const Edit cases[] = {
         {"typed at the end", "", 0, {std::string("Stra\xC3\x9F" "e"), std::string(" 1")}, 64, "Stra\xC3\x9F" "e 1", 9},
-        {"Backspace takes the whole character", "a\xC3\x9F", 3, {VK_BACK}, 64, "a", 1},
-        {"Delete after Left takes the whole character", "\xE9\x9B\xA8x", 4, {VK_LEFT, VK_LEFT, VK_DELETE}, 64, "x", 0},
-        {"Home, typing, End", "bc", 2, {VK_HOME, std::string("a"), VK_END, std::string("d")}, 64, "abcd", 4},
-        {"Right steps over four bytes", "\xF0\x9F\x9A\x97z", 0, {VK_RIGHT, VK_DELETE}, 64, "\xF0\x9F\x9A\x97", 4},
-        {"nothing to delete at the ends", "ab", 0, {VK_BACK, VK_END, VK_DELETE}, 64, "ab", 2},
+        {"Backspace takes the whole character", "a\xC3\x9F", 3, {kKeyBackspace}, 64, "a", 1},
+        {"Delete after Left takes the whole character", "\xE9\x9B\xA8x", 4, {kKeyLeft, kKeyLeft, kKeyDelete}, 64, "x", 0},
+        {"Home, typing, End", "bc", 2, {kKeyHome, std::string("a"), kKeyEnd, std::string("d")}, 64, "abcd", 4},
+        {"Right steps over four bytes", "\xF0\x9F\x9A\x97z", 0, {kKeyRight, kKeyDelete}, 64, "\xF0\x9F\x9A\x97", 4},
+        {"nothing to delete at the ends", "ab", 0, {kKeyBackspace, kKeyEnd, kKeyDelete}, 64, "ab", 2},
         {"control characters and broken UTF-8 are not typed", "", 0, {std::string("a\tb\n\xC3(\x7F\xC2\x85" "c")}, 64, "ab(c", 4},
         {"overlong and surrogate forms are not typed", "", 0, {std::string("\xC0\xAF\xED\xA0\x80-")}, 64, "-", 1},
         {"no more than the most characters", "\xC3\xA9\xC3\xA9", 4, {std::string("abc")}, 3, "\xC3\xA9\xC3\xA9" "a", 5},
-        {"a key that is no edit changes nothing", "ab", 1, {VK_UP, VK_TAB}, 64, "ab", 1},
+        {"a key that is no edit changes nothing", "ab", 1, {kKeyUp, kKeyTab}, 64, "ab", 1},
     };
     for (const Edit& c : cases) {
         TextField field{c.start, c.caret};
@@ -46,8 +46,8 @@ TEST(TextField, EditsByCharacter) {
         EXPECT_EQ(field.caret, c.caretAfter) << c.what;
     }
     TextField field;
-    EXPECT_FALSE(field.edit(VK_UP));
-    EXPECT_TRUE(field.edit(VK_BACK));
+    EXPECT_FALSE(field.edit(kKeyUp));
+    EXPECT_TRUE(field.edit(kKeyBackspace));
     EXPECT_FALSE(field.insert("\x01", 64));
 }
 
