@@ -123,14 +123,17 @@ int main(int argc, char** argv) {
     zentrove::setUpProcess();
     using namespace zentrove;
     // Whatever a file, a device or the system throws ends in one line and status 1.
+    bool json = false;  // --json: a failure as JSON on stdout too
     try {
         const auto started = FrameLatency::Clock::now();
         const CommandLine options = parseCommandLine(programArguments(argc, argv));
+        json = options.json;
         switch (options.action) {
             case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
             case CommandLine::Action::Version: std::printf("zentrove %s\n", ZENTROVE_VERSION); return 0;
             case CommandLine::Action::Error:
                 std::fprintf(stderr, "zentrove: %s\n%s", options.error.c_str(), usageText().c_str());
+                if (json) std::fputs(failureJson(options.error, 2).c_str(), stdout);
                 return 2;
             case CommandLine::Action::Command:
             case CommandLine::Action::Run: break;
@@ -151,8 +154,10 @@ int main(int argc, char** argv) {
         return app.InitInstance(options, identity, started);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zentrove: %s\n", e.what());
+        if (json) std::fputs(failureJson(e.what(), 1).c_str(), stdout);
     } catch (...) {
         std::fprintf(stderr, "zentrove: an unexpected error\n");
+        if (json) std::fputs(failureJson("an unexpected error", 1).c_str(), stdout);
     }
     return 1;
 }
