@@ -234,8 +234,10 @@ CommandLine parseArguments(const std::vector<std::string>& args) {
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine c = parseArguments(args);
     // A usage error is told as JSON too where --json was asked for, wherever it stood.
-    if (c.action == CommandLine::Action::Error)
-        c.json = std::find(args.begin(), std::find(args.begin(), args.end(), "--"), "--json") != args.end();
+    if (c.action == CommandLine::Action::Error) {
+        const auto operands = std::find(args.begin(), args.end(), "--");
+        c.json = std::find(args.begin(), operands, "--json") != operands;
+    }
     return c;
 }
 
