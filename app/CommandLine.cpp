@@ -122,11 +122,13 @@ struct CommandForm {
     bool json, force;
 };
 constexpr CommandForm kCommands[] = {
-    {"list", 0, 0, false, false},    {"info", 0, 0, true, false},     {"export", 1, 1, false, false},
-    {"import", 1, 1, false, true},   {"backups", 0, 1, false, false}, {"restore", 1, 1, false, true},
-    {"reset", 0, 0, false, false},   {"doctor", 0, 0, true, false},   {"profiles", 0, 0, false, false},
+    {"list", 0, 0, true, false},     {"info", 0, 0, true, false},     {"export", 1, 1, false, false},
+    {"import", 1, 1, false, true},   {"backups", 0, 1, true, false},  {"restore", 1, 1, false, true},
+    {"reset", 0, 0, false, false},   {"doctor", 0, 0, true, false},   {"profiles", 0, 0, true, false},
     {"profile", 2, 3, false, true},
 };
+
+constexpr const char* kRestoreGoes = "--restore goes with profile apply NAME -- COMMAND";
 
 CommandLine wrong(CommandLine c, std::string what) {
     c.action = CommandLine::Action::Error;
@@ -136,7 +138,9 @@ CommandLine wrong(CommandLine c, std::string what) {
 
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& args) {
+namespace {
+
+CommandLine parseArguments(const std::vector<std::string>& args) {
     CommandLine c;
     bool operandsOnly = false;  // after "--": a name or a file may begin with '-'
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -165,6 +169,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             c.force = true;
         } else if (a == "--no-backup") {
             c.noBackup = true;
+        } else if (a == "--restore") {
+            c.restore = true;
         } else if (a == "--fix-session") {
             c.fixSession = true;
         } else if (a == "--print-hwdb") {
@@ -189,6 +195,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (c.command.empty()) {
         if (c.json || c.force || c.noBackup || c.fixSession || c.printHwdb)
             return wrong(c, "--json, --force, --no-backup, --fix-session and --print-hwdb go with a command");
+        if (c.restore) return wrong(c, kRestoreGoes);
         return c;
     }
     const CommandForm* form = nullptr;
@@ -200,12 +207,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         const std::size_t names = verb == "rename" ? 2 : 1;
         if (verb != "save" && verb != "apply" && verb != "delete" && verb != "rename")
             return wrong(c, "profile takes save, apply, delete or rename");
+        // profile apply NAME -- COMMAND: the command is what follows NAME; a "--" there parts it
+        // from a NAME that needed one itself (profile apply -- -wet -- COMMAND).
+        if (verb == "apply" && c.operands.size() > 2) {
+            c.program.assign(c.operands.begin() + 2, c.operands.end());
+            c.operands.resize(2);
+            if (c.program[0] == "--") c.program.erase(c.program.begin());
+            if (c.program.empty()) return wrong(c, "profile apply NAME -- wants a COMMAND after the --");
+        }
+        if (c.restore && c.program.empty()) return wrong(c, kRestoreGoes);
         if (c.operands.size() != names + 1)
             return wrong(c, "profile " + verb + (names == 2 ? " takes a NAME and a NEW name" : " takes one NAME"));
         if (c.force && verb != "save" && verb != "apply") return wrong(c, "--force goes with profile save and apply");
     } else if (c.operands.size() < form->fewest || c.operands.size() > form->most)
         return wrong(c, c.command + (form->most == 0 ? " takes no FILE" : form->fewest == 0 ? " takes at most one SERIAL" : " takes one FILE"));
-    if (c.json && !form->json) return wrong(c, "--json goes with info and doctor");
+    if (c.restore && c.command != "profile") return wrong(c, kRestoreGoes);
+    if (c.json && !form->json) return wrong(c, "--json goes with list, info, backups, profiles and doctor");
     if ((c.fixSession || c.printHwdb) && c.command != "doctor") return wrong(c, "--fix-session and --print-hwdb go with doctor");
     if (c.fixSession + c.printHwdb + c.json > 1) return wrong(c, "doctor takes one of --json, --fix-session and --print-hwdb");
     if (c.command == "doctor" && c.demo) return wrong(c, "doctor looks at the system's devices; the demo set is not one of them");
@@ -217,6 +234,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return c;
 }
 
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine c = parseArguments(args);
+    // A usage error is told as JSON too where --json was asked for, wherever it stood.
+    if (c.action == CommandLine::Action::Error) {
+        const auto operands = std::find(args.begin(), args.end(), "--");
+        c.json = std::find(args.begin(), operands, "--json") != operands;
+    }
+    return c;
+}
+
 std::string usageText() {
     return "Usage: zentrove [--demo] [--scale N]         the window\n"
            "       zentrove COMMAND [options] [--demo]    a command\n"
@@ -224,7 +253,7 @@ std::string usageText() {
            "Tunes the dead zones and the brake force of a USB pedal set (clutch, brake, gas).\n"
            "\n"
            "Commands:\n"
-           "  list                    every game controller: node, USB ids, name, whether it is the\n"
+           "  list [--json]           every game controller: node, USB ids, name, whether it is the\n"
            "                          supported set, whether it can be opened and why not\n"
            "  info [--json]           identity, firmware, serial, calibration in use, dead zones,\n"
            "                          brake force, live positions\n"
@@ -237,10 +266,14 @@ std::string usageText() {
            "  reset                   the factory calibration, as the window's button\n"
            "                          (a command that writes first saves a backup of what the set\n"
            "                          runs on, and writes nothing when it cannot, unless --no-backup)\n"
-           "  profiles                named settings kept in $XDG_CONFIG_HOME/zentrove/profiles/\n"
+           "  profiles [--json]       named settings kept in $XDG_CONFIG_HOME/zentrove/profiles/\n"
            "  profile save NAME       keeps the set's settings as a profile (--force: over one of\n"
            "                          that name)\n"
            "  profile apply NAME      writes a profile as import does (--force: one of another set)\n"
+           "  profile apply NAME [--restore] -- COMMAND [ARGS...]\n"
+           "                          applies it (nothing written when the set holds it), runs\n"
+           "                          COMMAND and exits with its status; --restore writes back\n"
+           "                          what the set held once COMMAND ends\n"
            "  profile rename NAME NEW, profile delete NAME\n"
            "  doctor [--json]         whether games will see the set: on Linux its input nodes, the\n"
            "                          kernel's axes, fuzz and flat, udev's verdict, access, joydev's\n"
@@ -260,6 +293,8 @@ std::string usageText() {
            "  --scale N  show the window N times larger (1 to 8), every pixel an N x N block;\n"
            "             by default chosen from the desktop's scale or the display's density\n"
            "             (environment: ZENTROVE_SCALE)\n"
+           "  --json     with list, info, backups, profiles and doctor: JSON on standard output,\n"
+           "             a failure too: {\"error\": \"...\", \"status\": N} (the line on stderr stays)\n"
            "  --         what follows is a NAME or FILE even when it begins with '-'\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"

@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line: the window (no command) or one of the commands of Commands.h,
-// and the options --demo, --scale N, --json, --force, --no-backup, --fix-session, --print-hwdb,
+// and the options --demo, --scale N, --json, --force, --no-backup, --restore, --fix-session, --print-hwdb,
 // --help, --version.
 #include <cstdint>
 #include <string>
@@ -16,9 +16,13 @@ struct CommandLine {
     std::uint32_t device = 0;  // the set's USB ids from --device (vendor low, product high); 0: not given
     std::string command;                // for Action::Command: list, info, export, ...
     std::vector<std::string> operands;  // its FILE
-    bool json = false;                  // info --json
+    // profile apply NAME -- COMMAND [ARGS...]: the command run once the profile is applied.
+    std::vector<std::string> program;
+    bool json = false;                  // list, info, backups, profiles, doctor --json; for an
+                                        // Action::Error: whether --json was asked for
     bool force = false;                 // import / restore --force
     bool noBackup = false;              // a write without the backup before it, when none can be saved
+    bool restore = false;               // profile apply NAME --restore -- COMMAND
     bool fixSession = false;            // doctor --fix-session
     bool printHwdb = false;             // doctor --print-hwdb
     std::string error;  // what is wrong, for Action::Error

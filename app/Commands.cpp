@@ -20,6 +20,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Printable.h"
+#include "platform/RunProgram.h"
 #include "platform/SetLock.h"
 #include "platform/SystemHelp.h"
 
@@ -37,16 +38,21 @@ std::string toSave(const CommandContext& c) {
     return "The demo set keeps it in " + printable(c.keptIn) + "; there is nothing to unplug.";
 }
 
+// JSON for a terminal: escaped to ASCII, so that no control of the C1 range reaches it in a name.
+std::string dumped(const json& j) { return j.dump(2, ' ', true, json::error_handler_t::replace) + "\n"; }
+
 // Every failure passes here: what it quotes of a file, a path or an argument reaches the
 // terminal without its control characters.
 int failed(CommandContext& c, const std::string& what) {
     c.err << "zentrove: " << printable(what) << "\n";
+    if (c.json) c.out << failureJson(what, 1);
     return 1;
 }
 
-int list(CommandContext& c) {
+int list(CommandContext& c, bool asJson) {
     const std::vector<HidDeviceInfo> found = c.hid.enumerate();
-    if (found.empty()) c.out << "no game controllers found\n";
+    json all = json::array();
+    if (found.empty() && !asJson) c.out << "no game controllers found\n";
     for (const HidDeviceInfo& d : found) {
         const bool supported = d.productIdentity == c.identity;
         std::string state = "can be opened";
@@ -57,9 +63,14 @@ int list(CommandContext& c) {
             if (const std::string holder = SetLock::holderOf(c.lockDir, d.path); !holder.empty())
                 state = "in use (" + holder + ")";
         }
-        c.out << printable(d.path) << "  " << usbIds(d.productIdentity) << "  \"" << printable(d.name) << "\"  "
-              << (supported ? "the supported pedal set" : "not the supported set") << "  " << state << "\n";
+        if (asJson)
+            all.push_back({{"path", d.path}, {"ids", usbIds(d.productIdentity)}, {"name", d.name}, {"supported", supported},
+                           {"openable", d.accessError == 0}, {"state", state}});
+        else
+            c.out << printable(d.path) << "  " << usbIds(d.productIdentity) << "  \"" << printable(d.name) << "\"  "
+                  << (supported ? "the supported pedal set" : "not the supported set") << "  " << state << "\n";
     }
+    if (asJson) c.out << dumped({{"controllers", all}});
     return 0;
 }
 
@@ -83,8 +94,7 @@ int info(CommandContext& c, bool asJson) {
             j["brakeForce"] = live->brakeForce;
             j["positions"] = {{"clutch", live->axisPositions[0]}, {"brake", live->axisPositions[1]}, {"gas", live->axisPositions[2]}};
         }
-        // Escaped to ASCII: no control of the C1 range reaches the terminal in a name.
-        c.out << j.dump(2, ' ', true, json::error_handler_t::replace) << "\n";
+        c.out << dumped(j);
         return 0;
     }
     c.out << "Pedal set " << usbIds(s->device().productIdentity) << " at " << printable(s->device().path) << "\n"
@@ -129,8 +139,14 @@ int exportSettings(CommandContext& c, const std::string& path) {
     return 0;
 }
 
+// A write before a launch: none when the set holds the values already; what the set held, to
+// be put back after.
+struct LaunchWrite {
+    std::optional<CalibrationBackup> before;  // set when the write was made
+};
+
 int writeSettings(CommandContext& c, const SettingsFile& file, const std::string& path, const std::string& what,
-                  const char* who, bool force);
+                  const char* who, bool force, LaunchWrite* launch = nullptr);
 
 int importSettings(CommandContext& c, const std::string& path, bool force) {
     std::string text, error;
@@ -144,7 +160,7 @@ int importSettings(CommandContext& c, const std::string& path, bool force) {
 
 // Writes `file` (read from `path`, which is `what`) as the window's Apply does.
 int writeSettings(CommandContext& c, const SettingsFile& file, const std::string& path, const std::string& what,
-                  const char* who, bool force) {
+                  const char* who, bool force, LaunchWrite* launch) {
     std::string error;
     CommandSession s(c);
     if (!s.open(who, SetLock::Access::Write, error)) return failed(c, error);
@@ -157,6 +173,13 @@ int writeSettings(CommandContext& c, const SettingsFile& file, const std::string
     r.brakeForce = file.brakeForce;
     const SetLimits limits = s->limits();
     const auto held = heldAs(s->block(), file.deadZone, limits);
+    // Every launch of a game would wear the set's memory: what it holds already is not written.
+    if (launch != nullptr && held == s->settings().derived.deadZone &&
+        file.brakeForce == s->block().u8(CalibrationBlock::kBrakeForce)) {
+        c.out << "The set holds " << what << " already; nothing written.\n";
+        return 0;
+    }
+    const CalibrationBackup before = backupOf(s.session());
     const std::string failure = commandWrite(c, s, r, [&](const NotHeld& bad) {
         const std::string field = settingsField(bad.index);
         // A value the set would report back as it is was refused for its pair.
@@ -168,6 +191,7 @@ int writeSettings(CommandContext& c, const SettingsFile& file, const std::string
                std::to_string(bad.nearest) + "; nothing written";
     });
     if (!failure.empty()) return failed(c, failure);
+    if (launch != nullptr) launch->before = before;
     c.out << "Written and verified; the set runs on it. " << toSave(c) << "\n";
     // Where the set's steps are coarser than the file's units, say what it holds. Not "the nearest":
     // the clutch and gas round up, the brake's per mille down.
@@ -183,8 +207,28 @@ int writeSettings(CommandContext& c, const SettingsFile& file, const std::string
     return 0;
 }
 
-void printBackups(CommandContext& c, const std::string& folder, const std::string& serial) {
+void printBackups(CommandContext& c, const std::string& folder, const std::string& serial, bool asJson) {
     const std::vector<BackupFile> files = scanBackups(folder);
+    if (asJson) {
+        json all = json::array();
+        for (const BackupFile& f : files) {
+            json one = {{"path", f.path}};
+            if (const auto& b = f.backup) {
+                one["time"] = b->time;
+                one["future"] = f.future;
+                one["calibration"] = b->calibrationId == 1 ? "user" : "factory";
+                one["deadZones"] = deadZonesJson(deriveSettings(b->block, 0.0f).deadZone);
+                one["brakeForce"] = b->block.u8(CalibrationBlock::kBrakeForce);
+                one["firmware"] = b->firmware;
+                if (!f.warning.empty()) one["warning"] = f.warning;
+            } else {
+                one["unreadable"] = true;
+            }
+            all.push_back(one);
+        }
+        c.out << dumped({{"serial", serial}, {"backups", all}});
+        return;
+    }
     if (files.empty()) c.out << "no backups of " << printable(serial) << "\n";
     for (const BackupFile& f : files) {
         if (const auto& b = f.backup)
@@ -196,16 +240,16 @@ void printBackups(CommandContext& c, const std::string& folder, const std::strin
 
 // The backups of the set named by its serial, else of the only set that has backups, else of
 // the attached set.
-int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial) {
+int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial, bool asJson) {
     if (serial) {
         const std::string name = serialName(*serial);
         if (name != *serial) return failed(c, "'" + printable(*serial) + "' is not a serial number (digits, letters and dashes)");
-        printBackups(c, backupFolder(c.stateHome, name), name);
+        printBackups(c, backupFolder(c.stateHome, name), name, asJson);
         return 0;
     }
     const std::vector<std::string> serials = serialsWithBackups(c.stateHome);
     if (serials.size() == 1) {
-        printBackups(c, backupFolder(c.stateHome, serials[0]), serials[0]);
+        printBackups(c, backupFolder(c.stateHome, serials[0]), serials[0], asJson);
         return 0;
     }
     CommandSession s(c);
@@ -216,7 +260,8 @@ int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial
         const std::vector<HidDeviceInfo> found = serials.empty() ? c.hid.enumerate() : std::vector<HidDeviceInfo>{};
         if (serials.empty() &&
             std::none_of(found.begin(), found.end(), [&](const HidDeviceInfo& d) { return d.productIdentity == c.identity; })) {
-            c.out << "no backups of any set\n";
+            if (asJson) c.out << dumped({{"serial", nullptr}, {"backups", json::array()}});
+            else c.out << "no backups of any set\n";
             return 0;
         }
         if (serials.empty()) return failed(c, error);
@@ -226,7 +271,7 @@ int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial
     }
     const std::string attached = setName(s.session());
     s.close();
-    printBackups(c, backupFolder(c.stateHome, attached), attached);
+    printBackups(c, backupFolder(c.stateHome, attached), attached, asJson);
     return 0;
 }
 
@@ -254,8 +299,19 @@ int restore(CommandContext& c, const std::string& path, bool force) {
     return 0;
 }
 
-int listProfiles(CommandContext& c) {
+int listProfiles(CommandContext& c, bool asJson) {
     const std::vector<Profile> profiles = scanProfiles(c.configHome);
+    if (asJson) {
+        json all = json::array();
+        for (const Profile& p : profiles) {
+            if (const auto& f = p.settings)
+                all.push_back({{"name", p.name}, {"serial", f->serial}, {"deadZones", deadZonesJson(f->deadZone)},
+                               {"brakeForce", f->brakeForce}});
+            else all.push_back({{"name", p.name}, {"unreadable", true}, {"problem", p.problem}});
+        }
+        c.out << dumped({{"profiles", all}});
+        return 0;
+    }
     if (profiles.empty()) c.out << "no profiles (`zentrove profile save NAME` keeps the set's settings as one)\n";
     for (const Profile& p : profiles) {
         if (const auto& f = p.settings)
@@ -264,6 +320,50 @@ int listProfiles(CommandContext& c) {
         else c.out << printable(p.name) << "  (unreadable: " << printable(p.problem) << ")\n";
     }
     return 0;
+}
+
+// After a launch: the block the set held before the profile was written, written back as
+// `restore` writes a backup, to the set it was taken from.
+void putBack(CommandContext& c, const CalibrationBackup& before) {
+    const std::string notBack = "; what the set held before is not written back";
+    CommandSession s(c);
+    std::string error;
+    if (!s.open("zentrove profile apply", SetLock::Access::Write, error)) {
+        failed(c, error + notBack);
+        return;
+    }
+    if (setName(s.session()) != before.serial) {
+        failed(c, "the set attached now is " + setName(s.session()) + ", not " + before.serial + notBack);
+        return;
+    }
+    if (const std::string failure = commandWrite(c, s, restoreRequest(before)); !failure.empty()) {
+        failed(c, failure + notBack);
+        return;
+    }
+    c.out << "What the set held before is written back. " << toSave(c) << "\n";
+}
+
+// profile apply NAME -- COMMAND: the profile applied, then COMMAND run with the set free for it
+// (no lock held, the device closed); its status is the exit status. Once the profile is read
+// the command runs whatever happens to the write: a game is not kept from starting by its set.
+int launch(CommandContext& c, const std::string& name, const std::vector<std::string>& program, bool force,
+           bool restoreAfter) {
+    std::string error;
+    std::vector<std::string> warnings;
+    const auto f = readProfile(c.configHome, name, error, &warnings);
+    if (!f) return failed(c, error + "; nothing written, nothing run");
+    const std::string path = profilePath(c.configHome, name);
+    for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
+    LaunchWrite written;
+    if (writeSettings(c, *f, path, "the profile '" + printable(name) + "'", "zentrove profile apply", force, &written) != 0)
+        c.err << "zentrove: the profile '" << printable(name) << "' is not applied; " << printable(program[0])
+              << " runs without it\n";
+    c.out.flush();
+    c.err.flush();
+    const int status = c.runProgram ? c.runProgram(program, error) : runProgram(program, error);
+    if (!error.empty()) c.err << "zentrove: " << printable(error) << "\n";
+    if (restoreAfter && written.before) putBack(c, *written.before);
+    return status;
 }
 
 // profile save|apply|delete NAME, profile rename NAME NEW
@@ -327,18 +427,30 @@ int reset(CommandContext& c) {
 int runCommand(const CommandLine& cl, CommandContext& c) {
     c.withoutBackup = c.withoutBackup || cl.noBackup;
     const std::string file = cl.operands.empty() ? "" : cl.operands[0];
-    if (cl.command == "list") return list(c);
+    c.json = cl.json;
+    if (cl.command == "list") return list(c, cl.json);
     if (cl.command == "info") return info(c, cl.json);
     if (cl.command == "export") return exportSettings(c, file);
     if (cl.command == "import") return importSettings(c, file, cl.force);
     if (cl.command == "backups")
-        return listBackupsOfSet(c, cl.operands.empty() ? std::nullopt : std::optional<std::string>(cl.operands[0]));
+        return listBackupsOfSet(c, cl.operands.empty() ? std::nullopt : std::optional<std::string>(cl.operands[0]), cl.json);
     if (cl.command == "restore") return restore(c, file, cl.force);
     if (cl.command == "reset") return reset(c);
-    if (cl.command == "profiles") return listProfiles(c);
+    if (cl.command == "profiles") return listProfiles(c, cl.json);
+    if (cl.command == "profile" && !cl.program.empty()) {
+        if (c.configHome.empty()) return failed(c, "no configuration folder to keep profiles in");
+        if (const std::string problem = keptProfileNameProblem(cl.operands[1]); !problem.empty())
+            return failed(c, "'" + printable(cl.operands[1]) + "': " + problem);
+        return launch(c, cl.operands[1], cl.program, cl.force, cl.restore);
+    }
     if (cl.command == "profile") return profile(c, cl.operands, cl.force);
     c.err << "zentrove: unknown command '" << printable(cl.command) << "'\n";
+    if (c.json) c.out << failureJson("unknown command '" + cl.command + "'", 2);
     return 2;
+}
+
+std::string failureJson(const std::string& message, int status) {
+    return dumped({{"error", message}, {"status", status}});
 }
 
 }  // namespace zentrove

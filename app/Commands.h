@@ -13,9 +13,12 @@
 //                        backups, or the attached one
 //   restore FILE [--force] writes a backup back
 //   reset                the factory calibration, as the window's button
+//   profile apply NAME [--restore] -- COMMAND  the profile applied (not written when the set
+//                        holds it already), then COMMAND run to its end without the set's lock
 //
 // Readers (info, export, backups) share the set's lock; writers hold it alone; list takes none.
-// Exit status: 0 done, 1 failed (one line on stderr says what), 2 wrong usage (main).
+// Exit status: 0 done, 1 failed (one line on stderr says what; with --json also failureJson on
+// stdout), 2 wrong usage (main).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -54,8 +57,16 @@ struct CommandContext {
     std::string configHome = {};
     // The user said to write even when no backup can be saved (--no-backup, which runCommand takes).
     bool withoutBackup = false;
+    // Runs the command of `profile apply NAME -- COMMAND` to its end: its exit status, or 127
+    // and why it could not be started. None: runProgram (platform/RunProgram.h).
+    std::function<int(const std::vector<std::string>& argv, std::string& error)> runProgram = {};
+    // Failures are also told as failureJson on `out` (runCommand sets it from --json).
+    bool json = false;
 };
 
 int runCommand(const CommandLine& command, CommandContext& context);
+
+// A failure as machine output: {"error": message, "status": status} and a line end.
+std::string failureJson(const std::string& message, int status);
 
 }  // namespace zentrove

@@ -55,7 +55,9 @@ int runDoctor(const CommandLine& cl, std::uint32_t identity, const DoctorSystem&
     }
     DoctorReport report;
     if (!examineSystem(identity, system, report, places)) {
-        err << "zentrove: doctor cannot look at how games read devices on this system\n";
+        const char* why = "doctor cannot look at how games read devices on this system";
+        err << "zentrove: " << why << "\n";
+        if (cl.json) out << failureJson(why, 1);
         return 1;
     }
     const int status = report.somethingToFix() ? 1 : 0;

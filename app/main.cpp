@@ -126,14 +126,17 @@ namespace {
 
 int run(int argc, char** argv) {
     // Whatever a file, a device or the system throws ends in one line and status 1.
+    bool json = false;  // --json: a failure as JSON on stdout too
     try {
         const auto started = FrameLatency::Clock::now();
         const CommandLine options = parseCommandLine(programArguments(argc, argv));
+        json = options.json;
         switch (options.action) {
             case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
             case CommandLine::Action::Version: std::printf("zentrove %s\n", ZENTROVE_VERSION); return 0;
             case CommandLine::Action::Error:
                 std::fprintf(stderr, "zentrove: %s\n%s", printable(options.error).c_str(), usageText().c_str());
+                if (json) std::fputs(failureJson(options.error, 2).c_str(), stdout);
                 return 2;
             case CommandLine::Action::Command:
             case CommandLine::Action::Run: break;
@@ -154,8 +157,10 @@ int run(int argc, char** argv) {
         return app.openWindow(options, identity, started);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zentrove: %s\n", printable(e.what()).c_str());
+        if (json) std::fputs(failureJson(e.what(), 1).c_str(), stdout);
     } catch (...) {
         std::fprintf(stderr, "zentrove: an unexpected error\n");
+        if (json) std::fputs(failureJson("an unexpected error", 1).c_str(), stdout);
     }
     return 1;
 }

@@ -4,7 +4,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libxext-
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev desktop-file-utils
                xvfb x11-utils xdotool imagemagick openbox umockdev libumockdev-dev udev
                sway grim wayvnc weston libdecor-0-plugin-1-cairo
-               dbus xdg-desktop-portal xdg-desktop-portal-gtk)
+               dbus xdg-desktop-portal xdg-desktop-portal-gtk fish)
 # The Debian package (scripts/package) and its checks.
 PACKAGE_PACKAGES=(dpkg-dev lintian mandoc appstream zsh)
 # The release (scripts/release): the source archive and the signature.

@@ -23,8 +23,10 @@ _zentrove() {
                 COMPREPLY=($(compgen -W "list info export import backups restore reset doctor profiles profile" -- "$cur"))
                 return
             fi ;;
-        info) options+=" --json" ;;
-        import|restore|profile) options+=" --force" ;;
+        info|list|backups|profiles) options+=" --json" ;;
+        import|restore) options+=" --force --no-backup" ;;
+        reset) options+=" --no-backup" ;;
+        profile) options+=" --force --restore --no-backup" ;;
         doctor) options="--device --json --fix-session --print-hwdb" ;;
     esac
     if [[ $cur == -* ]]; then

@@ -38,7 +38,10 @@ TEST(CommandLine, Options) {
     for (const CommandCase& c : {CommandCase{{"list"}, A::Command, "list"}, CommandCase{{"--demo", "info", "--json"}, A::Command, "info"},
                                  CommandCase{{"import", "f.json", "--force"}, A::Command, "import"},
                                  CommandCase{{"export"}, A::Error, "export"}, CommandCase{{"reset", "x"}, A::Error, "reset"},
-                                 CommandCase{{"list", "--json"}, A::Error, "list"}, CommandCase{{"--force"}, A::Error, ""},
+                                 CommandCase{{"list", "--json"}, A::Command, "list"}, CommandCase{{"--force"}, A::Error, ""},
+                                 CommandCase{{"backups", "--json"}, A::Command, "backups"},
+                                 CommandCase{{"profiles", "--json"}, A::Command, "profiles"},
+                                 CommandCase{{"export", "f", "--json"}, A::Error, "export"},
                                  CommandCase{{"export", "a", "--force"}, A::Error, "export"},
                                  CommandCase{{"doctor", "--json"}, A::Command, "doctor"},
                                  CommandCase{{"doctor", "--fix-session", "--device", "1234:abcd"}, A::Command, "doctor"},
@@ -85,6 +88,34 @@ TEST(CommandLine, Options) {
         EXPECT_EQ(cl.operands, c.operands) << testing::PrintToString(c.args);
         EXPECT_EQ(cl.force, c.force) << testing::PrintToString(c.args);
     }
+    // profile apply NAME -- COMMAND: the command is what follows NAME, options and all; a second
+    // "--" parts it from a NAME that begins with '-'. --restore only with a command.
+    struct LaunchCase {
+        std::vector<std::string> args;
+        A action;
+        std::vector<std::string> operands, program;
+        bool restore;
+    };
+    for (const LaunchCase& c :
+         {LaunchCase{{"profile", "apply", "GT3", "--", "game", "-w", "--", "x"}, A::Command, {"apply", "GT3"}, {"game", "-w", "--", "x"}, false},
+          LaunchCase{{"profile", "apply", "--restore", "GT3", "--", "--help"}, A::Command, {"apply", "GT3"}, {"--help"}, true},
+          LaunchCase{{"profile", "apply", "--", "-wet"}, A::Command, {"apply", "-wet"}, {}, false},
+          LaunchCase{{"profile", "apply", "--", "-wet", "--", "game"}, A::Command, {"apply", "-wet"}, {"game"}, false},
+          LaunchCase{{"profile", "apply", "--", "-wet", "--"}, A::Error, {"apply", "-wet"}, {}, false},
+          LaunchCase{{"profile", "apply", "GT3", "--restore"}, A::Error, {"apply", "GT3"}, {}, true},
+          LaunchCase{{"profile", "save", "GT3", "--restore", "--", "game"}, A::Error, {"save", "GT3", "game"}, {}, true},
+          LaunchCase{{"restore", "f", "--restore"}, A::Error, {"f"}, {}, true},
+          LaunchCase{{"--restore"}, A::Error, {}, {}, true}}) {
+        const CommandLine cl = parseCommandLine(c.args);
+        EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args) << " " << cl.error;
+        EXPECT_EQ(cl.operands, c.operands) << testing::PrintToString(c.args);
+        EXPECT_EQ(cl.program, c.program) << testing::PrintToString(c.args);
+        EXPECT_EQ(cl.restore, c.restore) << testing::PrintToString(c.args);
+    }
+    // A usage error says whether --json was asked for (a NAME "--json" after "--" is no option).
+    EXPECT_TRUE(parseCommandLine({"--bogus", "list", "--json"}).json);
+    EXPECT_TRUE(parseCommandLine({"export", "--json", "f"}).json);
+    EXPECT_FALSE(parseCommandLine({"profile", "save", "--", "--json", "x"}).json);
     EXPECT_EQ(parseCommandLine({"--device", "1234:abcd"}).device, 0xABCD1234u);
     EXPECT_EQ(parseCommandLine({"info", "--device=046D:C283"}).device, 0xC283046Du);
     struct BadDevice {

@@ -15,6 +15,7 @@
 
 #include "app/Backups.h"
 #include "app/Commands.h"
+#include "app/Doctor.h"
 #include "app/Profiles.h"
 #include "app/SettingsFile.h"
 #include "app/Demo.h"
@@ -758,6 +759,145 @@ TEST_F(Commands, ProfileNamesMeanTheSameOnBothSystems) {
     EXPECT_EQ(out.str().find("\xE2\x80\xAE"), std::string::npos) << out.str();
     ASSERT_EQ(run({"profile", "rename", "CON", "Console"}), 0) << err.str();
     EXPECT_EQ(files(), (std::vector<std::string>{"Console.json", "Rain Day.json", "caf\xC3\xA9.json"}));
+}
+
+// profile apply NAME -- COMMAND: the profile written, then the command run with the set free
+// (no lock, no handle), its status the exit status; a launch onto a set that holds the profile
+// writes nothing; --restore puts back the block the set held; without a set, or with a command
+// that cannot be started, the command's fate decides the status.
+TEST_F(Commands, ALaunchAppliesTheProfileRunsTheCommandAndPutsBack) {
+    ASSERT_EQ(run({"profile", "save", "GT3"}), 0) << err.str();
+    std::string error;
+    SettingsFile changed = *readProfile((dir / "config").string(), "GT3", error);
+    changed.deadZone[kClutchBeginning] = 6554;
+    changed.brakeForce = 42;
+    std::ofstream(dir / "changed.json") << formatSettingsFile(changed);
+    ASSERT_EQ(run({"import", (dir / "changed.json").string()}), 0) << err.str();
+    const CalibrationBlock before = set->block(feature::kAddrUserBlock);
+
+    std::vector<std::vector<std::string>> ran;
+    int forceDuringRun = -1;
+    runProgram = [&](const std::vector<std::string>& argv, std::string&) {
+        ran.push_back(argv);
+        EXPECT_EQ(SetLock::holderOf((dir / "run").string(), "sim:/pedals0"), "");
+        EXPECT_EQ(backend.liveHandles(), 0);
+        forceDuringRun = set->block(feature::kAddrUserBlock).u8(CalibrationBlock::kBrakeForce);
+        return 7;
+    };
+    int written = writes();
+    const std::size_t backupsBefore = backups().size();
+    EXPECT_EQ(run({"profile", "apply", "GT3", "--restore", "--", "game", "--windowed"}), 7) << err.str();
+    EXPECT_EQ(ran, (std::vector<std::vector<std::string>>{{"game", "--windowed"}}));
+    EXPECT_EQ(forceDuringRun, 60);
+    EXPECT_EQ(writes(), written + 2);  // the profile, then what the set held
+    EXPECT_EQ(set->block(feature::kAddrUserBlock), before);
+    EXPECT_EQ(set->calibrationId(), 1);
+    EXPECT_EQ(backups().size(), backupsBefore + 2);
+    EXPECT_NE(out.str().find("What the set held before is written back."), std::string::npos) << out.str();
+
+    // Applied once, a launch writes nothing, and with --restore has nothing to put back.
+    ASSERT_EQ(run({"profile", "apply", "GT3", "--", "game"}), 7) << err.str();
+    written = writes();
+    for (const std::vector<std::string>& again : {std::vector<std::string>{"profile", "apply", "GT3", "--", "game"},
+                                                  std::vector<std::string>{"profile", "apply", "GT3", "--restore", "--", "game"}}) {
+        EXPECT_EQ(run(again), 7) << err.str();
+        EXPECT_EQ(out.str(), "The set holds the profile 'GT3' already; nothing written.\n");
+        EXPECT_EQ(err.str(), "");
+    }
+    EXPECT_EQ(writes(), written);
+
+    // No set: told, and the command runs all the same.
+    set->setPlugged(false);
+    ran.clear();
+    EXPECT_EQ(run({"profile", "apply", "GT3", "--restore", "--", "game"}), 7);
+    EXPECT_EQ(ran.size(), 1u);
+    EXPECT_NE(err.str().find("zentrove: no pedal set 1209:0001 found"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("the profile 'GT3' is not applied; game runs without it"), std::string::npos) << err.str();
+    set->setPlugged(true);
+
+    // A profile that cannot be read runs nothing.
+    EXPECT_EQ(run({"profile", "apply", "Missing", "--", "game"}), 1);
+    EXPECT_EQ(ran.size(), 1u);
+    EXPECT_NE(err.str().find("nothing written, nothing run"), std::string::npos) << err.str();
+
+    // A command that cannot be started (the real runner): 127, and what the set held goes back.
+    ASSERT_EQ(run({"import", (dir / "changed.json").string()}), 0) << err.str();
+    runProgram = nullptr;
+    written = writes();
+    EXPECT_EQ(run({"profile", "apply", "GT3", "--restore", "--", "zentrove-no-such-game"}), 127);
+    EXPECT_NE(err.str().find("zentrove: cannot run 'zentrove-no-such-game': No such file or directory"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(writes(), written + 2);
+    EXPECT_EQ(set->block(feature::kAddrUserBlock), before);
+}
+
+// --json for the listings: list, backups, profiles; and every failure where --json is given as
+// {"error", "status"} on stdout, beside the line on stderr, which stays as it is.
+TEST_F(Commands, MachineReadableListingsAndFailures) {
+    using nlohmann::json;
+    backend.addOtherController(0xC283046Du, "sim:/other");
+    ASSERT_EQ(run({"list", "--json"}), 0);
+    const json list = json::parse(out.str());
+    ASSERT_EQ(list["controllers"].size(), 2u) << out.str();
+    for (const json& d : list["controllers"]) {
+        const bool ours = d["path"] == "sim:/pedals0";
+        EXPECT_EQ(d["ids"], ours ? "1209:0001" : "046d:c283");
+        EXPECT_EQ(d["supported"], ours);
+        EXPECT_EQ(d["openable"], true);
+        EXPECT_EQ(d["state"], "can be opened");
+    }
+
+    set->setPlugged(false);
+    ASSERT_EQ(run({"backups", "--json"}), 0);
+    EXPECT_EQ(json::parse(out.str()), json::parse(R"({"serial": null, "backups": []})"));
+    set->setPlugged(true);
+    ASSERT_EQ(run({"profile", "save", "Rain"}), 0);
+    ASSERT_EQ(run({"reset"}), 0);
+    std::filesystem::create_directories(backupFolder((dir / "state").string(), "19-38-12345-678901-8"));
+    std::ofstream(backups()[0] + ".damaged.txt") << "damaged";
+    ASSERT_EQ(run({"backups", "19-38-12345-678901-8", "--json"}), 0);
+    const json b = json::parse(out.str());
+    EXPECT_EQ(b["serial"], "19-38-12345-678901-8");
+    ASSERT_EQ(b["backups"].size(), 2u) << out.str();
+    const bool firstGood = !b["backups"][0].contains("unreadable");
+    const json& good = b["backups"][firstGood ? 0 : 1];
+    const json& bad = b["backups"][firstGood ? 1 : 0];
+    EXPECT_EQ(good["calibration"], "factory");
+    EXPECT_EQ(good["brakeForce"], 60);
+    EXPECT_EQ(good["deadZones"]["clutch"]["end"], 1985);
+    EXPECT_EQ(good["future"], false);
+    EXPECT_EQ(bad["unreadable"], true);
+
+    std::ofstream(dir / "config/zentrove/profiles/Broken.json") << "{";
+    ASSERT_EQ(run({"profiles", "--json"}), 0);
+    const json p = json::parse(out.str());
+    ASSERT_EQ(p["profiles"].size(), 2u) << out.str();
+    EXPECT_EQ(p["profiles"][0]["name"], "Broken");
+    EXPECT_EQ(p["profiles"][0]["unreadable"], true);
+    EXPECT_NE(p["profiles"][0]["problem"].get<std::string>().find("Broken.json"), std::string::npos);
+    EXPECT_EQ(p["profiles"][1]["name"], "Rain");
+    EXPECT_EQ(p["profiles"][1]["serial"], "19-38-12345-678901-8");
+    EXPECT_EQ(p["profiles"][1]["brakeForce"], 60);
+    EXPECT_EQ(p["profiles"][1]["deadZones"]["gas"]["end"], 2383);
+
+    struct Failure {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    set->setPlugged(false);
+    for (const Failure& f : {Failure{{"info", "--json"}, "no pedal set 1209:0001 found; `zentrove list` shows what is attached"},
+                             Failure{{"backups", "../x", "--json"}, "'../x' is not a serial number (digits, letters and dashes)"}}) {
+        EXPECT_EQ(run(f.args), 1);
+        EXPECT_EQ(json::parse(out.str()), (json{{"error", f.error}, {"status", 1}})) << out.str();
+        EXPECT_EQ(err.str(), "zentrove: " + f.error + "\n");
+    }
+    EXPECT_EQ(run({"info"}), 1);
+    EXPECT_EQ(out.str(), "");  // without --json, stdout stays as it was
+
+    std::ostringstream doctorOut, doctorErr;
+    EXPECT_EQ(runDoctor(parseCommandLine({"doctor", "--json"}), SUPPORTED_VIDPID, {}, doctorOut, doctorErr), 1);
+    EXPECT_EQ(json::parse(doctorOut.str())["status"], 1);
+    EXPECT_NE(doctorErr.str().find("zentrove: doctor cannot look"), std::string::npos);
 }
 
 }  // namespace

@@ -96,4 +96,19 @@ done
 XDG_STATE_HOME="$dir/$esc" "$bin" --demo info >"$dir/out" 2>&1
 [ "$(tr -dc '\033\007' <"$dir/out" | wc -c)" -eq 0 ] || fail "an escape reached the terminal from the state folder"
 grep -q "demo-set: is a folder" "$dir/out" || fail "the demo set's memory as a folder: $(cat "$dir/out")"
+# A game's launch: the profile applied, the command run while the set is free (it reads the set
+# itself), its status the program's; with --restore the demo set's memory holds what it held before.
+"$bin" --demo profile save P >/dev/null || fail "profile P"
+sed 's/"brakeForce": [0-9]*/"brakeForce": 42/' "$dir/s.json" >"$dir/changed.json"
+"$bin" --demo import "$dir/changed.json" >/dev/null || fail "import of a brake force of 42"
+before=$(cat "$XDG_STATE_HOME/zentrove/demo-set")
+"$bin" --demo profile apply P --restore -- sh -c '"$1" --demo info | grep "^Brake force"; exit 7' sh "$bin" >"$dir/launch" 2>&1
+status=$?
+[ "$status" -eq 7 ] || fail "profile apply P -- sh -c '... exit 7' ended with $status: $(cat "$dir/launch")"
+grep -qx "Brake force: 60" "$dir/launch" || fail "the command did not find the profile applied: $(cat "$dir/launch")"
+[ "$(cat "$XDG_STATE_HOME/zentrove/demo-set")" = "$before" ] || fail "--restore did not put the demo set back"
+# A usage error with --json: the object on stdout, the line and usage on stderr.
+out=$("$bin" export f --json 2>/dev/null)
+[ $? -eq 2 ] && [ "$(tr -d ' \n' <<<"$out")" = '{"error":"--jsongoeswithlist,info,backups,profilesanddoctor","status":2}' ] ||
+    fail "a usage error as JSON: $out"
 echo "command line: all passed"

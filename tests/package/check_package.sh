@@ -35,6 +35,7 @@ for entry in "-rwxr-xr-x ./usr/bin/zentrove" \
              "-rw-r--r-- ./usr/share/man/man1/zentrove.1.gz" \
              "-rw-r--r-- ./usr/share/bash-completion/completions/zentrove" \
              "-rw-r--r-- ./usr/share/zsh/vendor-completions/_zentrove" \
+             "-rw-r--r-- ./usr/share/fish/vendor_completions.d/zentrove.fish" \
              "-rw-r--r-- ./usr/share/doc/zentrove/copyright" \
              "-rw-r--r-- ./usr/share/doc/zentrove/THIRD-PARTY-NOTICES" \
              "-rw-r--r-- ./usr/share/doc/zentrove/changelog.gz"; do

@@ -39,9 +39,12 @@ struct CommandFolders {
         CommandContext c{hid, clock, (dir / "state").string(), (dir / "run").string(), out, err, identity, std::move(keepWritten)};
         c.keptIn = keptIn;
         c.configHome = (dir / "config").string();
+        c.runProgram = runProgram;
         return c;
     }
     std::string keptIn;  // the commands' set is the demo set, keeping its memory there
+    // What runs the command of `profile apply NAME -- COMMAND`; none: the real processes.
+    std::function<int(const std::vector<std::string>&, std::string&)> runProgram;
     // The command line `args`, its output in out and err (emptied first).
     int run(HidBackend& hid, Clock& clock, const std::vector<std::string>& args, std::uint32_t identity = SUPPORTED_VIDPID,
             std::function<bool(std::string&)> keepWritten = {}) {
