@@ -2,7 +2,7 @@
 ; into %LOCALAPPDATA%\Programs\Zentrove, with a Start-menu entry and an Add/Remove Programs entry
 ; of that user. With /AllUsers, run as administrator: into Program Files, for every user.
 ; The uninstaller keeps the user's backups and settings unless asked (or given /RemoveUserData).
-; makensis -DVERSION=2.15.0 -DEXE=zentrove.exe -DREADME=README.txt -DLICENSE=LICENSE.txt
+; makensis -DVERSION=2.15.0 -DEXE=zentrove.exe -DCOM=zentrove.com -DREADME=README.txt -DLICENSE=LICENSE.txt
 ;          -DNOTICES=THIRD-PARTY-NOTICES.txt -DHOMEPAGE=https://... -DOUT=setup.exe
 Unicode true
 Target amd64-unicode  ; a 64-bit installer for the 64-bit program
@@ -47,6 +47,7 @@ FunctionEnd
 Section "Zentrove"
   SetOutPath "$INSTDIR"
   File "/oname=zentrove.exe" "${EXE}"
+  File "/oname=zentrove.com" "${COM}"  ; `zentrove` typed in a console: waits and returns the status
   File "/oname=README.txt" "${README}"
   File "/oname=LICENSE.txt" "${LICENSE}"
   File "/oname=THIRD-PARTY-NOTICES.txt" "${NOTICES}"
@@ -82,6 +83,7 @@ FunctionEnd
 
 Section "Uninstall"
   Delete "$INSTDIR\zentrove.exe"
+  Delete "$INSTDIR\zentrove.com"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"

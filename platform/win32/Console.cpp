@@ -10,13 +10,29 @@
 
 namespace zentrove {
 
+namespace {
+
+// A console's handle, as zentrove.com passes its own on: this window program writes to that
+// console (and gets its Ctrl+C) only once attached to it.
+bool isConsole(HANDLE h) {
+    DWORD mode = 0;
+    return GetConsoleMode(h, &mode) != 0;
+}
+
+}  // namespace
+
 void setUpProcess() {
-    // Streams the caller redirected (to a file, a pipe) stay where they are.
-    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN) return;
+    // Streams the caller redirected (to a file, a pipe) stay where they are. Started from cmd,
+    // the program has no streams at all and takes the console for both.
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const bool none = GetFileType(out) == FILE_TYPE_UNKNOWN;
+    const bool toOut = none || isConsole(out);
+    const bool toErr = none || isConsole(GetStdHandle(STD_ERROR_HANDLE));
+    if (!toOut && !toErr) return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
     FILE* f = nullptr;
-    freopen_s(&f, "CONOUT$", "w", stdout);
-    freopen_s(&f, "CONOUT$", "w", stderr);
+    if (toOut) freopen_s(&f, "CONOUT$", "w", stdout);
+    if (toErr) freopen_s(&f, "CONOUT$", "w", stderr);
     SetConsoleOutputCP(CP_UTF8);
 }
 

@@ -4,7 +4,7 @@
 # Programs entry under HKEY_CURRENT_USER; the program runs, from the Start-menu entry too; the silent
 # uninstall leaves nothing of the program and keeps the user's backups and settings. /AllUsers
 # installs under Program Files for everyone (HKEY_LOCAL_MACHINE); its uninstall with
-# /RemoveUserData removes the user's files too. The zip holds the program and its texts.
+# /RemoveUserData removes the user's files too. The zip holds the program, zentrove.com and the texts.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 version=$(sed -nE 's/^project\(zentrove VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
@@ -20,7 +20,7 @@ import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 names = sorted(z.namelist())
 assert names == ["zentrove/LICENSE.txt", "zentrove/README.txt", "zentrove/THIRD-PARTY-NOTICES.txt",
-                 "zentrove/zentrove.exe"], names
+                 "zentrove/zentrove.com", "zentrove/zentrove.exe"], names
 for text in ("zentrove/README.txt", "zentrove/LICENSE.txt"):
     data = z.read(text)
     assert data.count(b"\r\n") == data.count(b"\n") > 0, f"{text}: not CR LF"
@@ -45,7 +45,7 @@ menu="$(folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Zentrove"
 # For this user: no elevation asked for, nothing under Program Files or in HKLM.
 $wine "$setup" /S
 /usr/lib/wine/wineserver -w
-for f in zentrove.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt uninstall.exe; do
+for f in zentrove.exe zentrove.com README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt uninstall.exe; do
     [ -f "$program/$f" ] || fail "not installed for the user: $program/$f"
 done
 [ -f "$menu/Zentrove.lnk" ] || fail "no Start-menu entry for the user"
@@ -71,6 +71,10 @@ says=$($wine "$exe" list 2>&1 | tr -d '\r')
 says=$($wine "$exe" --demo info 2>&1 | tr -d '\r')
 grep -q "^Pedal set 1209:0001 at sim:/pedals0$" <<<"$says" && grep -q "^S/N: 19-38-12345-678901-8$" <<<"$says" ||
     fail "info says '$says'"
+# `zentrove` in the installed folder is zentrove.com: it waits and passes the status on.
+says=$(cd "$program" && $wine cmd /v:on /c zentrove --version '&' echo 'status=!ERRORLEVEL!' 2>&1 | tr -d '\r' | sed 's/ *$//')
+[ "$says" = "zentrove $version
+status=0" ] || fail "zentrove in cmd says '$says'"
 # Arguments reach the program whole, in UTF-8: a file name beyond the ANSI code page.
 LC_ALL=C.UTF-8 $wine "$exe" --demo export 'C:\Jörg-Ωmega.json' >/dev/null 2>&1
 [ -f "$WINEPREFIX/drive_c/Jörg-Ωmega.json" ] || fail "export to a name in UTF-8"
