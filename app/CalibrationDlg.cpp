@@ -21,7 +21,7 @@ MainWindow::MainWindow(DialogPlatform platform)
                         !wakePosted_.exchange(true))
                         p_.window.postWake();
                 }}),
-      view_(platform.fonts, platform.clock, platform.supportedIdentity) {
+      view_(editor_, platform.fonts, platform.clock, platform.supportedIdentity) {
     if (auto icon = decodeBmp(res::iconBmp, res::iconBmpSize)) icon_ = std::move(*icon);
 }
 
@@ -76,8 +76,8 @@ bool MainWindow::drawFrame(bool whole) {
     }
     if (!view_.isSetUp()) return false;
     // The slider shows the device's brake force unless the user set one since it last changed.
-    view_.settings.syncBrakeForce(live.brakeForce, live.brakeForceChanged);
-    view_.advanceHint();
+    editor_.followSetBrakeForce(live.brakeForce, live.brakeForceChanged);
+    editor_.advanceHint(p_.clock.now());
     const bool composed = view_.renderFrame(in, whole);
     if (p_.latency != nullptr) p_.latency->framePresented(decoded);
     if (composed) {
@@ -152,7 +152,17 @@ void MainWindow::pointerMoved(std::uint32_t flags, int x, int y) {
     mouseFlags_ = flags;
     pointerX_ = x;
     pointerY_ = y;
-    view_.dragElement(x, y, p_.debug, frameInputs());
+    if (editor_.hovered() != kNoSetting) {
+        char line[96];
+        std::snprintf(line, sizeof line, "point up/down: %d, movingDZIndex: %d\n", editor_.hovered(), editor_.moving());
+        p_.debug.output(line);
+    }
+    const Point hint = layout::hintOrigin(x, y);
+    editor_.pointerMoved(p_.clock.now(), hint.x, hint.y);
+    if (editor_.dragging()) {
+        const FrameInputs in = frameInputs();
+        editor_.dragTo(view_.dragValue(editor_.moving(), x, y, in), view_.dragRange(in));
+    }
     updateHover((flags & kLeftButtonDown) != 0, x, y);
     // A press that leaves its button is not re-armed by coming back to it.
     const std::int32_t p = pressedButton_;
@@ -165,7 +175,7 @@ void MainWindow::pointerMoved(std::uint32_t flags, int x, int y) {
 void MainWindow::leftPressed(std::uint32_t flags, int x, int y) {
     wakeFrames();
     mouseFlags_ = flags;
-    view_.grabElement(x, y, frameInputs());
+    editor_.grab(view_.grabbedAt(x, y, frameInputs()));
     updateHover((flags & kLeftButtonDown) != 0, x, y);
     pressedButton_ = CalibrationView::buttonAt(x, y, frameInputs());
     panel_.pressed = CalibrationView::panelControlAt(x, y, frameInputs());
@@ -174,8 +184,8 @@ void MainWindow::leftPressed(std::uint32_t flags, int x, int y) {
 
 void MainWindow::leftReleased(std::uint32_t flags, int x, int y) {
     wakeFrames();
-    const bool dragging = view_.movingDZIndex != kNoSetting;
-    view_.movingDZIndex = kNoSetting;  // ends a drag, keeping its values
+    const bool dragging = editor_.dragging();
+    editor_.release();
     using namespace layout;
     // The panel's controls act on a release over the control the press began on.
     if (const std::int32_t pressed = std::exchange(panel_.pressed, kNoControl);
@@ -199,7 +209,11 @@ void MainWindow::leftReleased(std::uint32_t flags, int x, int y) {
 }
 
 void MainWindow::updateHover(bool leftDown, int x, int y) {
-    buttonStates_ = view_.updateHover(leftDown, x, y, frameInputs());
+    const CalibrationView::Hover h = view_.hoverAt(leftDown, x, y, frameInputs());
+    buttonStates_ = h.buttonStates;
+    if (h.element) editor_.hover(*h.element);
+    // SDL keeps the last cursor set: the arrow comes back over empty space.
+    if (view_.isSetUp()) p_.window.setCursor(h.cursor);
 }
 
 // --- Keys, device changes, close -----------------------------------------------------------------
@@ -234,8 +248,7 @@ void MainWindow::perform(UserAction action) {
     }
     if (chooseInList(action)) return;
     if (const auto step = stepOf(action);
-        step && view_.settings.adjustSelected(view_.selectedDZIndex, step->size, step->vertical,
-                                               view_.dragRange(frameInputs())))
+        step && editor_.stepSelected(step->size, step->vertical, view_.dragRange(frameInputs())))
         updateHover(false, pointerX_, pointerY_);
 }
 
@@ -246,8 +259,8 @@ void MainWindow::devicesChanged() {
 }
 
 bool MainWindow::editsNotApplied() const {
-    if (!connected_ || !view_.settings.settingsChanged) return false;
-    const CalibrationSettings& s = view_.settings;
+    const CalibrationSettings& s = editor_.settings();
+    if (!connected_ || !s.settingsChanged) return false;
     return s.deadZone != session_.settings().derived.deadZone ||
            (s.brakeForceEdited && s.brakeForce != session_.live().brakeForce);
 }
@@ -286,13 +299,12 @@ void MainWindow::readDeviceSettings() {
 
 void MainWindow::takeSettings() {
     shownFrom_ = session_.inUse();
-    view_.settings.deadZone = session_.settings().derived.deadZone;
     // Drag and keys stay within what this set can hold.
     const CalibrationBlock block = session_.block();
     const SetLimits limits = session_.limits();
-    view_.settings.setLimit = [block, limits](const DeadZones& deadZone, SettingIndex i) {
+    editor_.takeFromSet(session_.settings().derived.deadZone, [block, limits](const DeadZones& deadZone, SettingIndex i) {
         return largestAllowed(block, deadZone, static_cast<std::size_t>(i), limits);
-    };
+    });
 }
 
 }  // namespace zentrove

@@ -26,6 +26,7 @@
 #include "app/Doctor.h"
 #include "app/SettingsFile.h"
 #include "app/UserActions.h"
+#include "editor/Editor.h"
 #include "editor/GuidedCalibration.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"
@@ -250,6 +251,7 @@ private:
     DialogPlatform p_;
     Raster icon_;
     PedalSession session_;
+    Editor editor_;  // the screen's state: the view draws it, nothing else changes it
     CalibrationView view_;
     std::uint32_t mouseFlags_ = 0;
     std::uint32_t applyTime_ = 0;

@@ -19,8 +19,7 @@ void MainWindow::connectDevice() {
     // What games read is examined again for each connection; a replug undoes the per-plug fix.
     gamesExamined_ = false;
     gamesFixNote_.clear();
-    view_.settings.brakeForceEdited = false;
-    view_.settings.setLimit = nullptr;  // until this set's settings are read
+    editor_.connecting();
     // A lock folder that cannot be used keeps only the writes back, with its reason.
     const PedalSession::ConnectOutcome c =
         session_.connect({p_.lockDir, "the window", SetLock::Access::Write, /*folderRequired=*/false});
@@ -58,11 +57,10 @@ void MainWindow::connectDevice() {
         p_.window.messageBox(text, kTitle, MessageIcon::Error);
     } else if (c.result == PedalSession::Connected::Yes) {
         connected_ = true;
-        view_.settings.settingsApplied = false;
     }
+    editor_.connected(connected_);
 
     applyTime_ = 0;
-    view_.settings.settingsChanged = false;
     const Point cursor = p_.window.cursorScreenPos();
     const Point origin = p_.window.clientOrigin();
     updateHover((mouseFlags_ & kLeftButtonDown) != 0, cursor.x - origin.x, cursor.y - origin.y);

@@ -57,8 +57,7 @@ bool MainWindow::writeRan(const SetWriteOutcome& o) {
         case SetWriteOutcome::Stopped::Changed:
             // The edits go: the handles and the slider show what the set runs on now.
             takeSettings();
-            view_.settings.brakeForceEdited = false;
-            view_.settings.settingsChanged = false;
+            editor_.forgetEdits();
             p_.window.messageBox(o.stopped == SetWriteOutcome::Stopped::Changed
                                      ? "The pedal set's settings were changed by another program.\n"
                                        "Nothing was written; the window now shows the set's values."
@@ -91,8 +90,8 @@ void MainWindow::resetToFactory() {
 void MainWindow::writeCalibration() {
     if (!maySetBeWritten()) return;
     SetWriteRequest r = writeRequest({.kind = SetWriteRequest::Kind::Settings});
-    r.deadZone = view_.settings.deadZone;
-    r.brakeForce = view_.settings.brakeForce;
+    r.deadZone = editor_.settings().deadZone;
+    r.brakeForce = editor_.settings().brakeForce;
     r.switched = [this] { applyTime_ = p_.clock.now(); };
     const SetWriteOutcome o = write(r);
     if (!writeRan(o)) return;
@@ -105,7 +104,7 @@ void MainWindow::writeCalibration() {
     }
     if (!applied.echoSent) return;
     // The echo's settings reads told the set's values.
-    view_.settings.settingsApplied = true;
+    editor_.markApplied();
     takeSettings();
     if (applied.result == PedalSession::Applied::Done) applyTime_ = p_.clock.now();
     else p_.window.messageBox("Failed to write calibration!", kTitle, MessageIcon::None);

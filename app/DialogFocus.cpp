@@ -69,16 +69,17 @@ void MainWindow::moveFocus(int direction) {
         // From the handle or slider the pointer selected, else from the ends.
         from = direction > 0 ? kNoFocus : kFocusStops;
         for (std::size_t i = 0; i < kStoredSlots.size(); ++i)
-            if (view_.selectedDZIndex == static_cast<SettingIndex>(kStoredSlots[i])) from = kFocusHandle + static_cast<std::int32_t>(i);
-        if (view_.selectedDZIndex == kBrakeForceSetting) from = kFocusSlider;
+            if (editor_.selected() == static_cast<SettingIndex>(kStoredSlots[i])) from = kFocusHandle + static_cast<std::int32_t>(i);
+        if (editor_.selected() == kBrakeForceSetting) from = kFocusSlider;
     }
     const FrameInputs in = frameInputs();
     for (int step = 1; step <= kFocusStops; ++step) {
         const std::int32_t stop = ((from + direction * step) % kFocusStops + kFocusStops) % kFocusStops;
         if (!focusable(stop, in)) continue;
         focus_ = stop;
-        if (stop < kFocusSlider) view_.selectedDZIndex = static_cast<SettingIndex>(kStoredSlots[static_cast<std::size_t>(stop)]);
-        else view_.selectedDZIndex = stop == kFocusSlider ? kBrakeForceSetting : kNoSetting;
+        editor_.select(stop < kFocusSlider ? static_cast<SettingIndex>(kStoredSlots[static_cast<std::size_t>(stop)])
+                       : stop == kFocusSlider ? kBrakeForceSetting
+                                              : kNoSetting);
         return;
     }
 }
@@ -129,9 +130,8 @@ bool MainWindow::chooseInList(UserAction action) {
 }
 
 void MainWindow::cancel() {
-    if (view_.movingDZIndex != kNoSetting) {
-        view_.movingDZIndex = kNoSetting;
-        view_.settings.restore();
+    if (editor_.dragging()) {
+        editor_.cancelDrag();
         updateHover((mouseFlags_ & kLeftButtonDown) != 0, pointerX_, pointerY_);
         return;
     }

@@ -59,7 +59,7 @@ void MainWindow::guideNext() {
     if (!g.canNext) return;
     switch (g.step) {
         case kGuideOff:
-            guideBefore_ = view_.settings;
+            guideBefore_ = editor_.settings();
             guideReadings_ = {};
             guideStep(kGuideRest);
             return;
@@ -84,7 +84,7 @@ void MainWindow::guideNext() {
 void MainWindow::guidePropose() {
     const std::int32_t range = view_.dragRange(frameInputs());
     CalibrationSettings limits = guideBefore_;
-    limits.setLimit = view_.settings.setLimit;
+    limits.setLimit = editor_.settings().setLimit;
     const CalibrationProposal proposal =
         proposeDeadZones(guideReadings_, guideBefore_.deadZone, panel_.guide.margin, [&](const DeadZones& d, std::size_t slot) {
             limits.deadZone = d;
@@ -116,14 +116,12 @@ void MainWindow::guidePropose() {
     }
     text += "The handles show it. Done keeps it for Apply;\nCancel puts back what was there.";
     panel_.guide.text = text;
-    view_.settings.deadZone = held;
-    view_.settings.settingsChanged = guideBefore_.settingsChanged || held != guideBefore_.deadZone;
+    editor_.setDeadZones(held, guideBefore_.settingsChanged || held != guideBefore_.deadZone);
 }
 
 void MainWindow::guideCancel() {
     if (panel_.guide.step == kGuideOff) return;
-    view_.settings.deadZone = guideBefore_.deadZone;
-    view_.settings.settingsChanged = guideBefore_.settingsChanged;
+    editor_.setDeadZones(guideBefore_.deadZone, guideBefore_.settingsChanged);
     guideStep(kGuideOff);
 }
 

@@ -131,8 +131,7 @@ void MainWindow::restore(const CalibrationBackup& backup) {
     if (!writeRan(o)) return;
     // The screen shows what the set runs on now, whatever it was before.
     takeSettings();
-    view_.settings.brakeForceEdited = false;
-    view_.settings.settingsChanged = false;
+    editor_.forgetEdits();
     if (const char* text = notTakenText(r.kind, o)) {
         // The set runs on what it ran on: nothing claims success.
         p_.window.messageBox(text, kTitle, MessageIcon::Error);

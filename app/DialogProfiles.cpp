@@ -161,7 +161,7 @@ void MainWindow::applyProfile() {
 }
 
 SettingsFile MainWindow::screenSettings() const {
-    return {session_.facts().serialNumber(), view_.settings.deadZone, view_.settings.brakeForce};
+    return {session_.facts().serialNumber(), editor_.settings().deadZone, editor_.settings().brakeForce};
 }
 
 bool MainWindow::putOnScreen(const SettingsFile& f, const std::string& whose, const char* question,
@@ -171,10 +171,7 @@ bool MainWindow::putOnScreen(const SettingsFile& f, const std::string& whose, co
         p_.window.ask(whose + " the pedal set " + f.serial + ", not of this one (" + serial + ").\n" + question, kTitle,
                       {yes, "Cancel"}) != 0)
         return false;
-    view_.settings.deadZone = f.deadZone;
-    view_.settings.brakeForce = f.brakeForce;
-    view_.settings.brakeForceEdited = true;
-    view_.settings.settingsChanged = true;
+    editor_.putEdit(f.deadZone, f.brakeForce);
     return true;
 }
 

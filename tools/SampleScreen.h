@@ -50,13 +50,14 @@ struct SampleScreen {
         in.buttonStates = buttons;
         in.axisPositions = positions;
         in.connectTime = static_cast<std::int32_t>(clock.now() - 5000);
-        view.settings.brakeForce = 60;
+        editor.followSetBrakeForce(60, true);
     }
 
     VirtualClock clock;
     HeadlessWindow window{clock};
     std::unique_ptr<FontSource> fonts;
-    CalibrationView view{*fonts, clock};
+    Editor editor;
+    CalibrationView view{editor, *fonts, clock};
     std::array<std::int32_t, 4> buttons{0, 0, 1, 1};
     std::array<std::int32_t, 3> positions{21000, 40000, 52000};
     FrameInputs in;
@@ -77,9 +78,8 @@ struct SampleScreen {
         const bool panel = state == "panel" || state == "profiles" || state == "games";
         if (state == "connected" || state == "applied" || panel) {
             in.connected = true;
-            view.settings.deadZone = {3716, 929, 0, 3276, 2294, 573};
-            view.settings.settingsChanged = true;
-            view.selectedDZIndex = 1;
+            editor.setDeadZones({3716, 929, 0, 3276, 2294, 573}, true);
+            editor.select(1);
         }
         if (panel) {
             view.resizeFrame(layout::kScreenWidth + layout::kPanelWidth, layout::kScreenHeight);
@@ -125,7 +125,7 @@ struct SampleScreen {
         }
         if (state == "applied") {
             in.applyTime = clock.now() - 2000;
-            view.settings.settingsApplied = true;
+            editor.markApplied();
         }
         return true;
     }

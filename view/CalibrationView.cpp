@@ -28,8 +28,8 @@ double elapsedSeconds(std::uint32_t now, std::uint32_t stamp) {
 
 }  // namespace
 
-CalibrationView::CalibrationView(FontSource& fonts, Clock& clock, std::uint32_t supportedIdentity)
-    : fonts_(fonts), clock_(clock), supportedIdentity_(supportedIdentity) {}
+CalibrationView::CalibrationView(const Editor& editor, FontSource& fonts, Clock& clock, std::uint32_t supportedIdentity)
+    : editor_(editor), fonts_(fonts), clock_(clock), supportedIdentity_(supportedIdentity) {}
 
 double CalibrationView::fade(double p) { return std::cos(p * P + P) * 0.5 + 0.5; }
 
@@ -98,6 +98,8 @@ int CalibrationView::pulseLevel(std::uint32_t now) {
 
 bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     if (window == nullptr) return false;
+    const CalibrationSettings& settings = editor_.settings();
+    const Hint& hint = editor_.hint();
     const std::int32_t b = settings.brakeForce;
 
     const std::uint32_t now = clock_.now();
@@ -108,13 +110,22 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     const bool editing = in.connected && in.applyTime == 0;
 
     // A hint on its way runs on the clock: such frames are always made whole.
-    const bool pulsing = editing && isDeadZoneSetting(selectedDZIndex);
-    FrameKey key{in, connectionFade, applyFade, pulsing ? pulseLevel(now) : 0, settings.deadZone,
-                 b, settings.settingsChanged, settings.settingsApplied, hoverDZIndex,
-                 movingDZIndex, selectedDZIndex, hintKind, hintX, hintY, hintStartTime, hintHideTime};
-    changesWithTime_ = t < 1.0 || (in.applyTime != 0 && u > 0.0) || pulsing || hintStartTime != 0;
+    const bool pulsing = editing && isDeadZoneSetting(editor_.selected());
+    FrameKey key{in,
+                 connectionFade,
+                 applyFade,
+                 pulsing ? pulseLevel(now) : 0,
+                 settings.deadZone,
+                 b,
+                 settings.settingsChanged,
+                 settings.settingsApplied,
+                 editor_.hovered(),
+                 editor_.moving(),
+                 editor_.selected(),
+                 hint};
+    changesWithTime_ = t < 1.0 || (in.applyTime != 0 && u > 0.0) || pulsing || hint.startTime != 0;
     std::optional<std::vector<Rect>> changed;  // where this frame can differ from the last; none: anywhere
-    if (!whole && hintStartTime == 0 && lastFrame_) {
+    if (!whole && hint.startTime == 0 && lastFrame_) {
         if (*lastFrame_ == key) return false;
         changed = changedArea(*lastFrame_, key);
     }
@@ -226,8 +237,8 @@ std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& la
         area.push_back({is.left, std::min(was.top, is.top), is.right, std::max(was.bottom, is.bottom)});
         area.push_back(layout::graphPosition(axis));
     }
-    if (last.pulse != key.pulse && isDeadZoneSetting(key.selectedDZIndex)) {
-        const std::size_t slot = slotOf(key.selectedDZIndex);
+    if (last.pulse != key.pulse && isDeadZoneSetting(key.selected)) {
+        const std::size_t slot = slotOf(key.selected);
         const int axis = pedalOf(slot);
         const GraphInputs g = graphInputs(axis, key.deadZone, key.brakeForce);
         const GraphRows r = graphRows(key.in, 0, g.end, g.begin, g.gain);

@@ -1,15 +1,14 @@
 #pragma once
 // CalibrationView: the screen. Owns every drawing resource (made once at the first paint,
-// released at close), composes each frame into an off-screen raster, and tests what lies under
-// the pointer. It holds the editable settings (editor/), the pointer's and the hint's state, and
-// nothing of the set's: every frame and every pointer event gets one snapshot of what the dialog
-// and the set show (FrameInputs). It takes no lock; besides its own state it touches only the
-// window it presents to (frames, the cursor).
+// released at close), composes each frame into an off-screen raster from the editor (the
+// settings on the screen, the pointer's and the hint's state, which it only reads) and one
+// snapshot of what the window and the set show (FrameInputs), and finds what lies under a pixel.
+// It changes nothing but its resources and the frame it presents; it takes no lock.
 //
 //   CalibrationView.cpp  resources (setupPaint / releasePaint), frame composition, overlays
-//   Widgets.cpp          buttons and their looks, brake-force slider, hint box and its timing
+//   Widgets.cpp          buttons and their looks, brake-force slider, hint box
 //   ResponseGraph.cpp    the response graph of one axis
-//   Pointer.cpp          hover test, button hit test, grab, drag, hint arming
+//   Pointer.cpp          hit tests: the element, button and value under a pixel, the cursor
 //   Layout.h             the geometry of what is drawn and hit-tested
 #include <array>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <string>
 
 #include "editor/CalibrationSettings.h"
+#include "editor/Editor.h"
 #include "pedalset/DeviceInfo.h"
 #include "pedalset/FeatureReport.h"
 #include "platform/Canvas.h"
@@ -136,8 +136,10 @@ struct ButtonLooks {
 
 class CalibrationView {
 public:
-    // `supportedIdentity`: the product identity of the supported set.
-    CalibrationView(FontSource& fonts, Clock& clock, std::uint32_t supportedIdentity = SUPPORTED_VIDPID);
+    // `editor`: what the screen shows of the settings and the pointer. `supportedIdentity`: the
+    // product identity of the supported set.
+    CalibrationView(const Editor& editor, FontSource& fonts, Clock& clock,
+                    std::uint32_t supportedIdentity = SUPPORTED_VIDPID);
     CalibrationView(const CalibrationView&) = delete;
     CalibrationView& operator=(const CalibrationView&) = delete;
 
@@ -147,9 +149,6 @@ public:
     // Composes and presents a frame. A frame that would come out as the one before is neither
     // composed nor presented (false), unless `whole` (an exposure) asks for it.
     bool renderFrame(const FrameInputs& in, bool whole = false);
-    // The hint's course in time, before a frame: it shows 500 ms after it was armed and ends
-    // once its hide time has come or a drag began.
-    void advanceHint();
     // The buttons' looks for `in`: what the frame draws, and what a release acts on.
     ButtonLooks buttonLooks(const FrameInputs& in) const;
     // Whether the last frame asked for goes on changing by itself: a fade, the selected handle's
@@ -201,13 +200,22 @@ public:
         float gain;
     };
     static GraphInputs graphInputs(int axis, const DeadZones& deadZone, std::int32_t brakeForce);
-    // Pointer interaction (Pointer.cpp). The hover test sets hoverDZIndex and the cursor and
-    // returns the button states that follow from `in.buttonStates`.
-    std::array<std::int32_t, 4> updateHover(bool pressed, int x, int y, const FrameInputs& in);
+    // Hit tests (Pointer.cpp). The pointer at (x, y), `pressed` the left button: the button
+    // states that follow from `in.buttonStates`, the element under it (none: as it was, without
+    // a set) and the cursor it shows.
+    struct Hover {
+        std::array<std::int32_t, 4> buttonStates{};
+        std::optional<SettingIndex> element;
+        CursorShape cursor = CursorShape::Arrow;
+    };
+    Hover hoverAt(bool pressed, int x, int y, const FrameInputs& in) const;
     // The button under (x, y) that is not disabled in `in.buttonStates` (a layout::PressCode).
     static std::int32_t buttonAt(int x, int y, const FrameInputs& in);
-    void grabElement(int x, int y, const FrameInputs& in);
-    void dragElement(int x, int y, DebugSink& debug, const FrameInputs& in);
+    // The element a press at (x, y) grabs; kNoSetting: none.
+    SettingIndex grabbedAt(int x, int y, const FrameInputs& in) const;
+    // The value `element` takes with the pointer at (x, y): the brake force 0..100, a dead zone
+    // from its handle's row (not yet within its limits); none when the pointer left its zone.
+    std::optional<std::int32_t> dragValue(SettingIndex element, int x, int y, const FrameInputs& in) const;
     // Drag range R: 65536 with the supported device, 1024 without one.
     std::int32_t dragRange(const FrameInputs& in) const;
 
@@ -229,18 +237,9 @@ public:
     Rect logoRect;
     Window* window = nullptr;
 
-    // --- The editor's and the pointer's state ---
-    CalibrationSettings settings;
-    SettingIndex hoverDZIndex = kNoSetting;
-    SettingIndex movingDZIndex = kNoSetting;
-    SettingIndex selectedDZIndex = kNoSetting;
-    std::int32_t hintKind = 0;
-    std::int32_t hintX = 0;
-    std::int32_t hintY = 0;
-    std::uint32_t hintStartTime = 0;
-    std::uint32_t hintHideTime = 0;
-
 private:
+    const CalibrationSettings& settings() const { return editor_.settings(); }
+
     // Everything a frame is made of, time included as the fades and the pulse it shows: equal
     // keys make equal frames.
     struct FrameKey {
@@ -250,9 +249,8 @@ private:
         DeadZones deadZone;
         std::int32_t brakeForce;
         bool settingsChanged, settingsApplied;
-        SettingIndex hoverDZIndex, movingDZIndex, selectedDZIndex;
-        std::int32_t hintKind, hintX, hintY;
-        std::uint32_t hintStartTime, hintHideTime;
+        SettingIndex hovered, moving, selected;
+        Hint hint;
         bool operator==(const FrameKey&) const = default;
     };
     static int pulseLevel(std::uint32_t now);  // the selected handle's pen, once every 1.5 s
@@ -267,6 +265,7 @@ private:
     void drawHintIfShown(Canvas& dc);
     bool supported(const FrameInputs& in) const { return in.productId == supportedIdentity_; }
 
+    const Editor& editor_;
     FontSource& fonts_;
     Clock& clock_;
     std::uint32_t supportedIdentity_;

@@ -128,7 +128,6 @@ constexpr int kShadowX = 3, kShadowY = 2;
 
 // --- Hint box --------------------------------------------------------------------------------
 
-enum HintKind : std::int32_t { kNoHint = 0, kBrakeForceHint = 1, kBeginningHint = 2, kEndHint = 3 };
 constexpr int kHintWidth = 240, kHintHeight = 42;
 // Where the box goes for the pointer at (x, y): right of and below it, or left of and above it
 // near the right and bottom edges.

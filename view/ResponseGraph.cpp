@@ -85,8 +85,8 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int a
 
     dc.selectBrush({0, true});
     auto penFor = [&](SettingIndex h) -> const Pen& {
-        if (movingDZIndex == h) return dragPen;
-        if (selectedDZIndex == h) return selectionPen;
+        if (editor_.moving() == h) return dragPen;
+        if (editor_.selected() == h) return selectionPen;
         return idlePen;
     };
     struct Handle {

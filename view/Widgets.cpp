@@ -18,9 +18,9 @@ constexpr LookColours kLooks[4] = {{72, 80}, {160, 208}, {208, 255}, {184, 224}}
 
 const char* hintText(int kind) {
     switch (kind) {
-        case layout::kBrakeForceHint: return "Adjust the brake force on the\r\nbrake pedal to your liking.";
-        case layout::kBeginningHint: return "Adjust the dead zone at the beginning of\r\nthe range of travel to your liking.";
-        case layout::kEndHint: return "Adjust the dead zone at the end of\r\nthe range of travel to your liking.";
+        case kBrakeForceHint: return "Adjust the brake force on the\r\nbrake pedal to your liking.";
+        case kBeginningHint: return "Adjust the dead zone at the beginning of\r\nthe range of travel to your liking.";
+        case kEndHint: return "Adjust the dead zone at the end of\r\nthe range of travel to your liking.";
         default: return nullptr;
     }
 }
@@ -51,7 +51,7 @@ ButtonLooks CalibrationView::buttonLooks(const FrameInputs& in) const {
     ButtonLooks looks;
     if (supported(in))
         looks.factory = in.onFactoryCalibration ? kDisabled : lookOf(in.buttonStates[kFactoryStateSlot], kPressFactory);
-    looks.apply = settings.settingsApplied || settings.settingsChanged
+    looks.apply = settings().settingsApplied || settings().settingsChanged
                       ? lookOf(in.buttonStates[kApplyStateSlot], kPressApply)
                       : kDisabled;
     return looks;
@@ -63,7 +63,7 @@ void CalibrationView::drawButtons(Canvas& dc, const FrameInputs& in) {
     if (looks.factory >= 0)
         drawButton(dc, in.onFactoryCalibration ? "Factory Calibration" : "Reset to Factory", kFactoryButtonTop,
                    looks.factory);
-    drawButton(dc, settings.settingsApplied ? "Applied!" : "Apply", kApplyButtonTop, looks.apply);
+    drawButton(dc, settings().settingsApplied ? "Applied!" : "Apply", kApplyButtonTop, looks.apply);
 }
 
 void CalibrationView::drawBrakeForceSlider(Canvas& dc, int b) {
@@ -79,22 +79,10 @@ void CalibrationView::drawBrakeForceSlider(Canvas& dc, int b) {
     dc.drawText(caption, layout::kSliderCaption, kAlignCenter | kOneLine);
 }
 
-void CalibrationView::advanceHint() {
-    const std::uint32_t now = clock_.now();
-    if (hintStartTime != 0 && now - hintStartTime >= 500) {
-        if ((hintHideTime != 0 && now >= hintHideTime) || movingDZIndex != kNoSetting) {
-            hintKind = 0;
-            hintHideTime = 0;
-            hintStartTime = 0;
-        }
-    } else if (hoverDZIndex == kNoSetting && hintHideTime == 0) {
-        hintHideTime = now;
-    }
-}
-
 void CalibrationView::drawHintIfShown(Canvas& dc) {
-    if (hintStartTime == 0 || clock_.now() - hintStartTime < 500) return;
-    if (const char* text = hintText(hintKind)) drawHint(dc, text, hintX, hintY);
+    const Hint& hint = editor_.hint();
+    if (hint.startTime == 0 || clock_.now() - hint.startTime < kHintDelayMs) return;
+    if (const char* text = hintText(hint.kind)) drawHint(dc, text, hint.x, hint.y);
 }
 
 void CalibrationView::drawHint(Canvas& dc, const char* text, int x, int y) {

@@ -24,11 +24,11 @@ using B = CalibrationBlock;
 struct Applying : ::testing::Test {
     test::DialogFixture f;
     std::shared_ptr<SimulatedPedalSet> pedals;
-    CalibrationView* view = nullptr;
+    Editor* editor = nullptr;
 
     void connect() {
         ASSERT_TRUE(f.connect());
-        view = &f.view();
+        editor = &f.editor();
     }
     void SetUp() override { pedals = f.plugPedals(); }
     void editClutchBeginning(int y = 200) {
@@ -39,12 +39,18 @@ struct Applying : ::testing::Test {
     void click(int x, int y) { f.click(x, y); }
     void unplugAndReplug() { f.unplugAndReplug(*pedals); }
     void clickApply() { click(test::kApplyButton.x, test::kApplyButton.y); }
+    // One dead zone on the screen set as a test needs it, the edit flag as it was.
+    void setDeadZone(std::size_t slot, std::int32_t value) {
+        DeadZones deadZone = editor->settings().deadZone;
+        deadZone[slot] = value;
+        editor->setDeadZones(deadZone, editor->settings().settingsChanged);
+    }
     int count(char kind, int command = -1, int payload = -1) { return test::countExchanges(*pedals, kind, command, payload); }
     // After a failed apply: no "Applied!", no UNPLUG screen, Apply still enabled, the set on
     // the calibration it ran on.
     void expectNothingClaimsSuccess() {
         EXPECT_EQ(f.applyTime(), 0u);
-        EXPECT_FALSE(view->settings.settingsApplied);
+        EXPECT_FALSE(editor->settings().settingsApplied);
         EXPECT_EQ(pedals->calibrationId(), 0);
         f.window.mouseMove(100, 100, false);
         f.window.runFor(1200);
@@ -61,7 +67,7 @@ struct Applying : ::testing::Test {
 TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
     connect();
     editClutchBeginning();
-    const std::int32_t edited = view->settings.deadZone[1];
+    const std::int32_t edited = editor->settings().deadZone[1];
     ASSERT_EQ(edited, 90 * 256);
     pedals->clearExchanges();
     clickApply();
@@ -73,7 +79,7 @@ TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
     EXPECT_EQ(pedals->manufacturingByte(), 0x22);
     EXPECT_EQ(count('O'), 1);  // echoed at the first attempt
     EXPECT_NE(f.applyTime(), 0u);
-    EXPECT_TRUE(view->settings.settingsApplied);
+    EXPECT_TRUE(editor->settings().settingsApplied);
 
     f.window.runFor(1200);
     const Raster& frame = f.window.lastFrame();
@@ -90,8 +96,8 @@ TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
     f.window.runFor(1500);
     ASSERT_TRUE(f.connected());
     EXPECT_FALSE(f.shown().onFactoryCalibration);
-    EXPECT_NEAR(view->settings.deadZone[1], edited, 70);  // read back from the user block
-    EXPECT_FALSE(view->settings.settingsApplied);
+    EXPECT_NEAR(editor->settings().deadZone[1], edited, 70);  // read back from the user block
+    EXPECT_FALSE(editor->settings().settingsApplied);
 }
 
 // Before each write the calibration the set ran on is saved; nothing is saved when nothing is
@@ -157,25 +163,25 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
 TEST_F(Applying, KeysStopWhereTheSetHoldsAndWhatIsAppliedReadsBackAsShown) {
     connect();
     click(290, 287);  // selects the clutch's beginning handle
-    ASSERT_EQ(view->selectedDZIndex, 1);
-    view->settings.deadZone[0] = 3 * 65535 / 100;
+    ASSERT_EQ(editor->selected(), 1);
+    setDeadZone(0, 3 * 65535 / 100);
     for (int i = 0; i < 20; ++i) f.window.keyDown(kKeyPageUp);
-    const auto shown = view->settings.deadZone;
+    const auto shown = editor->settings().deadZone;
     EXPECT_LE(shown[1], 65536 - 165 - shown[0]);
     pedals->clearExchanges();
     clickApply();
     EXPECT_TRUE(f.window.boxes().empty()) << testing::PrintToString(texts());
     ASSERT_EQ(count('S', feature::kCmdWriteBlock), 1);
     unplugAndReplug();
-    EXPECT_EQ(view->settings.deadZone, shown);
+    EXPECT_EQ(editor->settings().deadZone, shown);
 }
 
 // What the set could not hold is not written, whatever put it on the screen.
 TEST_F(Applying, ValuesTheSetCannotHoldAreNotWritten) {
     connect();
     editClutchBeginning();
-    view->settings.deadZone[0] = 0;
-    view->settings.deadZone[1] = 65371;
+    setDeadZone(0, 0);
+    setDeadZone(1, 65371);
     pedals->clearExchanges();
     clickApply();
     ASSERT_EQ(f.window.boxes().size(), 1u);
@@ -233,7 +239,7 @@ TEST(WindowLock, TheWindowTalksToTheSetOnlyOnceItHoldsItsLocks) {
         other.reset();
         f.window.runFor(1500);  // the next attempt within a second, then the settings read
         ASSERT_TRUE(f.connected());
-        EXPECT_EQ(f.view().settings.deadZone, deriveSettings(written, f.session().probe().factoryBrakeScale).deadZone);
+        EXPECT_EQ(f.editor().settings().deadZone, deriveSettings(written, f.session().probe().factoryBrakeScale).deadZone);
         EXPECT_TRUE(SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import").inUse);  // the window has both
         EXPECT_FALSE(f.backend.open("sim:/pedals0")->lock(false));
         EXPECT_EQ(f.window.boxes().size(), 1u);
@@ -268,11 +274,11 @@ TEST(WindowLock, WithoutAUsableLockFolderTheWindowWritesNothing) {
 TEST_F(Applying, AnotherWritersChangeIsShownNotUndone) {
     connect();
     const CalibrationBlock shown = f.session().block();
-    const Rect thumb = layout::sliderThumb(view->settings.brakeForce);  // the brake-force slider only
+    const Rect thumb = layout::sliderThumb(editor->settings().brakeForce);  // the brake-force slider only
     f.drag((thumb.left + thumb.right) / 2, 356, (thumb.left + thumb.right) / 2 - 60, 356);
     f.window.mouseMove(100, 100, false);
     f.window.runFor(20);
-    ASSERT_TRUE(view->settings.settingsChanged);
+    ASSERT_TRUE(editor->settings().settingsChanged);
     CalibrationBlock theirs = shown;
     theirs.setU16(CalibrationBlock::kClutchBeginning, 300);
     pedals->setBlock(feature::kAddrUserBlock, theirs);
@@ -283,10 +289,10 @@ TEST_F(Applying, AnotherWritersChangeIsShownNotUndone) {
                                                  "Nothing was written; the window now shows the set's values."}));
     EXPECT_EQ(count('S', feature::kCmdWriteBlock) + count('S', feature::kCmdSetCalibration), 0);
     EXPECT_EQ(pedals->block(feature::kAddrUserBlock), theirs);
-    EXPECT_EQ(view->settings.deadZone, deriveSettings(theirs, f.session().probe().factoryBrakeScale).deadZone);
-    EXPECT_FALSE(view->settings.settingsChanged);
+    EXPECT_EQ(editor->settings().deadZone, deriveSettings(theirs, f.session().probe().factoryBrakeScale).deadZone);
+    EXPECT_FALSE(editor->settings().settingsChanged);
     f.window.runFor(100);
-    EXPECT_EQ(view->settings.brakeForce, f.live().brakeForce);  // the slider follows the set again
+    EXPECT_EQ(editor->settings().brakeForce, f.live().brakeForce);  // the slider follows the set again
 }
 
 // Closing the window with edits not applied asks first: Cancel keeps the window and the edit,
@@ -306,7 +312,7 @@ TEST_P(ClosingWithEdits, AsksAndDoesWhatTheAnswerSays) {
     connect();
     const CalibrationBlock before = pedals->block(feature::kAddrUserBlock);
     if (c.edit) editClutchBeginning();
-    if (c.dragBack) view->settings.deadZone = f.session().settings().derived.deadZone;  // still "changed"
+    if (c.dragBack) editor->setDeadZones(f.session().settings().derived.deadZone, true);  // still "changed"
     if (c.faulty) {
         SimulatedPedalSet::Faults faults;
         faults.corruptWriteBack = true;
@@ -325,7 +331,7 @@ TEST_P(ClosingWithEdits, AsksAndDoesWhatTheAnswerSays) {
     }
     EXPECT_EQ(pedals->calibrationId(), c.written ? 1 : 0);
     if (!c.closed) {
-        EXPECT_EQ(view->settings.deadZone[kClutchBeginning], 90 * 256);  // the edit stays
+        EXPECT_EQ(editor->settings().deadZone[kClutchBeginning], 90 * 256);  // the edit stays
     }
 }
 
@@ -373,13 +379,13 @@ TEST_P(ApplyNotTaken, IsToldAndTheEditStaysForASecondTry) {
     EXPECT_EQ(f.session().block(), asRead);         // not the factory chunk of a switch's read
     expectNothingClaimsSuccess();
 
-    EXPECT_EQ(view->settings.deadZone[kClutchBeginning], 90 * 256);
+    EXPECT_EQ(editor->settings().deadZone[kClutchBeginning], 90 * 256);
     pedals->setFaults({});
     clickApply();
     EXPECT_EQ(texts().size(), 1u);
     EXPECT_EQ(pedals->calibrationId(), 1);
     EXPECT_NE(f.applyTime(), 0u);
-    EXPECT_TRUE(view->settings.settingsApplied);
+    EXPECT_TRUE(editor->settings().settingsApplied);
 }
 
 INSTANTIATE_TEST_SUITE_P(Applying, ApplyNotTaken,
@@ -398,13 +404,11 @@ TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
     pedals->setBlock(feature::kAddrUserBlock, user);
     pedals->setCalibrationId(1);
     connect();
-    const auto deadZones = view->settings.deadZone;
+    const auto deadZones = editor->settings().deadZone;
     ASSERT_EQ(deadZones[3], 13107);
     for (int round = 0; round < 4; ++round) {
         const std::int32_t force = 30 + 10 * round;
-        view->settings.brakeForce = force;
-        view->settings.brakeForceEdited = true;
-        view->settings.settingsChanged = true;
+        editor->putEdit(editor->settings().deadZone, force);
         clickApply();
         ASSERT_TRUE(f.window.boxes().empty()) << round;
         CalibrationBlock expected = user;
@@ -412,7 +416,7 @@ TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
         EXPECT_EQ(pedals->block(feature::kAddrUserBlock), expected) << round;
         unplugAndReplug();
         ASSERT_TRUE(f.connected());
-        EXPECT_EQ(view->settings.deadZone, deadZones) << round;
+        EXPECT_EQ(editor->settings().deadZone, deadZones) << round;
     }
 }
 
@@ -429,7 +433,7 @@ TEST_F(Applying, DeviceThatNeverEchoes) {
     EXPECT_EQ(count('S', feature::kCmdSession, feature::kSessionOpen), 7);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Failed to write calibration!"}));
     EXPECT_EQ(f.window.boxes()[0].icon, MessageIcon::None);
-    EXPECT_TRUE(view->settings.settingsApplied);  // "Applied!": the set holds and runs the block
+    EXPECT_TRUE(editor->settings().settingsApplied);  // "Applied!": the set holds and runs the block
     EXPECT_EQ(pedals->calibrationId(), 1);
     EXPECT_NE(f.applyTime(), 0u);
     f.window.runFor(20);
@@ -443,15 +447,15 @@ TEST_F(Applying, TheEchoByTheOutputReportsLength) {
     for (const std::uint16_t length : {std::uint16_t{48}, std::uint16_t{0}, std::uint16_t{20}}) {
         SCOPED_TRACE(length);
         pedals->setCaps({64, length, 64});
-        if (view == nullptr) {
+        if (editor == nullptr) {
             connect();
         } else {  // back on the factory calibration, the handle where the drag starts
             pedals->setCalibrationId(0);
             unplugAndReplug();
         }
-        ASSERT_NE(view->settings.deadZone[1], 90 * 256);
+        ASSERT_NE(editor->settings().deadZone[1], 90 * 256);
         editClutchBeginning();
-        ASSERT_EQ(view->settings.deadZone[1], 90 * 256);
+        ASSERT_EQ(editor->settings().deadZone[1], 90 * 256);
         pedals->clearExchanges();
         clickApply();
         EXPECT_TRUE(f.window.boxes().empty());
@@ -463,11 +467,11 @@ TEST_F(Applying, TheEchoByTheOutputReportsLength) {
             const auto input = pedals->inputReport();
             for (std::size_t j = 31; j <= 36; ++j) EXPECT_EQ(echo->bytes[j], input[j + 11]) << j;
             for (std::size_t j = 37; j < 48; ++j) EXPECT_EQ(echo->bytes[j], 0) << j;
-            EXPECT_TRUE(view->settings.settingsApplied);
+            EXPECT_TRUE(editor->settings().settingsApplied);
         } else {
             EXPECT_EQ(echo, exchanges.end());
-            EXPECT_FALSE(view->settings.settingsApplied);
-            EXPECT_EQ(view->settings.deadZone[1], 90 * 256);  // no settings read followed
+            EXPECT_FALSE(editor->settings().settingsApplied);
+            EXPECT_EQ(editor->settings().deadZone[1], 90 * 256);  // no settings read followed
         }
     }
 }
@@ -519,7 +523,7 @@ TEST_F(Applying, Gates) {
     EXPECT_EQ(f.pressedButton(), -1);
     EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
     // Press and release over Apply drawn disabled: no press, nothing written.
-    view->settings.settingsChanged = false;
+    editor->setDeadZones(editor->settings().deadZone, false);
     f.window.runFor(20);
     EXPECT_EQ(f.looks().apply, 0);
     EXPECT_EQ(f.window.lastFrame().at(629, 340), rgb(72, 72, 72));

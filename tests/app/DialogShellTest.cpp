@@ -54,7 +54,7 @@ TEST(DialogShell, FirstPaintSetsUpOnceAndFramesShowBannerAndLogo) {
     f.window.runFor(100);  // frames of timer 1 as the one before are not made again, and the timer sleeps
     EXPECT_EQ(f.window.framesPresented(), settled);
     EXPECT_FALSE(f.window.timerArmed(MainWindow::kFrameTimer));
-    f.view().settings.settingsApplied = true;  // "Applied!", changed without an event of its own
+    f.editor().markApplied();  // "Applied!", changed without an event of its own
     f.window.postWake();  // a wake draws at once
     f.window.pump();
     EXPECT_EQ(f.window.framesPresented(), settled + 1);

@@ -94,7 +94,7 @@ TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(f.shown().panel.canUndo);
     applyAnEdit();
-    const DeadZones applied = f.view().settings.deadZone;
+    const DeadZones applied = f.editor().settings().deadZone;
     const CalibrationBlock userBlock = pedals->block(feature::kAddrUserBlock);
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(rows()[0].kind, "factory");
@@ -119,7 +119,7 @@ TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
     EXPECT_EQ(rows()[0].kind, "factory");  // what the undo replaced
     unplugAndReplug();
     EXPECT_FALSE(f.shown().onFactoryCalibration);
-    EXPECT_EQ(f.view().settings.deadZone, applied);
+    EXPECT_EQ(f.editor().settings().deadZone, applied);
 
     key(kKeyZ | kWithCtrl);  // the undo undone: the set returns to what the reset left
     EXPECT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
@@ -216,16 +216,16 @@ TEST_F(Panel, KeyboardOnly) {
     EXPECT_EQ(f.shown().focus, layout::kNoFocus);
     const Raster unfocused = f.window.lastFrame();
     key(kKeyTab);  // the first handle: the clutch's end
-    EXPECT_EQ(f.view().selectedDZIndex, static_cast<SettingIndex>(kClutchEnd));
-    const std::int32_t end = f.view().settings.deadZone[kClutchEnd];
+    EXPECT_EQ(f.editor().selected(), static_cast<SettingIndex>(kClutchEnd));
+    const std::int32_t end = f.editor().settings().deadZone[kClutchEnd];
     key(kKeyPageDown);
-    EXPECT_NE(f.view().settings.deadZone[kClutchEnd], end);
+    EXPECT_NE(f.editor().settings().deadZone[kClutchEnd], end);
     for (int i = 0; i < 5; ++i) key(kKeyTab);
     ASSERT_EQ(f.shown().focus, layout::kFocusSlider);
     EXPECT_NE(f.window.lastFrame().at(layout::kSliderFocus.left, layout::kSliderFocus.top + 5), unfocused.at(262, 352));
-    const std::int32_t force = f.view().settings.brakeForce;
+    const std::int32_t force = f.editor().settings().brakeForce;
     key(kKeyRight);
-    EXPECT_EQ(f.view().settings.brakeForce, force + 1);
+    EXPECT_EQ(f.editor().settings().brakeForce, force + 1);
     key(kKeyTab);  // "Factory Calibration" is disabled: the panel's button
     EXPECT_EQ(f.shown().focus, layout::kFocusToggle);
     key(kKeyTab);
@@ -253,13 +253,13 @@ TEST_F(Panel, KeyboardOnly) {
     key(kKeyEscape);  // no drag: the panel closes
     EXPECT_FALSE(f.shown().panel.open);
     unplugAndReplug();
-    const DeadZones before = f.view().settings.deadZone;
+    const DeadZones before = f.editor().settings().deadZone;
     f.press(290, 287, 290, 220);  // a drag of the clutch's beginning, cancelled
-    EXPECT_NE(f.view().settings.deadZone, before);
+    EXPECT_NE(f.editor().settings().deadZone, before);
     key(kKeyEscape);
-    EXPECT_EQ(f.view().settings.deadZone, before);
+    EXPECT_EQ(f.editor().settings().deadZone, before);
     f.window.mouseMove(290, 180, true);
-    EXPECT_EQ(f.view().settings.deadZone, before);
+    EXPECT_EQ(f.editor().settings().deadZone, before);
 }
 
 // Profiles from the window: a name typed (not ASCII only) and the screen's values kept under it;
@@ -286,8 +286,8 @@ TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
     std::string error;
     const auto saved = readProfile(f.configHome, name, error);
     ASSERT_TRUE(saved) << error;
-    EXPECT_EQ(saved->deadZone, f.view().settings.deadZone);
-    EXPECT_EQ(saved->brakeForce, f.view().settings.brakeForce);
+    EXPECT_EQ(saved->deadZone, f.editor().settings().deadZone);
+    EXPECT_EQ(saved->brakeForce, f.editor().settings().brakeForce);
     EXPECT_EQ(saved->serial, f.shown().facts.serialNumber());
     ASSERT_EQ(profiles().size(), 1u);
     EXPECT_EQ(f.shown().panel.profileSelected, 0);
@@ -295,12 +295,12 @@ TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
     f.drag(290, 287, 290, 200);  // an edit, not applied
     f.window.runFor(40);
     EXPECT_FALSE(f.window.textInput());  // the press took the focus from the field
-    ASSERT_NE(f.view().settings.deadZone, saved->deadZone);
+    ASSERT_NE(f.editor().settings().deadZone, saved->deadZone);
     clickAt(layout::kProfileApplyButton);
     EXPECT_EQ(pedals->calibrationId(), 1);
     unplugAndReplug();
-    EXPECT_EQ(f.view().settings.deadZone, saved->deadZone);
-    EXPECT_EQ(f.view().settings.brakeForce, saved->brakeForce);
+    EXPECT_EQ(f.editor().settings().deadZone, saved->deadZone);
+    EXPECT_EQ(f.editor().settings().brakeForce, saved->brakeForce);
 
     clickAt(layout::kNameField);
     key(kKeyBackspace);
@@ -323,7 +323,7 @@ TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
 // written only after the user confirms.
 TEST_F(Panel, DamagedAndForeignProfiles) {
     std::string error;
-    SettingsFile other{"19-38-00000-000000-0", f.view().settings.deadZone, 77};
+    SettingsFile other{"19-38-00000-000000-0", f.editor().settings().deadZone, 77};
     ASSERT_TRUE(saveProfile(f.configHome, "other", other, error)) << error;
     { std::ofstream(profileFolder(f.configHome) + "/bad.json") << "{\"format\": "; }
     key(kKeyF9);
@@ -346,7 +346,7 @@ TEST_F(Panel, DamagedAndForeignProfiles) {
     clickAt(layout::kProfileApplyButton);
     EXPECT_EQ(pedals->calibrationId(), 1);
     unplugAndReplug();
-    EXPECT_EQ(f.view().settings.brakeForce, 77);
+    EXPECT_EQ(f.editor().settings().brakeForce, 77);
 }
 
 // Settings files through the system's file dialog: exported from the screen; imported onto the
@@ -371,32 +371,32 @@ TEST_F(Panel, SettingsFilesThroughTheFileDialog) {
     ASSERT_TRUE(readBoundedFile(file, kMaxSettingsBytes, text, error)) << error;
     const auto exported = parseSettingsFile(text, error);
     ASSERT_TRUE(exported) << error;
-    EXPECT_EQ(exported->deadZone, f.view().settings.deadZone);
+    EXPECT_EQ(exported->deadZone, f.editor().settings().deadZone);
     EXPECT_EQ(exported->serial, f.shown().facts.serialNumber());
 
     f.drag(290, 287, 290, 200);
-    const DeadZones edited = f.view().settings.deadZone;
+    const DeadZones edited = f.editor().settings().deadZone;
     ASSERT_NE(edited, exported->deadZone);
     const std::string damaged = (home / "damaged.json").string();
     { std::ofstream(damaged) << "{\"format\": \"zentrove-settings\", \"version\": 1, \"brakeForce\": 300}"; }
     f.window.chooseNext({FileChoice::Outcome::Chosen, damaged, {}});
     clickAt(layout::kImportButton);
     ASSERT_EQ(f.window.boxes().size(), 2u);
-    EXPECT_EQ(f.view().settings.deadZone, edited);
+    EXPECT_EQ(f.editor().settings().deadZone, edited);
     f.window.chooseNext({});  // cancelled
     clickAt(layout::kImportButton);
-    EXPECT_EQ(f.view().settings.deadZone, edited);
+    EXPECT_EQ(f.editor().settings().deadZone, edited);
 
     const int writes = test::countExchanges(*pedals, 'S');
     f.window.chooseNext({FileChoice::Outcome::Chosen, file, {}});
     clickAt(layout::kImportButton);
     EXPECT_FALSE(f.window.fileQuestions().back().save);
-    EXPECT_EQ(f.view().settings.deadZone, exported->deadZone);
+    EXPECT_EQ(f.editor().settings().deadZone, exported->deadZone);
     EXPECT_EQ(test::countExchanges(*pedals, 'S'), writes);  // on the screen, not yet written
     f.click(test::kApplyButton.x, test::kApplyButton.y);
     EXPECT_GT(test::countExchanges(*pedals, 'S'), writes);
     unplugAndReplug();
-    EXPECT_EQ(f.view().settings.deadZone, exported->deadZone);
+    EXPECT_EQ(f.editor().settings().deadZone, exported->deadZone);
 
     SettingsFile other = *exported;
     other.serial = "19-38-00000-000000-0";
@@ -406,7 +406,7 @@ TEST_F(Panel, SettingsFilesThroughTheFileDialog) {
     f.window.answerNext(1);  // Cancel
     clickAt(layout::kImportButton);
     ASSERT_EQ(f.window.questions().size(), 1u);
-    EXPECT_NE(f.view().settings.brakeForce, 20);
+    EXPECT_NE(f.editor().settings().brakeForce, 20);
 }
 
 // The guided calibration on the simulated set: released for two seconds, each pedal pressed in
@@ -490,7 +490,7 @@ TEST_F(Panel, GuidedCalibration) {
     key(kKeyF9);
     clickAt(layout::kCalibrateTab);
     ASSERT_EQ(f.shown().panel.page, layout::kCalibratePage);
-    const DeadZones before = f.view().settings.deadZone;
+    const DeadZones before = f.editor().settings().deadZone;
     const int writes = test::countExchanges(*pedals, 'S');
     pedals->setPedals(0.03, 0.02, 0.04);
     clickAt(layout::kGuideNextButton);  // Start
@@ -514,7 +514,7 @@ TEST_F(Panel, GuidedCalibration) {
     f.window.runFor(100);
     clickAt(layout::kGuideNextButton);
     ASSERT_EQ(f.shown().panel.guide.step, kGuideProposal);
-    const DeadZones proposed = f.view().settings.deadZone;
+    const DeadZones proposed = f.editor().settings().deadZone;
     // 3 % of the travel beyond the rest and the full press, as the set holds it (its steps are
     // coarser than a unit: the brake's some 14).
     EXPECT_NEAR(proposed[kClutchBeginning], rest.axisPositions[0] + 1966, 16);
@@ -525,33 +525,33 @@ TEST_F(Panel, GuidedCalibration) {
     EXPECT_EQ(proposed[kGasEnd], before[kGasEnd]);
     EXPECT_NE(f.shown().panel.guide.text.find("Gas: did not move"), std::string::npos);
     clickAt(layout::kMarginUp);  // 4 %: the proposal follows
-    EXPECT_NEAR(f.view().settings.deadZone[kClutchBeginning], rest.axisPositions[0] + 2621, 16);
+    EXPECT_NEAR(f.editor().settings().deadZone[kClutchBeginning], rest.axisPositions[0] + 2621, 16);
     clickAt(layout::kMarginDown);
-    EXPECT_EQ(f.view().settings.deadZone, proposed);
+    EXPECT_EQ(f.editor().settings().deadZone, proposed);
     EXPECT_EQ(test::countExchanges(*pedals, 'S'), writes);  // nothing written yet
 
     clickAt(layout::kGuideNextButton);  // Done: the proposal stays for Apply
     EXPECT_EQ(f.shown().panel.guide.step, kGuideOff);
     f.click(test::kApplyButton.x, test::kApplyButton.y);
     unplugAndReplug();
-    EXPECT_EQ(f.view().settings.deadZone, proposed);
+    EXPECT_EQ(f.editor().settings().deadZone, proposed);
 
     // Cancel in the middle puts back what the screen showed.
-    const DeadZones applied = f.view().settings.deadZone;
+    const DeadZones applied = f.editor().settings().deadZone;
     clickAt(layout::kGuideNextButton);
     f.window.runFor(2100);
     clickAt(layout::kGuideNextButton);
     clickAt(layout::kGuideCancelButton);
     EXPECT_EQ(f.shown().panel.guide.step, kGuideOff);
-    EXPECT_EQ(f.view().settings.deadZone, applied);
-    EXPECT_FALSE(f.view().settings.settingsChanged);
+    EXPECT_EQ(f.editor().settings().deadZone, applied);
+    EXPECT_FALSE(f.editor().settings().settingsChanged);
 
     // Unplugged at a proposal: it stays as it was, and the margin, with no set to propose for, is not offered.
     clickAt(layout::kGuideNextButton);
     f.window.runFor(2100);
     for (int i = 0; i < 3; ++i) clickAt(layout::kGuideNextButton);
     ASSERT_EQ(f.shown().panel.guide.step, kGuideProposal);
-    const DeadZones again = f.view().settings.deadZone;
+    const DeadZones again = f.editor().settings().deadZone;
     const std::string text = f.shown().panel.guide.text;
     pedals->setPlugged(false);
     f.window.postDeviceChange();
@@ -560,7 +560,7 @@ TEST_F(Panel, GuidedCalibration) {
     EXPECT_FALSE(CalibrationView::panelControlEnabled(f.shown().panel, layout::kMarginDownControl));
     clickAt(layout::kMarginUp);
     EXPECT_EQ(f.shown().panel.guide.text, text);
-    EXPECT_EQ(f.view().settings.deadZone, again);
+    EXPECT_EQ(f.editor().settings().deadZone, again);
 }
 
 }  // namespace

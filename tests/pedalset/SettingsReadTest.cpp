@@ -99,7 +99,7 @@ TEST(ReadDeviceSettings, EndToEndFromTheSimulatedSet) {
     EXPECT_FALSE(f.shown().onFactoryCalibration);
     EXPECT_EQ(f.session().limits().axisMin, (std::array<std::int32_t, 3>{500, 3362, 500}));
     EXPECT_EQ(f.session().limits().axisMax, (std::array<std::int32_t, 3>{35767, 37767, 34767}));
-    EXPECT_EQ(f.view().settings.deadZone, (DeadZones{3716, 929, 0, 3276, 2294, 573}));
+    EXPECT_EQ(f.editor().settings().deadZone, (DeadZones{3716, 929, 0, 3276, 2294, 573}));
     EXPECT_EQ(f.shown().facts.firmwareText(), "Firmware: v2.07");
     EXPECT_EQ(f.shown().facts.serialText(), "S/N: 19-38-12345-678901-8");
 }

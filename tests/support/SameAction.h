@@ -39,7 +39,7 @@ inline std::vector<std::string> windowDoes(SetAction action, DialogFixture& f, H
         f.drag(290, 287, 290, 200);
         f.window.mouseMove(100, 100, false);
         f.window.runFor(20);
-        edited = {f.view().settings.deadZone, f.view().settings.brakeForce};
+        edited = {f.editor().settings().deadZone, f.editor().settings().brakeForce};
         f.click(test::kApplyButton.x, test::kApplyButton.y);
         EXPECT_NE(f.applyTime(), 0u);
     } else if (action == SetAction::FactoryReset) {

@@ -58,6 +58,7 @@ struct DialogProbe {
     static std::array<std::int32_t, 4> buttonStates(const Dlg& d) { return d.buttonStates_; }
     static std::int32_t pressedButton(const Dlg& d) { return d.pressedButton_; }
     static CalibrationView& view(Dlg& d) { return d.view_; }
+    static Editor& editor(Dlg& d) { return d.editor_; }
     static const PedalSession& session(const Dlg& d) { return d.session_; }
     // What the next frame shows of the dialog and the set (the live values as of now).
     static FrameInputs shown(const Dlg& d) {
@@ -125,6 +126,8 @@ struct DialogFixture {
     std::array<std::int32_t, 4> buttonStates() const { return DialogProbe::buttonStates(*dlg); }
     std::int32_t pressedButton() const { return DialogProbe::pressedButton(*dlg); }
     CalibrationView& view() { return DialogProbe::view(*dlg); }
+    // The screen's state; a test arranges it through the editor's own changes.
+    Editor& editor() { return DialogProbe::editor(*dlg); }
     const PedalSession& session() const { return DialogProbe::session(*dlg); }
     FrameInputs shown() const { return DialogProbe::shown(*dlg); }
     LiveValues live() const { return session().live(); }

@@ -17,7 +17,8 @@ struct FrameFixture : ::testing::Test {
     VirtualClock clock;
     HeadlessWindow window{clock};
     test::BlockFontSource fonts;
-    CalibrationView view{fonts, clock};
+    Editor editor;
+    CalibrationView view{editor, fonts, clock};
     std::array<std::int32_t, 4> buttonStates{};
     std::array<std::int32_t, 3> positions{};
     FrameInputs in;
@@ -36,17 +37,18 @@ struct FrameFixture : ::testing::Test {
     const Raster& render() {
         in.buttonStates = buttonStates;
         in.axisPositions = positions;
-        view.advanceHint();
+        editor.advanceHint(clock.now());
         view.renderFrame(in);
         return window.lastFrame();
     }
+    void deadZones(const DeadZones& deadZone) { editor.setDeadZones(deadZone, editor.settings().settingsChanged); }
 };
 
 // With the pedals moving and a handle pulsing, a frame is composed only over the graphs that
 // changed, and is pixel for pixel the frame composed whole.
 TEST_F(FrameFixture, MovingPedalsRedrawOnlyTheirGraphsAndEqualAWholeFrame) {
     connected();
-    view.selectedDZIndex = 1;
+    editor.select(1);
     positions = {1000, 30000, 65535};
     render();
     std::mt19937 rng(19);
@@ -79,7 +81,9 @@ TEST_F(FrameFixture, MovingPedalsRedrawOnlyTheirGraphsAndEqualAWholeFrame) {
     EXPECT_LT(area, 6000);
     // Anything else changes the whole frame.
     const int before = window.partialFrames();
-    view.settings.deadZone[0] += 256;
+    DeadZones moved = editor.settings().deadZone;
+    moved[0] += 256;
+    deadZones(moved);
     render();
     EXPECT_EQ(window.partialFrames(), before);
 }
@@ -168,7 +172,7 @@ TEST_F(FrameFixture, ButtonLooksAndCaptions) {
     connected();
     for (const Case c : {Case{false, 2, -1, 0}, Case{true, 1, -1, 1}, Case{true, 2, -1, 2}, Case{true, 3, 3, 3},
                          Case{true, 3, -2, 1}}) {
-        view.settings.settingsChanged = c.changed;
+        editor.setDeadZones(editor.settings().deadZone, c.changed);
         buttonStates[2] = c.state;
         in.pressedButton = c.pressed;
         const Raster& f = render();
@@ -206,7 +210,7 @@ TEST_F(FrameFixture, BrakeForceThumb) {
         int b, left, right;  // thumb columns, outline at both
     };
     for (const Case c : {Case{0, 266, 268}, Case{50, 433, 435}, Case{100, 600, 603}}) {
-        view.settings.brakeForce = c.b;
+        editor.followSetBrakeForce(c.b, true);
         const Raster& f = render();
         EXPECT_EQ(f.at(c.left, 356), pen) << c.b;
         EXPECT_EQ(f.at(c.left + 1, 356), fill) << c.b;
@@ -261,7 +265,7 @@ TEST(BrakeForceWords, FullBrakingAgreesWithTheGraph) {
 TEST_F(FrameFixture, GraphBarsAndHandles) {
     connected();
     positions = {32768, 0, 65535};
-    view.settings.deadZone = {0, 6553, 0, 0, 0, 0};
+    deadZones({0, 6553, 0, 0, 0, 0});
     const Raster& f = render();
     // Clutch, L = 285: input bar top at 290 - 32768/256 = 162, outline RAW green.
     EXPECT_EQ(f.at(290, 162), rgb(0, 240, 0));
@@ -273,32 +277,31 @@ TEST_F(FrameFixture, GraphBarsAndHandles) {
     EXPECT_EQ(f.at(295, 34), rgb(160, 112, 32));
     // Gas (L = 540) at full travel: output bar to the top.
     EXPECT_EQ(f.at(580, 35), rgb(144, 48, 255));
-    view.movingDZIndex = 1;
+    editor.grab(1);
     EXPECT_EQ(render().at(279, 265), rgb(255, 255, 0));  // dragPen while dragged
 }
 
 TEST_F(FrameFixture, HintShownAfter500msAndDroppedDuringADrag) {
     connected();
-    view.hintKind = 2;
-    view.hintX = 100;
-    view.hintY = 100;
-    view.hoverDZIndex = 1;
-    view.hintStartTime = clock.now();
+    editor.hover(1);  // over the clutch's beginning handle: its hint, armed now
+    editor.pointerMoved(clock.now(), 100, 100);
+    ASSERT_EQ(editor.hint().kind, kBeginningHint);
     clock.advance(499);
     EXPECT_NE(render().at(100, 100), rgb(96, 96, 96));
     clock.advance(1);
     EXPECT_EQ(render().at(100, 100), rgb(96, 96, 96));
     EXPECT_EQ(window.lastFrame().at(120, 102), rgb(216, 216, 88));
-    view.movingDZIndex = 1;
+    editor.grab(1);
     render();
-    EXPECT_EQ(view.hintKind, 0);
-    EXPECT_EQ(view.hintStartTime, 0u);
+    EXPECT_EQ(editor.hint().kind, kNoHint);
+    EXPECT_EQ(editor.hint().startTime, 0u);
 
     // Left before it matured: never shown.
-    view.movingDZIndex = kNoSetting;
-    view.hintKind = 3;
-    view.hintStartTime = clock.now();
-    view.hoverDZIndex = kNoSetting;
+    editor.release();
+    editor.hover(0);
+    editor.pointerMoved(clock.now(), 100, 100);
+    ASSERT_EQ(editor.hint().kind, kEndHint);
+    editor.hover(kNoSetting);
     render();  // stamps the hide time
     clock.advance(600);
     EXPECT_NE(render().at(100, 100), rgb(96, 96, 96));
@@ -317,12 +320,11 @@ TEST(FrameSmallWindow, EverythingIsClippedToTheClientArea) {
     in.connectTime = static_cast<std::int32_t>(clock.now() - 5000);
     auto frame = [&](int w, int h) {
         HeadlessWindow window(clock, w, h);
-        CalibrationView view(fonts, clock);
+        Editor editor;
+        CalibrationView view(editor, fonts, clock);
         view.setupPaint(window);
-        view.hintKind = 1;
-        view.hintStartTime = clock.now() - 1000;
-        view.hintX = 250;
-        view.hintY = 150;
+        editor.hover(kBrakeForceSetting);
+        editor.pointerMoved(clock.now() - 1000, 250, 150);
         view.renderFrame(in);
         return window.lastFrame();
     };

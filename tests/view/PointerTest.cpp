@@ -11,116 +11,131 @@ namespace {
 struct Editing : ::testing::Test {
     test::DialogFixture f;
     std::shared_ptr<SimulatedPedalSet> pedals;
-    CalibrationView* view = nullptr;
+    Editor* editor = nullptr;
     void SetUp() override {
         pedals = f.plugPedals();
         ASSERT_TRUE(f.connect());
-        view = &f.view();
+        editor = &f.editor();
     }
     // Pressed and moved; the button stays down.
     void drag(int x0, int y0, int x1, int y1) { f.press(x0, y0, x1, y1); }
+    const CalibrationSettings& settings() const { return editor->settings(); }
+    // A dead zone on the screen as the test needs it, the edit flag as it was.
+    void setDeadZone(std::size_t slot, std::int32_t value) {
+        DeadZones deadZone = settings().deadZone;
+        deadZone[slot] = value;
+        editor->setDeadZones(deadZone, settings().settingsChanged);
+    }
+    // A brake force the user set, the edit flag as it was.
+    void setBrakeForce(std::int32_t force) {
+        const bool changed = settings().settingsChanged;
+        editor->putEdit(settings().deadZone, force);
+        editor->setDeadZones(settings().deadZone, changed);
+    }
 };
 
 TEST_F(Editing, ClutchEndHandleFollowsThePointerUnderThePairLimit) {
-    const auto setLimit = view->settings.setLimit;
-    ASSERT_TRUE(setLimit);               // installed by the settings read
-    view->settings.setLimit = nullptr;  // first the pair limit alone
-    view->settings.deadZone[0] = 0;
-    view->settings.deadZone[1] = 0;
+    const auto setLimit = settings().setLimit;
+    ASSERT_TRUE(setLimit);                           // installed by the settings read
+    editor->takeFromSet(settings().deadZone, nullptr);  // first the pair limit alone
+    setDeadZone(0, 0);
+    setDeadZone(1, 0);
     drag(290, 35, 290, 100);
-    EXPECT_EQ(view->movingDZIndex, 0);
-    EXPECT_EQ(view->selectedDZIndex, 0);
-    EXPECT_EQ(view->settings.deadZone[0], (100 - 35) * 256);
+    EXPECT_EQ(editor->moving(), 0);
+    EXPECT_EQ(editor->selected(), 0);
+    EXPECT_EQ(settings().deadZone[0], (100 - 35) * 256);
     f.window.mouseMove(290, 291, true);
-    EXPECT_EQ(view->settings.deadZone[0], 65371);
+    EXPECT_EQ(settings().deadZone[0], 65371);
     f.window.mouseMove(290, 350, true);
-    EXPECT_EQ(view->settings.deadZone[0], 65371);
+    EXPECT_EQ(settings().deadZone[0], 65371);
     f.window.leftUp(290, 350);
-    EXPECT_EQ(view->movingDZIndex, kNoSetting);
-    EXPECT_EQ(view->settings.deadZone[0], 65371);  // kept
+    EXPECT_EQ(editor->moving(), kNoSetting);
+    EXPECT_EQ(settings().deadZone[0], 65371);  // kept
 
-    view->settings.deadZone[0] = 0;
-    view->settings.deadZone[1] = 65535;  // read from a set: the limit is negative
+    setDeadZone(0, 0);
+    setDeadZone(1, 65535);  // read from a set: the limit is negative
     drag(290, 35, 290, 200);
-    EXPECT_EQ(view->settings.deadZone[0], 0);
+    EXPECT_EQ(settings().deadZone[0], 0);
     f.window.leftUp(290, 200);
 
     // The simulated set's clutch spans 33000 raw units, and the settings read overflows past
     // 32768 of them: the drag stops where the set can still hold the value.
-    view->settings.setLimit = setLimit;
-    view->settings.deadZone[0] = 0;
-    view->settings.deadZone[1] = 0;
+    editor->takeFromSet(settings().deadZone, setLimit);
+    setDeadZone(0, 0);
+    setDeadZone(1, 0);
     drag(290, 35, 290, 291);
-    EXPECT_EQ(view->settings.deadZone[0], 65074);
+    EXPECT_EQ(settings().deadZone[0], 65074);
 }
 
 TEST_F(Editing, ThumbDragAndLeavingTheZoneRestores) {
-    view->settings.brakeForceEdited = true;
-    view->settings.brakeForce = 50;  // thumb x 433..436
-    const auto before = view->settings.deadZone;
+    setBrakeForce(50);  // thumb x 433..436
+    const auto before = settings().deadZone;
     drag(434, 355, 268, 355);
-    EXPECT_EQ(view->movingDZIndex, kBrakeForceSetting);
-    EXPECT_EQ(view->settings.brakeForce, 0);
+    EXPECT_EQ(editor->moving(), kBrakeForceSetting);
+    EXPECT_EQ(settings().brakeForce, 0);
     f.window.mouseMove(602, 360, true);
-    EXPECT_EQ(view->settings.brakeForce, 100);
-    view->settings.deadZone[4] = 12345;  // anything changed meanwhile goes back too
+    EXPECT_EQ(settings().brakeForce, 100);
+    setDeadZone(4, 12345);  // anything changed meanwhile goes back too
     f.window.mouseMove(602, 317, true);  // above the zone
-    EXPECT_EQ(view->movingDZIndex, kNoSetting);
-    EXPECT_EQ(view->settings.brakeForce, 50);
-    EXPECT_EQ(view->settings.deadZone, before);
-    EXPECT_TRUE(view->settings.settingsChanged);
+    EXPECT_EQ(editor->moving(), kNoSetting);
+    EXPECT_EQ(settings().brakeForce, 50);
+    EXPECT_EQ(settings().deadZone, before);
+    EXPECT_TRUE(settings().settingsChanged);
 }
 
 TEST_F(Editing, PressesAndTheUndrawnBrakeEndHandle) {
-    view->settings.deadZone = {0, 0, 0, 0, 0, 0};
-    view->selectedDZIndex = 5;
+    editor->setDeadZones({0, 0, 0, 0, 0, 0}, false);
+    editor->select(5);
     f.window.leftDown(100, 100);  // empty space: snapshot, no selection change
     f.window.leftUp(100, 100);
-    EXPECT_EQ(view->selectedDZIndex, 5);
+    EXPECT_EQ(editor->selected(), 5);
     // Brake column top: index 2 is grabbed although it is not drawn, and never hovered.
     f.window.mouseMove(410, 35, false);
-    EXPECT_EQ(view->hoverDZIndex, kNoSetting);
+    EXPECT_EQ(editor->hovered(), kNoSetting);
     drag(410, 35, 410, 60);
-    EXPECT_EQ(view->movingDZIndex, 2);
-    EXPECT_EQ(view->settings.deadZone[2], 25 * 256);
-    EXPECT_EQ(view->settings.deadZone[3], 0);
+    EXPECT_EQ(editor->moving(), 2);
+    EXPECT_EQ(settings().deadZone[2], 25 * 256);
+    EXPECT_EQ(settings().deadZone[3], 0);
     f.window.leftUp(410, 60);
 }
 
 TEST_F(Editing, HintArmsShowsAndFlipsAtTheEdges) {
-    view->settings.deadZone[1] = 0;
+    setDeadZone(1, 0);
     f.window.mouseMove(290, 290, false);  // hovers the clutch's beginning handle
-    EXPECT_EQ(view->hoverDZIndex, 1);
+    EXPECT_EQ(editor->hovered(), 1);
     EXPECT_EQ(f.window.cursor(), CursorShape::SizeNS);
     f.window.mouseMove(291, 290, false);  // the move after the hover arms the hint
-    const std::uint32_t armed = view->hintStartTime;
+    const std::uint32_t armed = editor->hint().startTime;
     ASSERT_NE(armed, 0u);
-    EXPECT_EQ(view->hintKind, 2);
-    EXPECT_EQ(view->hintX, 301);
-    EXPECT_EQ(view->hintY, 302);
+    EXPECT_EQ(editor->hint().kind, kBeginningHint);
+    EXPECT_EQ(editor->hint().x, 301);
+    EXPECT_EQ(editor->hint().y, 302);
     f.window.mouseMove(500, 319, false);
-    EXPECT_EQ(view->hintX, 250);
-    EXPECT_EQ(view->hintY, 265);
+    EXPECT_EQ(editor->hint().x, 250);
+    EXPECT_EQ(editor->hint().y, 265);
 
     // Shown in the first frame at or after T + 500 ms.
     test::DialogFixture g;
     auto p2 = g.plugPedals();
     g.start();
     g.window.runFor(2000);
-    g.view().settings.deadZone[1] = 0;
+    g.editor().setDeadZones({g.editor().settings().deadZone[0], 0, 0, g.editor().settings().deadZone[3],
+                             g.editor().settings().deadZone[4], g.editor().settings().deadZone[5]},
+                            false);
     g.window.mouseMove(290, 290, false);
     g.window.mouseMove(290, 290, false);
-    const std::uint32_t t = g.view().hintStartTime;
+    const Hint& hint = g.editor().hint();
+    const std::uint32_t t = hint.startTime;
     g.window.runFor(480);
-    EXPECT_NE(g.window.lastFrame().at(g.view().hintX, g.view().hintY), rgb(96, 96, 96));
+    EXPECT_NE(g.window.lastFrame().at(hint.x, hint.y), rgb(96, 96, 96));
     g.window.runFor(40);
     ASSERT_GE(g.clock.now() - t, 500u);
-    EXPECT_EQ(g.window.lastFrame().at(g.view().hintX, g.view().hintY), rgb(96, 96, 96));
+    EXPECT_EQ(g.window.lastFrame().at(hint.x, hint.y), rgb(96, 96, 96));
     // Dropped during a drag.
     g.window.leftDown(290, 290);
     g.window.mouseMove(290, 280, true);
     g.window.runFor(20);
-    EXPECT_EQ(g.view().hintKind, 0);
+    EXPECT_EQ(g.editor().hint().kind, kNoHint);
 }
 
 TEST_F(Editing, CursorsAndPressTracking) {
@@ -130,13 +145,12 @@ TEST_F(Editing, CursorsAndPressTracking) {
     f.window.postDeviceChange();
     f.window.runFor(1500);
     ASSERT_FALSE(f.shown().onFactoryCalibration);
-    view->settings.brakeForce = 50;
-    view->settings.brakeForceEdited = true;
+    setBrakeForce(50);
     f.window.mouseMove(434, 355, false);
     EXPECT_EQ(f.window.cursor(), CursorShape::SizeWE);
     f.window.mouseMove(100, 100, false);  // empty space: the arrow comes back
     EXPECT_EQ(f.window.cursor(), CursorShape::Arrow);
-    view->settings.settingsChanged = true;
+    editor->setDeadZones(settings().deadZone, true);
     f.window.mouseMove(test::kApplyButton.x, test::kApplyButton.y, false);
     EXPECT_EQ(f.window.cursor(), CursorShape::Hand);
     f.window.mouseMove(690, 300, false);
@@ -159,19 +173,19 @@ TEST_F(Editing, CursorsAndPressTracking) {
 }
 
 TEST_F(Editing, KeysStepTheSelectionAndRefreshTheHover) {
-    view->settings.deadZone[1] = 1000;
+    setDeadZone(1, 1000);
     drag(290, 287, 290, 287);  // grab and select the clutch beginning without moving it
     f.window.leftUp(290, 287);
-    const std::int32_t v = view->settings.deadZone[1];
+    const std::int32_t v = settings().deadZone[1];
     f.window.keyDown(kKeyUp);
-    EXPECT_EQ(view->settings.deadZone[1], v + 65);
+    EXPECT_EQ(settings().deadZone[1], v + 65);
     f.window.keyDown(kKeyLeft);  // not for a dead zone
-    EXPECT_EQ(view->settings.deadZone[1], v + 65);
+    EXPECT_EQ(settings().deadZone[1], v + 65);
     EXPECT_EQ(f.buttonStates()[2], 1);  // Apply enabled by the refresh
 }
 
 TEST_F(Editing, ADraggedHandleIsDrawnAtItsNewPlaceAndEnablesApply) {
-    view->settings.deadZone[5] = 0;
+    setDeadZone(5, 0);
     f.window.runFor(20);
     EXPECT_EQ(f.window.lastFrame().at(629, 340), rgb(72, 72, 72));  // Apply disabled: outline 72
     EXPECT_EQ(f.looks().apply, 0);
@@ -179,10 +193,10 @@ TEST_F(Editing, ADraggedHandleIsDrawnAtItsNewPlaceAndEnablesApply) {
     EXPECT_EQ(f.window.cursor(), CursorShape::SizeNS);
     f.window.leftUp(550, 200);
     f.window.mouseMove(100, 100, false);
-    view->selectedDZIndex = kNoSetting;  // drawn with the idle pen
+    editor->select(kNoSetting);  // drawn with the idle pen
     f.window.runFor(20);
     const Raster& frame = f.window.lastFrame();
-    EXPECT_EQ(view->settings.deadZone[5], (290 - 200) * 256);  // four units of 64 per row
+    EXPECT_EQ(settings().deadZone[5], (290 - 200) * 256);  // four units of 64 per row
     const int y = 200;
     EXPECT_EQ(frame.at(534, y), rgb(160, 112, 32));  // gas beginning handle line from L - 6
     EXPECT_NE(frame.at(534, 290), rgb(160, 112, 32));
