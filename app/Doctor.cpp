@@ -1,6 +1,6 @@
 #include "app/Doctor.h"
 
-#include "app/Commands.h"
+#include "app/cli/Commands.h"
 #include "doctor/ControllerDoctor.h"
 #include "platform/Printable.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "app/CommandLine.h"
+#include "app/cli/CommandLine.h"
 #include "doctor/Doctor.h"
 #include "platform/GameControllers.h"
 #include "platform/HidDevice.h"

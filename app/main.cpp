@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Backups.h"
-#include "app/CalibrationDlg.h"
-#include "app/Commands.h"
+#include "app/files/Backups.h"
+#include "app/window/MainWindow.h"
+#include "app/cli/Commands.h"
 #include "app/Doctor.h"
-#include "app/CommandLine.h"
+#include "app/cli/CommandLine.h"
 #include "platform/Clock.h"
 #include "platform/DebugSink.h"
 #include "platform/FontSource.h"
@@ -24,7 +24,7 @@
 #include "platform/Printable.h"
 #include "pedalset/FeatureReport.h"
 #include "app/Demo.h"
-#include "app/FrameLatency.h"
+#include "app/window/FrameLatency.h"
 #include "platform/SetLock.h"
 #include "platform/UserFolders.h"
 #include "simulator/SimulatedBackend.h"

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/CalibrationDlg.h"
+#include "app/window/MainWindow.h"
 #include "app/Demo.h"
 
 namespace {

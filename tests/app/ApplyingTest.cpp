@@ -9,7 +9,7 @@
 
 #include "support/TestSupport.h"
 #include "view/Layout.h"
-#include "app/Backups.h"
+#include "app/files/Backups.h"
 #include "pedalset/Apply.h"
 #include "pedalset/Exchanges.h"
 #include "pedalset/SettingsRead.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Backups.h"
+#include "app/files/Backups.h"
 #include "platform/AtomicFile.h"
 #include "simulator/SimulatedPedalSet.h"
 

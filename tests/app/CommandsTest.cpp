@@ -13,11 +13,11 @@
 #include <limits>
 #include <sstream>
 
-#include "app/Backups.h"
-#include "app/Commands.h"
+#include "app/files/Backups.h"
+#include "app/cli/Commands.h"
 #include "app/Doctor.h"
-#include "app/Profiles.h"
-#include "app/SettingsFile.h"
+#include "app/files/Profiles.h"
+#include "app/files/SettingsFile.h"
 #include "app/Demo.h"
 #include "pedalset/Apply.h"
 #include "pedalset/SettingsRead.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/Backups.h"
-#include "app/Profiles.h"
+#include "app/files/Backups.h"
+#include "app/files/Profiles.h"
 #include "pedalset/DeadZoneRule.h"
 #include "platform/BoundedFile.h"
 #include "pedalset/DeadZones.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/Profiles.h"
+#include "app/files/Profiles.h"
 
 namespace zentrove {
 namespace {

@@ -32,7 +32,7 @@ plant() {
     fi
     if [ "$existed" = 1 ]; then cp "$work/saved" "$file"; else rm -rf "$file"; fi
 }
-plant pedalset/Apply.cpp '#include <app/Commands.h>' 'pedalset/ must not include app/'
+plant pedalset/Apply.cpp '#include <app/cli/Commands.h>' 'pedalset/ must not include app/'
 plant platform/Clock.cpp '  #include "view/Layout.h"' 'platform/ must not include view/'
 plant editor/CalibrationSettings.cpp '# include "app/Demo.h"' 'editor/ must not include app/'
 plant extras/Helper.h '#pragma once' 'extras/: a source folder without a place in the layers'

@@ -10,7 +10,7 @@
 #include <optional>
 #include <sstream>
 
-#include "app/Commands.h"
+#include "app/cli/Commands.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"
 #include "platform/SetLock.h"

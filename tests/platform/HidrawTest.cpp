@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/Commands.h"
+#include "app/cli/Commands.h"
 #include "support/TestSupport.h"
 #include "platform/linux/HidrawBackend.h"
 #include "platform/Hotplug.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Commands.h"
+#include "app/cli/Commands.h"
 #include "support/TestSupport.h"
 
 namespace zentrove::test {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Commands.h"
+#include "app/cli/Commands.h"
 #include "support/CommandRig.h"
 #include "support/ExchangeRecord.h"
 #include "support/TestSupport.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CalibrationDlg.h"
+#include "app/window/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/DebugSink.h"
 #include "platform/Font.h"

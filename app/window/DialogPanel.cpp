@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/CalibrationDlg.h"
+#include "app/window/MainWindow.h"
 #include "pedalset/DeadZoneRule.h"
 #include "view/Layout.h"
 

@@ -1,4 +1,4 @@
-#include "app/UserActions.h"
+#include "app/window/UserActions.h"
 
 namespace zentrove {
 

@@ -1,8 +1,8 @@
-#include "app/CommandSession.h"
+#include "app/cli/CommandSession.h"
 
 #include <cstdio>
 
-#include "app/Backups.h"
+#include "app/files/Backups.h"
 #include "platform/Printable.h"
 #include "platform/SystemHelp.h"
 

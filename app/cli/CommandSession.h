@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Commands.h"
+#include "app/cli/Commands.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/CalibrationDlg.h"
-#include "app/Profiles.h"
+#include "app/window/MainWindow.h"
+#include "app/files/Profiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Printable.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsFile.h"
+#include "app/files/SettingsFile.h"
 
 namespace zentrove {
 

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/CalibrationDlg.h"
+#include "app/window/MainWindow.h"
 #include "doctor/ControllerDoctor.h"
 #include "doctor/GamesRead.h"
 #include "pedalset/DeadZones.h"

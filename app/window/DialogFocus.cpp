@@ -6,7 +6,7 @@
 // next Tab, or moves it into the name field.
 #include <algorithm>
 
-#include "app/CalibrationDlg.h"
+#include "app/window/MainWindow.h"
 #include "pedalset/DeadZones.h"
 #include "view/Layout.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 // The commands of `zentrove COMMAND`: they drive the same session with the set as the window
 // (pedalset/PedalSession.h: connect, settings read, apply, return to factory, close), back up
-// before every write, and hold the set's lock while they talk to it (app/CommandSession.h).
+// before every write, and hold the set's lock while they talk to it (app/cli/CommandSession.h).
 //
 //   list                 every game controller, whether it is the supported set, whether it
 //                        can be opened and why not (without opening anything)
 //   info [--json]        identity, firmware, serial, calibration in use, dead zones, brake
 //                        force, live positions
-//   export FILE          the settings as a settings file (app/SettingsFile.h)
+//   export FILE          the settings as a settings file (app/files/SettingsFile.h)
 //   import FILE [--force]  writes a settings file with the window's Apply sequence
 //   backups [SERIAL]     the automatic backups of a set: the one named, the only one that has
 //                        backups, or the attached one
@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/SettingsFile.h"
+#include "app/cli/CommandLine.h"
+#include "app/files/SettingsFile.h"
 #include "pedalset/FeatureReport.h"
 #include "platform/Clock.h"
 #include "platform/DebugSink.h"

@@ -1,4 +1,4 @@
-#include "app/SettingsFile.h"
+#include "app/files/SettingsFile.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
-#include "app/CalibrationDlg.h"
+#include "app/window/MainWindow.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "app/FrameLatency.h"
+#include "app/window/FrameLatency.h"
 #include "pedalset/DeadZoneRule.h"
 #include "platform/Bitmap.h"
 #include "platform/SetLock.h"

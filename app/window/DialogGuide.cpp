@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/CalibrationDlg.h"
-#include "app/SettingsFile.h"
+#include "app/window/MainWindow.h"
+#include "app/files/SettingsFile.h"
 #include "pedalset/DeadZoneRule.h"
 #include "view/Layout.h"
 

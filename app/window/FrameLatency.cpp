@@ -1,4 +1,4 @@
-#include "app/FrameLatency.h"
+#include "app/window/FrameLatency.h"
 
 #include <cstdlib>
 

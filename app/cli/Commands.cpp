@@ -1,4 +1,4 @@
-#include "app/Commands.h"
+#include "app/cli/Commands.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/Backups.h"
-#include "app/CommandSession.h"
-#include "app/Profiles.h"
-#include "app/SettingsFile.h"
+#include "app/files/Backups.h"
+#include "app/cli/CommandSession.h"
+#include "app/files/Profiles.h"
+#include "app/files/SettingsFile.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/FeatureReport.h"
 #include "pedalset/PedalSession.h"

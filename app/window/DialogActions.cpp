@@ -3,8 +3,8 @@
 // to the set (pedalset/SetWrite.h); here is only how the window tells its outcome.
 #include <cstdio>
 
-#include "app/Backups.h"
-#include "app/CalibrationDlg.h"
+#include "app/files/Backups.h"
+#include "app/window/MainWindow.h"
 #include "pedalset/DeadZoneRule.h"
 #include "pedalset/SetWrite.h"
 #include "platform/Printable.h"

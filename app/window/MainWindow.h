@@ -1,7 +1,7 @@
 #pragma once
-// The main dialog: the window's events and the three timers, driving one pedal-set session
-// (pedalset/PedalSession.h: the connection, its reader thread and its lock) and the view (the
-// screen, the editor's values, the pointer). It keeps the button and time state of the screen:
+// The main window: its events and timers, driving one pedal-set session
+// (pedalset/PedalSession.h: the connection, its reader thread and its lock), the editor (the
+// screen's state) and the view that draws it. It keeps the button and time state of the screen:
 //   timer 1 (20 ms, periodic)  a frame;
 //   timer 2 (800 ms, one-shot) a connection attempt, re-armed by every device change (and
 //                              after 1 s while another process holds the set);
@@ -9,7 +9,7 @@
 //   timer 4 (30 ms, one-shot)  the catch-up frame: a changed report that came too soon after
 //                              a frame to be drawn at once, while frame timer 1 sleeps.
 //
-// The implementation: CalibrationDlg.cpp (construction, handlers, frames, settings read, close),
+// The implementation: MainWindow.cpp (construction, handlers, frames, settings read, close),
 // DeviceConnection.cpp (connection attempts, the set's lock), DialogActions.cpp (the two
 // buttons' actions), DialogPanel.cpp (the panel beside the screen: history, restore, undo),
 // DialogProfiles.cpp (the panel's profiles), DialogGuide.cpp (the guided calibration),
@@ -22,10 +22,10 @@
 #include <optional>
 #include <string>
 
-#include "app/Backups.h"
+#include "app/files/Backups.h"
 #include "app/Doctor.h"
-#include "app/SettingsFile.h"
-#include "app/UserActions.h"
+#include "app/files/SettingsFile.h"
+#include "app/window/UserActions.h"
 #include "editor/Editor.h"
 #include "editor/GuidedCalibration.h"
 #include "pedalset/PedalSession.h"

@@ -1,4 +1,4 @@
-#include "app/Profiles.h"
+#include "app/files/Profiles.h"
 
 #include <algorithm>
 #include <filesystem>

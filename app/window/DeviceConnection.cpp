@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/CalibrationDlg.h"
+#include "app/window/MainWindow.h"
 #include "platform/SetLock.h"
 #include "platform/SystemHelp.h"
 

@@ -1,4 +1,4 @@
-#include "app/Backups.h"
+#include "app/files/Backups.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/SettingsFile.h"
+#include "app/files/SettingsFile.h"
 #include "pedalset/FeatureReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
