@@ -58,7 +58,7 @@ struct SampleScreen {
     std::unique_ptr<FontSource> fonts;
     Editor editor;
     CalibrationView view{editor, *fonts, clock};
-    std::array<std::int32_t, 4> buttons{0, 0, 1, 1};
+    layout::ButtonStates buttons{1, 1};
     std::array<std::int32_t, 3> positions{21000, 40000, 52000};
     FrameInputs in;
 

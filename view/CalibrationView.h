@@ -113,7 +113,7 @@ struct PanelInputs {
 struct FrameInputs {
     bool connected = false;
     std::uint32_t applyTime = 0;
-    std::array<std::int32_t, 4> buttonStates{};
+    layout::ButtonStates buttonStates;
     std::array<std::int32_t, 3> axisPositions{};
     std::int32_t connectTime = 0;
     std::int32_t pressedButton = -1;
@@ -204,7 +204,7 @@ public:
     // states that follow from `in.buttonStates`, the element under it (none: as it was, without
     // a set) and the cursor it shows.
     struct Hover {
-        std::array<std::int32_t, 4> buttonStates{};
+        layout::ButtonStates buttonStates;
         std::optional<SettingIndex> element;
         CursorShape cursor = CursorShape::Arrow;
     };

@@ -15,14 +15,17 @@ namespace zentrove::layout {
 
 // --- Buttons ---------------------------------------------------------------------------------
 
-// Press codes: what buttonAt returns and what the dialog's pressed button holds. kPressLeft: the
+// Press codes: what buttonAt returns and what the window's pressed button holds. kPressLeft: the
 // press began on a button and the pointer left it.
-enum PressCode : std::int32_t { kPressLeft = -2, kPressNone = -1, kPressFactory = 0, kPressApply = 3 };
-// The entries of buttonStates_ that hold each button's hover state (not its press code).
-constexpr std::size_t kApplyStateSlot = 2;
-constexpr std::size_t kFactoryStateSlot = 3;
+enum PressCode : std::int32_t { kPressLeft = -2, kPressNone = -1, kPressFactory = 0, kPressApply = 1 };
 // ButtonState and ButtonLook values.
 enum ButtonState : std::int32_t { kDisabled = 0, kNormal = 1, kHovered = 2, kPressed = 3 };
+// Each button's state as the pointer left it.
+struct ButtonStates {
+    std::int32_t factory = kDisabled;
+    std::int32_t apply = kDisabled;
+    bool operator==(const ButtonStates&) const = default;
+};
 
 constexpr int kFactoryButtonTop = 180;
 constexpr int kApplyButtonTop = 330;

@@ -14,8 +14,8 @@ std::int32_t CalibrationView::dragRange(const FrameInputs& in) const { return su
 
 std::int32_t CalibrationView::buttonAt(int x, int y, const FrameInputs& in) {
     if (!inButtonColumn(x)) return kPressNone;
-    if (inButtonRows(y, kFactoryButtonTop) && in.buttonStates[kFactoryStateSlot] != kDisabled) return kPressFactory;
-    if (inButtonRows(y, kApplyButtonTop) && in.buttonStates[kApplyStateSlot] != kDisabled) return kPressApply;
+    if (inButtonRows(y, kFactoryButtonTop) && in.buttonStates.factory != kDisabled) return kPressFactory;
+    if (inButtonRows(y, kApplyButtonTop) && in.buttonStates.apply != kDisabled) return kPressApply;
     return kPressNone;
 }
 
@@ -23,23 +23,23 @@ CalibrationView::Hover CalibrationView::hoverAt(bool pressed, int x, int y, cons
     Hover h;
     h.buttonStates = c.buttonStates;
     if (!c.connected) {
-        h.buttonStates.fill(kDisabled);
+        h.buttonStates = {kDisabled, kDisabled};
         return h;
     }
     const CalibrationSettings& settings = editor_.settings();
-    std::array<std::int32_t, 4>& states = h.buttonStates;
+    ButtonStates& states = h.buttonStates;
     h.element = kNoSetting;
     const bool overButtons = inButtonColumn(x) && c.pressedButton >= kPressNone;
     const int down = pressed ? 1 : 0;
     if (overButtons) {
-        states[kFactoryStateSlot] = inButtonRows(y, kFactoryButtonTop) ? kHovered + down : kNormal;
-        states[kApplyStateSlot] =
+        states.factory = inButtonRows(y, kFactoryButtonTop) ? kHovered + down : kNormal;
+        states.apply =
             inButtonRows(y, kApplyButtonTop) && !settings.settingsApplied ? kHovered + down : kNormal;
     } else {
-        states[kFactoryStateSlot] = states[kApplyStateSlot] = kNormal;
+        states.factory = states.apply = kNormal;
     }
-    if (c.applyTime != 0) states[kFactoryStateSlot] = states[kApplyStateSlot] = kDisabled;
-    if (settings.settingsApplied || !settings.settingsChanged) states[kApplyStateSlot] = kDisabled;
+    if (c.applyTime != 0) states.factory = states.apply = kDisabled;
+    if (settings.settingsApplied || !settings.settingsChanged) states.apply = kDisabled;
     const bool handDue = overButtons && inButtonRows(y, kApplyButtonTop) && c.applyTime == 0 &&
                          !settings.settingsApplied && settings.settingsChanged;
 

@@ -50,9 +50,9 @@ ButtonLooks CalibrationView::buttonLooks(const FrameInputs& in) const {
     };
     ButtonLooks looks;
     if (supported(in))
-        looks.factory = in.onFactoryCalibration ? kDisabled : lookOf(in.buttonStates[kFactoryStateSlot], kPressFactory);
+        looks.factory = in.onFactoryCalibration ? kDisabled : lookOf(in.buttonStates.factory, kPressFactory);
     looks.apply = settings().settingsApplied || settings().settingsChanged
-                      ? lookOf(in.buttonStates[kApplyStateSlot], kPressApply)
+                      ? lookOf(in.buttonStates.apply, kPressApply)
                       : kDisabled;
     return looks;
 }

@@ -12,54 +12,52 @@
 
 namespace zentrove {
 
+namespace {
+
+// The panel's page a focus stop is on; -1 for the stops outside the panel's pages.
+std::int32_t pageOfStop(std::int32_t stop) {
+    using namespace layout;
+    switch (stop) {
+        case kFocusHistory:
+        case kFocusRestore:
+        case kFocusUndo: return kHistoryPage;
+        case kFocusProfiles:
+        case kFocusName:
+        case kFocusSave:
+        case kFocusProfileApply:
+        case kFocusRename:
+        case kFocusDelete:
+        case kFocusExport:
+        case kFocusImport: return kProfilesPage;
+        case kFocusMarginDown:
+        case kFocusMarginUp:
+        case kFocusGuideNext:
+        case kFocusGuideCancel: return kCalibratePage;
+        case kFocusGamesFix:
+        case kFocusGamesCheck: return kGamesPage;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
 bool MainWindow::focusable(std::int32_t stop, const FrameInputs& in) const {
     using namespace layout;
     const bool editing = in.connected && in.applyTime == 0;
-    if (stop >= kFocusHandle && stop < kFocusSlider) return editing;
-    const ButtonLooks looks = view_.buttonLooks(in);
-    switch (stop) {
-        case kFocusSlider: return editing;
-        case kFocusFactory: return looks.factory >= kNormal;
-        case kFocusToggle: return true;
-        case kFocusApply: return looks.apply >= kNormal;
-        case kFocusTabs: return in.panel.open;
-        default: break;
-    }
+    if (stop >= kFocusHandle && stop <= kFocusSlider) return editing;
     const PanelInputs& p = in.panel;
-    if (!p.open) return false;
-    if (p.page == kCalibratePage)
-        switch (stop) {
-            case kFocusMarginDown: return p.guide.margin > 0;
-            case kFocusMarginUp: return p.guide.margin < kMostMargin;
-            case kFocusGuideNext: return p.guide.canNext;
-            case kFocusGuideCancel: return p.guide.canCancel;
-            default: return false;
-        }
-    if (p.page == kGamesPage)
-        switch (stop) {
-            case kFocusGamesFix: return p.games.canFix;
-            case kFocusGamesCheck: return p.games.canCheck;
-            default: return false;
-        }
-    if (p.page == kHistoryPage)
-        switch (stop) {
-            case kFocusHistory:
-                return p.history && std::any_of(p.history->begin(), p.history->end(), [](const HistoryRow& r) { return r.choosable; });
-            case kFocusRestore: return p.canRestore;
-            case kFocusUndo: return p.canUndo;
-            default: return false;
-        }
+    if (stop == kFocusTabs) return p.open;
+    if (const std::int32_t page = pageOfStop(stop); page >= 0 && (!p.open || p.page != page)) return false;
+    // The lists and the name field take keys of their own; a button, as its action is enabled.
     switch (stop) {
+        case kFocusHistory:
+            return p.history && std::any_of(p.history->begin(), p.history->end(), [](const HistoryRow& r) { return r.choosable; });
         case kFocusProfiles: return p.profiles && !p.profiles->empty();
         case kFocusName: return !p_.configHome.empty();
-        case kFocusSave: return p.canSave;
-        case kFocusProfileApply: return p.canApplyProfile;
-        case kFocusRename: return p.canRename;
-        case kFocusDelete: return p.canDelete;
-        case kFocusExport: return p.canExport;
-        case kFocusImport: return p.canImport;
-        default: return false;
+        default: break;
     }
+    const auto action = actionForFocus(stop);
+    return action && enabled(*action, in);
 }
 
 void MainWindow::moveFocus(int direction) {
@@ -87,28 +85,7 @@ void MainWindow::moveFocus(int direction) {
 void MainWindow::pressFocused() {
     using namespace layout;
     if (!focusable(focus_, frameInputs())) return;
-    switch (focus_) {
-        case kFocusFactory: perform(UserAction::ResetToFactory); break;
-        case kFocusToggle: perform(UserAction::TogglePanel); break;
-        case kFocusApply: perform(UserAction::Apply); break;
-        case kFocusTabs: showPage((panel_.page + 1) % kPanelPages); break;
-        case kFocusRestore: restoreChosen(); break;
-        case kFocusUndo: perform(UserAction::Undo); break;
-        case kFocusName:  // Enter in the name saves under it
-        case kFocusSave: saveProfile(); break;
-        case kFocusProfileApply: applyProfile(); break;
-        case kFocusRename: renameProfile(); break;
-        case kFocusDelete: deleteProfile(); break;
-        case kFocusExport: exportToFile(); break;
-        case kFocusImport: importFromFile(); break;
-        case kFocusMarginDown: guideMargin(-1); break;
-        case kFocusMarginUp: guideMargin(1); break;
-        case kFocusGuideNext: guideNext(); break;
-        case kFocusGuideCancel: guideCancel(); break;
-        case kFocusGamesFix: gamesFix(); break;
-        case kFocusGamesCheck: gamesExamine(); break;
-        default: break;
-    }
+    if (const auto action = actionForFocus(focus_)) perform(*action);
 }
 
 bool MainWindow::chooseInList(UserAction action) {

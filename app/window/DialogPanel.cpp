@@ -70,26 +70,7 @@ void MainWindow::panelPointer(int x, int y) {
 
 void MainWindow::panelClick(std::int32_t control) {
     using namespace layout;
-    if (control == kToggleControl) perform(UserAction::TogglePanel);
-    else if (control == kRestoreControl) restoreChosen();
-    else if (control == kUndoControl) perform(UserAction::Undo);
-    else if (control == kHistoryTabControl) showPage(kHistoryPage);
-    else if (control == kProfilesTabControl) showPage(kProfilesPage);
-    else if (control == kCalibrateTabControl) showPage(kCalibratePage);
-    else if (control == kGamesTabControl) showPage(kGamesPage);
-    else if (control == kGamesFixControl) gamesFix();
-    else if (control == kGamesCheckControl) gamesExamine();
-    else if (control == kGuideNextControl) guideNext();
-    else if (control == kGuideCancelControl) guideCancel();
-    else if (control == kMarginDownControl) guideMargin(-1);
-    else if (control == kMarginUpControl) guideMargin(1);
-    else if (control == kNameControl) focus_ = kFocusName;
-    else if (control == kSaveControl) saveProfile();
-    else if (control == kProfileApplyControl) applyProfile();
-    else if (control == kRenameControl) renameProfile();
-    else if (control == kDeleteControl) deleteProfile();
-    else if (control == kExportControl) exportToFile();
-    else if (control == kImportControl) importFromFile();
+    if (const auto action = actionForControl(control)) perform(*action);
     else if (control >= kProfileRowControl) chooseProfile(panel_.profileTop + control - kProfileRowControl);
     else if (control >= kRowControl && panel_.history) {
         const auto i = static_cast<std::size_t>(control - kRowControl);

@@ -225,26 +225,58 @@ bool MainWindow::actOnKey(int key) {
     return false;
 }
 
-void MainWindow::perform(UserAction action) {
-    // The buttons act as the frame draws them.
-    const ButtonLooks looks = view_.buttonLooks(frameInputs());
+bool MainWindow::enabled(UserAction action, const FrameInputs& in) const {
+    // Each acts as the frame draws its button or control.
     switch (action) {
-        case UserAction::Apply:
-            if (looks.apply >= layout::kNormal) writeCalibration();
-            return;
-        case UserAction::ResetToFactory:
-            if (looks.factory >= layout::kNormal) resetToFactory();
-            return;
-        case UserAction::TogglePlug:
-            if (p_.togglePlug) p_.togglePlug();
-            return;
+        case UserAction::Apply: return view_.buttonLooks(in).apply >= layout::kNormal;
+        case UserAction::ResetToFactory: return view_.buttonLooks(in).factory >= layout::kNormal;
+        case UserAction::TogglePlug: return static_cast<bool>(p_.togglePlug);
+        case UserAction::EditName: return true;
+        default: break;
+    }
+    for (const ActionBinding& b : kActions)
+        if (b.action == action && b.control != layout::kNoControl) return CalibrationView::panelControlEnabled(in.panel, b.control);
+    return true;
+}
+
+void MainWindow::perform(UserAction action) {
+    using namespace layout;
+    if (!enabled(action, frameInputs())) return;
+    switch (action) {
+        case UserAction::Apply: writeCalibration(); return;
+        case UserAction::ResetToFactory: resetToFactory(); return;
+        case UserAction::TogglePlug: p_.togglePlug(); return;
         case UserAction::TogglePanel: togglePanel(); return;
         case UserAction::Undo: undoLastWrite(); return;
         case UserAction::FocusNext: moveFocus(1); return;
         case UserAction::FocusPrevious: moveFocus(-1); return;
         case UserAction::Press: pressFocused(); return;
         case UserAction::Cancel: cancel(); return;
-        default: break;
+        case UserAction::ShowHistory: showPage(kHistoryPage); return;
+        case UserAction::ShowProfiles: showPage(kProfilesPage); return;
+        case UserAction::ShowCalibrate: showPage(kCalibratePage); return;
+        case UserAction::ShowGames: showPage(kGamesPage); return;
+        case UserAction::NextPage: showPage((panel_.page + 1) % kPanelPages); return;
+        case UserAction::Restore: restoreChosen(); return;
+        case UserAction::EditName: focus_ = kFocusName; return;
+        case UserAction::SaveProfile: saveProfile(); return;
+        case UserAction::ApplyProfile: applyProfile(); return;
+        case UserAction::RenameProfile: renameProfile(); return;
+        case UserAction::DeleteProfile: deleteProfile(); return;
+        case UserAction::ExportFile: exportToFile(); return;
+        case UserAction::ImportFile: importFromFile(); return;
+        case UserAction::GuideNext: guideNext(); return;
+        case UserAction::GuideCancel: guideCancel(); return;
+        case UserAction::MarginDown: guideMargin(-1); return;
+        case UserAction::MarginUp: guideMargin(1); return;
+        case UserAction::GamesFix: gamesFix(); return;
+        case UserAction::GamesCheck: gamesExamine(); return;
+        case UserAction::StepUp:
+        case UserAction::StepDown:
+        case UserAction::StepLeft:
+        case UserAction::StepRight:
+        case UserAction::PageUp:
+        case UserAction::PageDown: break;
     }
     if (chooseInList(action)) return;
     if (const auto step = stepOf(action);

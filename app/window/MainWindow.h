@@ -113,10 +113,12 @@ public:
 private:
     friend struct test::DialogProbe;  // what the tests look at inside (tests/support)
 
-    // Key-down: the key's action (kKeyBindings); never consumed.
+    // Key-down: the key's action (kActions); never consumed.
     bool actOnKey(int key);
     // Does what the user asked, when the screen allows it (a disabled button does nothing).
     void perform(UserAction action);
+    // Whether `action` acts with these inputs: as its button or control is drawn.
+    bool enabled(UserAction action, const FrameInputs& in) const;
 
     // The screen's values differ from what the set runs on, and Apply could write them.
     bool editsNotApplied() const;
@@ -256,7 +258,7 @@ private:
     std::uint32_t mouseFlags_ = 0;
     std::uint32_t applyTime_ = 0;
     bool connected_ = false;
-    std::array<std::int32_t, 4> buttonStates_{};
+    layout::ButtonStates buttonStates_;
     std::int32_t connectTime_ = -50000;
     std::int32_t pressedButton_ = -1;
     std::int32_t pointerX_ = 0;

@@ -3,9 +3,24 @@
 namespace zentrove {
 
 std::optional<UserAction> actionForKey(int key) {
-    for (const KeyBinding& b : kKeyBindings)
+    if (key == 0) return std::nullopt;
+    for (const ActionBinding& b : kActions)
         if (b.key == key) return b.action;
     if ((key & (kWithCtrl | kWithShift)) != 0) return actionForKey(key & ~(kWithCtrl | kWithShift));
+    return std::nullopt;
+}
+
+std::optional<UserAction> actionForControl(std::int32_t control) {
+    if (control == layout::kNoControl) return std::nullopt;
+    for (const ActionBinding& b : kActions)
+        if (b.control == control) return b.action;
+    return std::nullopt;
+}
+
+std::optional<UserAction> actionForFocus(std::int32_t focus) {
+    if (focus == layout::kNoFocus) return std::nullopt;
+    for (const ActionBinding& b : kActions)
+        if (b.focus == focus) return b.action;
     return std::nullopt;
 }
 

@@ -84,8 +84,8 @@ TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
     f.window.runFor(1200);
     const Raster& frame = f.window.lastFrame();
     EXPECT_EQ(frame.at(635, 65), rgb(0, 0, 0));  // no legend: the UNPLUG screen
-    EXPECT_EQ(f.buttonStates()[2], 0);
-    EXPECT_EQ(f.buttonStates()[3], 0);
+    EXPECT_EQ(f.buttonStates().apply, 0);
+    EXPECT_EQ(f.buttonStates().factory, 0);
 
     pedals->setPlugged(false);
     f.window.postDeviceChange();

@@ -55,7 +55,7 @@ struct DialogProbe {
     using Dlg = MainWindow;
     static bool connected(const Dlg& d) { return d.connected_; }
     static std::uint32_t applyTime(const Dlg& d) { return d.applyTime_; }
-    static std::array<std::int32_t, 4> buttonStates(const Dlg& d) { return d.buttonStates_; }
+    static layout::ButtonStates buttonStates(const Dlg& d) { return d.buttonStates_; }
     static std::int32_t pressedButton(const Dlg& d) { return d.pressedButton_; }
     static CalibrationView& view(Dlg& d) { return d.view_; }
     static Editor& editor(Dlg& d) { return d.editor_; }
@@ -123,7 +123,7 @@ struct DialogFixture {
     // Inside the dialog (DialogProbe).
     bool connected() const { return DialogProbe::connected(*dlg); }
     std::uint32_t applyTime() const { return DialogProbe::applyTime(*dlg); }
-    std::array<std::int32_t, 4> buttonStates() const { return DialogProbe::buttonStates(*dlg); }
+    layout::ButtonStates buttonStates() const { return DialogProbe::buttonStates(*dlg); }
     std::int32_t pressedButton() const { return DialogProbe::pressedButton(*dlg); }
     CalibrationView& view() { return DialogProbe::view(*dlg); }
     // The screen's state; a test arranges it through the editor's own changes.

@@ -19,7 +19,7 @@ struct FrameFixture : ::testing::Test {
     test::BlockFontSource fonts;
     Editor editor;
     CalibrationView view{editor, fonts, clock};
-    std::array<std::int32_t, 4> buttonStates{};
+    layout::ButtonStates buttonStates;
     std::array<std::int32_t, 3> positions{};
     FrameInputs in;
 
@@ -170,10 +170,10 @@ TEST_F(FrameFixture, ButtonLooksAndCaptions) {
     };
     const int outline[4] = {72, 160, 208, 184};
     connected();
-    for (const Case c : {Case{false, 2, -1, 0}, Case{true, 1, -1, 1}, Case{true, 2, -1, 2}, Case{true, 3, 3, 3},
+    for (const Case c : {Case{false, 2, -1, 0}, Case{true, 1, -1, 1}, Case{true, 2, -1, 2}, Case{true, 3, layout::kPressApply, 3},
                          Case{true, 3, -2, 1}}) {
         editor.setDeadZones(editor.settings().deadZone, c.changed);
-        buttonStates[2] = c.state;
+        buttonStates.apply = c.state;
         in.pressedButton = c.pressed;
         const Raster& f = render();
         const int o = outline[c.look];
@@ -193,7 +193,7 @@ TEST_F(FrameFixture, FactoryButtonOnlyWithAProductIdentity) {
     EXPECT_EQ(g.at(629, 190), rgb(72, 72, 72));
     EXPECT_EQ(view.buttonLooks(in).factory, 0);
     connected();
-    buttonStates[3] = 2;
+    buttonStates.factory = 2;
     in.onFactoryCalibration = true;  // "Factory Calibration" stays disabled
     EXPECT_EQ(render().at(629, 190), rgb(72, 72, 72));
     EXPECT_EQ(view.buttonLooks(in).factory, 0);
@@ -315,7 +315,7 @@ TEST(FrameSmallWindow, EverythingIsClippedToTheClientArea) {
     FrameInputs in;
     in.productId = SUPPORTED_VIDPID;
     in.connected = true;
-    in.buttonStates = {3, 3, 3, 3};
+    in.buttonStates = {3, 3};
     in.axisPositions = {65535, 65535, 65535};
     in.connectTime = static_cast<std::int32_t>(clock.now() - 5000);
     auto frame = [&](int w, int h) {

@@ -156,12 +156,12 @@ TEST_F(Editing, CursorsAndPressTracking) {
     f.window.mouseMove(690, 300, false);
     EXPECT_EQ(f.window.cursor(), CursorShape::Arrow);
     f.window.mouseMove(test::kApplyButton.x, test::kApplyButton.y, false);
-    EXPECT_EQ(f.buttonStates()[2], 2);
+    EXPECT_EQ(f.buttonStates().apply, 2);
     f.window.runFor(20);
     EXPECT_EQ(f.pressedButton(), -1);
     f.window.leftDown(test::kApplyButton.x, test::kApplyButton.y);
-    EXPECT_EQ(f.pressedButton(), 3);
-    EXPECT_EQ(f.buttonStates()[2], 3);
+    EXPECT_EQ(f.pressedButton(), layout::kPressApply);
+    EXPECT_EQ(f.buttonStates().apply, 3);
     f.window.mouseMove(690, 190, true);  // onto the factory button, held
     EXPECT_EQ(f.pressedButton(), -2);
     f.window.runFor(20);
@@ -181,7 +181,7 @@ TEST_F(Editing, KeysStepTheSelectionAndRefreshTheHover) {
     EXPECT_EQ(settings().deadZone[1], v + 65);
     f.window.keyDown(kKeyLeft);  // not for a dead zone
     EXPECT_EQ(settings().deadZone[1], v + 65);
-    EXPECT_EQ(f.buttonStates()[2], 1);  // Apply enabled by the refresh
+    EXPECT_EQ(f.buttonStates().apply, 1);  // Apply enabled by the refresh
 }
 
 TEST_F(Editing, ADraggedHandleIsDrawnAtItsNewPlaceAndEnablesApply) {
