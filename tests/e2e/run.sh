@@ -17,14 +17,9 @@ rm -rf "$out/state" "$out/run" "$out/config"
 mkdir -p "$out/state" "$out/run"
 export XDG_STATE_HOME=$out/state XDG_RUNTIME_DIR=$out/run XDG_CONFIG_HOME=$out/config
 
-display=""
-for n in $(seq 90 120); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "e2e: no free X display"; exit 1; }
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 90 120 1920x1200 || { echo "e2e: no free X display"; exit 1; }
 export DISPLAY=$display
-Xvfb "$display" -screen 0 1920x1200x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 pid=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null

@@ -12,14 +12,9 @@ rm -rf "$out/state" "$out/run" "$out/config" "$out"/program-*.log
 mkdir -p "$out/state" "$out/run"
 export XDG_STATE_HOME=$out/state XDG_RUNTIME_DIR=$out/run XDG_CONFIG_HOME=$out/config
 
-display=""
-for n in $(seq 121 150); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "signals: no free X display"; exit 1; }
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 121 150 1280x1024 || { echo "signals: no free X display"; exit 1; }
 export DISPLAY=$display
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 pid=""
 cleanup() {
     [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null

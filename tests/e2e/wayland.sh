@@ -91,12 +91,8 @@ wait_pixel 635 65 128,80,0 connected 10
 sleep 1.5
 snap connected
 wayland_shot=$shot
-display=""
-for n in $(seq 130 160); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 130 160 1280x1024 || fail "no free X display"
 for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 XDG_STATE_HOME=$work/state-x11 XDG_RUNTIME_DIR=$work/locks DISPLAY=$display WAYLAND_DISPLAY= "$bin" --demo 2>"$out/x11.log" &
 xpid=$!

@@ -35,13 +35,9 @@ fi
 # A message box: a second window on the demo set cannot take the set's lock from the first, so
 # it sends the set nothing and, the set still held ten seconds on, says so in a box, which the
 # Return key dismisses; both windows then close cleanly.
-display=""
-for n in $(seq 121 150); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 121 150 1920x1200 || { echo "wine: no free X display"; exit 1; }
 export DISPLAY=$display
-Xvfb "$display" -screen 0 1920x1200x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 first="" second=""
 finish() {
     [ -n "$first" ] && kill "$first" 2>/dev/null
