@@ -29,8 +29,9 @@ HistoryRow rowOf(const BackupFile& f) {
         return r;
     }
     r.time = shownTime(f.backup->time);
-    // Written while the clock ran ahead, or planted: the time cannot be right.
-    if (f.future && r.time.ends_with(" UTC")) r.time.replace(r.time.size() - 4, 4, " (future)");
+    // Written while the clock ran ahead, or planted: the time cannot be right. Said in the room
+    // of the seconds and the zone, so that the row keeps its width.
+    if (f.future && r.time.size() == 23) r.time = r.time.substr(0, 16) + " future";
     r.kind = f.backup->calibrationId == 1 ? "user" : "factory";
     r.choosable = f.warning.empty();
     // The dead zones on a line of their own: the line is as wide as the panel.

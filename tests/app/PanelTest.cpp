@@ -181,6 +181,22 @@ TEST_F(Panel, UndoAndBackupsBelongToTheSetTheyWereTakenFrom) {
     EXPECT_EQ(test::countExchanges(*other, 'S', feature::kCmdWriteBlock), 0);
 }
 
+// A backup dated later than now (written while the clock ran ahead) says so in its row, which
+// keeps its width.
+TEST_F(Panel, ABackupFromTheFutureIsFlagged) {
+    applyAnEdit();
+    std::string error;
+    auto ahead = readBackup(listBackups(folder())[0], error);
+    ASSERT_TRUE(ahead) << error;
+    ahead->time = "2099-01-01T12:34:56Z";
+    ASSERT_TRUE(saveBackup(folder(), *ahead, error)) << error;
+    key(kKeyF9);
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[0].time, "2099-01-01 12:34 future");
+    EXPECT_EQ(rows()[1].time.size(), 23u);  // "2026-12-16 01:23:45 UTC"
+    EXPECT_TRUE(rows()[1].time.ends_with(" UTC")) << rows()[1].time;
+}
+
 // A damaged backup is listed as such and cannot be chosen; a chosen one is written only after
 // the user confirms.
 TEST_F(Panel, DamagedBackupsCannotBeChosenAndARestoreAsksFirst) {
