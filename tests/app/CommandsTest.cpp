@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -717,9 +718,22 @@ TEST_F(Commands, Profiles) {
 // renamed and deleted.
 TEST_F(Commands, ProfileNamesMeanTheSameOnBothSystems) {
     const std::filesystem::path folder = dir / "config" / "zentrove" / "profiles";
+    // The files by name; where the folder ignores case (Windows), without it: a rename that only
+    // changes the case may keep the old one there.
+    auto folded = [](std::string name) {
+#ifdef _WIN32
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+        return name;
+    };
     auto files = [&] {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(folded(e.path().filename().string()));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto expected = [&](std::vector<std::string> names) {
+        for (std::string& n : names) n = folded(n);
         std::sort(names.begin(), names.end());
         return names;
     };
@@ -736,7 +750,7 @@ TEST_F(Commands, ProfileNamesMeanTheSameOnBothSystems) {
     EXPECT_NE(err.str().find("there is a profile 'Rain day' already; nothing renamed"), std::string::npos) << err.str();
     ASSERT_EQ(run({"profile", "rename", "rain DAY", "Rain Day"}), 0) << err.str();  // the same one, in its case
     ASSERT_EQ(run({"profile", "apply", "RAIN DAY"}), 0) << err.str();
-    EXPECT_EQ(files(), (std::vector<std::string>{"Rain Day.json", "caf\xC3\xA9.json"}));
+    EXPECT_EQ(files(), expected({"Rain Day.json", "caf\xC3\xA9.json"}));
 
     const std::string clef = "\xF0\x9D\x84\x9E";  // four bytes
     std::string tooLong;
@@ -747,18 +761,22 @@ TEST_F(Commands, ProfileNamesMeanTheSameOnBothSystems) {
         EXPECT_EQ(err.str().find("\xE2\x80\xAE"), std::string::npos) << err.str();
     }
     EXPECT_NE(err.str().find("at most 250 bytes"), std::string::npos) << err.str();
-    EXPECT_EQ(files(), (std::vector<std::string>{"Rain Day.json", "caf\xC3\xA9.json"}));
+    EXPECT_EQ(files(), expected({"Rain Day.json", "caf\xC3\xA9.json"}));
 
     std::filesystem::copy_file(folder / "Rain Day.json", folder / "abc\xE2\x80\xAEtxt.json");
-    std::filesystem::copy_file(folder / "Rain Day.json", folder / "CON.json");
     ASSERT_EQ(run({"profiles"}), 0);
     EXPECT_NE(out.str().find("\nabc?txt  clutch "), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("CON  clutch "), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("\xE2\x80\xAE"), std::string::npos) << out.str();
     ASSERT_EQ(run({"profile", "delete", "abc\xE2\x80\xAEtxt"}), 0) << err.str();
     EXPECT_EQ(out.str().find("\xE2\x80\xAE"), std::string::npos) << out.str();
+#ifndef _WIN32
+    // Windows keeps CON for a device: such a file comes only from another system.
+    std::filesystem::copy_file(folder / "Rain Day.json", folder / "CON.json");
+    ASSERT_EQ(run({"profiles"}), 0);
+    EXPECT_NE(out.str().find("CON  clutch "), std::string::npos) << out.str();
     ASSERT_EQ(run({"profile", "rename", "CON", "Console"}), 0) << err.str();
-    EXPECT_EQ(files(), (std::vector<std::string>{"Console.json", "Rain Day.json", "caf\xC3\xA9.json"}));
+    EXPECT_EQ(files(), expected({"Console.json", "Rain Day.json", "caf\xC3\xA9.json"}));
+#endif
 }
 
 // profile apply NAME -- COMMAND: the profile written, then the command run with the set free
@@ -825,8 +843,8 @@ TEST_F(Commands, ALaunchAppliesTheProfileRunsTheCommandAndPutsBack) {
     runProgram = nullptr;
     written = writes();
     EXPECT_EQ(run({"profile", "apply", "GT3", "--restore", "--", "zentrove-no-such-game"}), 127);
-    EXPECT_NE(err.str().find("zentrove: cannot run 'zentrove-no-such-game': No such file or directory"), std::string::npos)
-        << err.str();
+    // The system's own words follow (No such file or directory; File not found).
+    EXPECT_NE(err.str().find("zentrove: cannot run 'zentrove-no-such-game': "), std::string::npos) << err.str();
     EXPECT_EQ(writes(), written + 2);
     EXPECT_EQ(set->block(feature::kAddrUserBlock), before);
 }
