@@ -763,7 +763,9 @@ TEST_F(Commands, ProfileNamesMeanTheSameOnBothSystems) {
     EXPECT_NE(err.str().find("at most 250 bytes"), std::string::npos) << err.str();
     EXPECT_EQ(files(), expected({"Rain Day.json", "caf\xC3\xA9.json"}));
 
-    std::filesystem::copy_file(folder / "Rain Day.json", folder / "abc\xE2\x80\xAEtxt.json");
+    // The name in UTF-8 on every system (a narrow path is the ANSI code page's on Windows).
+    const std::string planted = "abc\xE2\x80\xAEtxt.json";
+    std::filesystem::copy_file(folder / "Rain Day.json", folder / std::filesystem::path(std::u8string(planted.begin(), planted.end())));
     ASSERT_EQ(run({"profiles"}), 0);
     EXPECT_NE(out.str().find("\nabc?txt  clutch "), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("\xE2\x80\xAE"), std::string::npos) << out.str();
