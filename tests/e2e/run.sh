@@ -113,7 +113,10 @@ drag() {  # drag X0 Y0 X1 Y1
 }
 close_window() {  # close_window what: Alt+F4, then the program must end with status 0
     xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --window "$win" alt+F4
+    # Typed as a keyboard does, press and release alike: xdotool --window sends the release as a
+    # synthetic event once the box has taken the focus, the server keeps F4 down, and the window
+    # manager's grab of Alt+F4 then takes every key meant for the box.
+    xdotool key alt+F4
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then fail "still running after close$1"; fi
     wait "$pid"; rc=$?
@@ -364,7 +367,7 @@ question() {  # the box titled as the program that is not its window, within 5 s
 answer() {  # answer KEY: the question comes, takes the key and goes
     local box _
     xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --window "$win" alt+F4
+    xdotool key alt+F4
     box=$(question) || fail "no question on closing with an edit"
     import -window "$box" "$out/question-$1.png" 2>/dev/null  # for a look: the labels, the text
     # A box just mapped may not take keys yet on a busy machine: the key again while it stays.
@@ -460,7 +463,7 @@ if [ -n "${3:-}" ]; then
     xdotool key --window "$win" F9; sleep 0.8
     # (the emulated set's runner goes on: the export, then the window again)
     xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --window "$win" alt+F4
+    xdotool key alt+F4
     for _ in $(seq 50); do [ -e "$out/window.status" ] && break; sleep 0.1; done
     [ "$(cat "$out/window.status" 2>/dev/null)" = 0 ] || fail "the window over hidraw: exit status $(cat "$out/window.status" 2>/dev/null || echo none)"
     grep -q "feature set: F2 $vendor 05 40 31" "$out/hidraw.log" || fail "no block write over hidraw"

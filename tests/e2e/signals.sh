@@ -56,7 +56,10 @@ for sig in TERM INT; do
     for x in 420 380 340 300; do xdotool mousemove $((ox + x)) $((oy + 356)); sleep 0.05; done
     xdotool mouseup 1; sleep 0.3
     xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --window "$win" alt+F4
+    # Typed as a keyboard does, press and release alike: xdotool --window sends the release as a
+    # synthetic event once the box has taken the focus, the server keeps F4 down, and the window
+    # manager's grab of Alt+F4 then takes every key meant for the box.
+    xdotool key alt+F4
     box=""
     for _ in $(seq 50); do
         box=$(boxes | head -1)
