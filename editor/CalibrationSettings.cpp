@@ -14,32 +14,32 @@ std::int32_t truncClamp(double v, std::int32_t hi) {
 
 }  // namespace
 
-std::int32_t CalibrationSettings::maxDeadZone(SettingIndex i, std::int32_t range) const {
-    if (!isDeadZoneSetting(i)) return 0;
-    std::int32_t most = std::min(pairLimit(range) - deadZone[partnerOf(slotOf(i))], kFullScale);
-    if (setLimit) most = std::min(most, setLimit(deadZone, i));
+std::int32_t CalibrationSettings::maxDeadZone(DeadZone z, std::int32_t range) const {
+    const DeadZones& d = values.deadZones;
+    std::int32_t most = std::min(pairLimit(range) - d[partnerOf(z)], kFullScale);
+    if (setLimit) most = std::min(most, setLimit(d, z));
     return std::max(most, 0);
 }
 
-bool CalibrationSettings::adjustSelected(SettingIndex s, double step, bool vertical, std::int32_t range) {
+bool CalibrationSettings::adjustSelected(Setting s, double step, bool vertical, std::int32_t range) {
     if (std::fabs(step) < 2.0) {
-        if (vertical && s == kBrakeForceSetting) return false;
-        if (!vertical && s != kBrakeForceSetting) return false;
+        if (vertical && s == Setting::BrakeForce) return false;
+        if (!vertical && s != Setting::BrakeForce) return false;
     }
-    if (isDeadZoneSetting(s)) {
+    if (const auto z = deadZoneOf(s)) {
         // Up moves a handle up: the end dead zone shrinks, the beginning grows.
-        const std::size_t slot = slotOf(s);
-        const double sign = isEndSlot(slot) ? -1.0 : 1.0;
-        const std::int32_t v = truncClamp(deadZone[slot] + step * kKeyStepUnits * sign, maxDeadZone(s, range));
-        if (v != deadZone[slot]) {
-            deadZone[slot] = v;
+        std::int32_t& value = values.deadZones[*z];
+        const double sign = endOf(*z) == TravelEnd::End ? -1.0 : 1.0;
+        const std::int32_t v = truncClamp(value + step * kKeyStepUnits * sign, maxDeadZone(*z, range));
+        if (v != value) {
+            value = v;
             settingsChanged = true;
         }
-    } else if (s == kBrakeForceSetting) {
+    } else if (s == Setting::BrakeForce) {
         brakeForceEdited = true;
-        const std::int32_t v = truncClamp(brakeForce + step, 100);
-        if (v != brakeForce) {
-            brakeForce = v;
+        const std::int32_t v = truncClamp(values.brakeForce + step, 100);
+        if (v != values.brakeForce) {
+            values.brakeForce = v;
             settingsChanged = true;
         }
     }
@@ -49,21 +49,19 @@ bool CalibrationSettings::adjustSelected(SettingIndex s, double step, bool verti
 std::int32_t CalibrationSettings::syncBrakeForce(std::int32_t deviceValue, bool deviceValueChanged) {
     if (deviceValueChanged) {
         brakeForceEdited = false;
-        brakeForce = deviceValue;
+        values.brakeForce = deviceValue;
     } else if (!brakeForceEdited) {
-        brakeForce = deviceValue;
+        values.brakeForce = deviceValue;
     }
-    return brakeForce;
+    return values.brakeForce;
 }
 
 void CalibrationSettings::snapshot() {
-    savedDeadZone = deadZone;
-    savedBrakeForce = brakeForce;
+    saved = values;
 }
 
 void CalibrationSettings::restore() {
-    deadZone = savedDeadZone;
-    brakeForce = savedBrakeForce;
+    values = saved;
 }
 
 }  // namespace zentrove

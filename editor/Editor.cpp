@@ -15,9 +15,9 @@ void Editor::connected(bool yes) {
     settings_.settingsChanged = false;
 }
 
-void Editor::takeFromSet(const DeadZones& deadZone,
-                         std::function<std::int32_t(const DeadZones&, SettingIndex)> setLimit) {
-    settings_.deadZone = deadZone;
+void Editor::takeFromSet(const DeadZones& deadZones,
+                         std::function<std::int32_t(const DeadZones&, DeadZone)> setLimit) {
+    settings_.values.deadZones = deadZones;
     settings_.setLimit = std::move(setLimit);
 }
 
@@ -32,30 +32,29 @@ void Editor::followSetBrakeForce(std::int32_t deviceValue, bool deviceValueChang
     settings_.syncBrakeForce(deviceValue, deviceValueChanged);
 }
 
-void Editor::putEdit(const DeadZones& deadZone, std::int32_t brakeForce) {
-    settings_.deadZone = deadZone;
-    settings_.brakeForce = brakeForce;
+void Editor::putEdit(const PedalSettings& settings) {
+    settings_.values = settings;
     settings_.brakeForceEdited = true;
     settings_.settingsChanged = true;
 }
 
-void Editor::setDeadZones(const DeadZones& deadZone, bool changed) {
-    settings_.deadZone = deadZone;
+void Editor::setDeadZones(const DeadZones& deadZones, bool changed) {
+    settings_.values.deadZones = deadZones;
     settings_.settingsChanged = changed;
 }
 
-void Editor::hover(SettingIndex element) { hovered_ = element; }
+void Editor::hover(Setting element) { hovered_ = element; }
 
-void Editor::grab(SettingIndex element) {
+void Editor::grab(Setting element) {
     settings_.snapshot();
     moving_ = element;
-    if (moving_ != kNoSetting) selected_ = moving_;
+    if (moving_ != Setting::None) selected_ = moving_;
 }
 
 void Editor::pointerMoved(std::uint32_t now, int hintX, int hintY) {
     const std::int32_t prev = hint_.kind;
-    if (isDeadZoneSetting(hovered_)) hint_.kind = isEndSlot(slotOf(hovered_)) ? kEndHint : kBeginningHint;
-    else if (hovered_ == kBrakeForceSetting) hint_.kind = kBrakeForceHint;
+    if (const auto z = deadZoneOf(hovered_)) hint_.kind = endOf(*z) == TravelEnd::End ? kEndHint : kBeginningHint;
+    else if (hovered_ == Setting::BrakeForce) hint_.kind = kBrakeForceHint;
     else if (prev != kNoHint) hint_.hideTime = now + 100;
     if (hint_.kind != kNoHint && prev == kNoHint && hint_.startTime == 0) {
         hint_.startTime = now;
@@ -66,26 +65,27 @@ void Editor::pointerMoved(std::uint32_t now, int hintX, int hintY) {
 }
 
 void Editor::dragTo(std::optional<std::int32_t> value, std::int32_t range) {
-    if (moving_ == kNoSetting) return;
+    if (moving_ == Setting::None) return;
     if (!value) {
-        moving_ = kNoSetting;
+        moving_ = Setting::None;
         settings_.restore();
         return;
     }
     settings_.settingsChanged = true;
-    if (moving_ == kBrakeForceSetting) {
-        if (*value != settings_.brakeForce) {
+    if (moving_ == Setting::BrakeForce) {
+        if (*value != settings_.values.brakeForce) {
             settings_.brakeForceEdited = true;
-            settings_.brakeForce = *value;
+            settings_.values.brakeForce = *value;
         }
         return;
     }
-    settings_.deadZone[slotOf(moving_)] = std::clamp(*value, 0, settings_.maxDeadZone(moving_, range));
+    const DeadZone z = *deadZoneOf(moving_);
+    settings_.values.deadZones[z] = std::clamp(*value, 0, settings_.maxDeadZone(z, range));
 }
 
 void Editor::cancelDrag() {
-    if (moving_ == kNoSetting) return;
-    moving_ = kNoSetting;
+    if (moving_ == Setting::None) return;
+    moving_ = Setting::None;
     settings_.restore();
 }
 
@@ -95,12 +95,12 @@ bool Editor::stepSelected(double size, bool vertical, std::int32_t range) {
 
 void Editor::advanceHint(std::uint32_t now) {
     if (hint_.startTime != 0 && now - hint_.startTime >= kHintDelayMs) {
-        if ((hint_.hideTime != 0 && now >= hint_.hideTime) || moving_ != kNoSetting) {
+        if ((hint_.hideTime != 0 && now >= hint_.hideTime) || moving_ != Setting::None) {
             hint_.kind = kNoHint;
             hint_.hideTime = 0;
             hint_.startTime = 0;
         }
-    } else if (hovered_ == kNoSetting && hint_.hideTime == 0) {
+    } else if (hovered_ == Setting::None && hint_.hideTime == 0) {
         hint_.hideTime = now;
     }
 }

@@ -26,11 +26,11 @@ constexpr std::uint32_t kHintDelayMs = 500;
 class Editor {
 public:
     const CalibrationSettings& settings() const { return settings_; }
-    SettingIndex hovered() const { return hovered_; }
-    SettingIndex moving() const { return moving_; }
-    SettingIndex selected() const { return selected_; }
+    Setting hovered() const { return hovered_; }
+    Setting moving() const { return moving_; }
+    Setting selected() const { return selected_; }
     const Hint& hint() const { return hint_; }
-    bool dragging() const { return moving_ != kNoSetting; }
+    bool dragging() const { return moving_ != Setting::None; }
 
     // --- The set ---
     // A connection attempt begins: what the set can hold is not known until its settings are
@@ -39,8 +39,7 @@ public:
     // Its outcome: a connected set has nothing applied yet; either way nothing is edited.
     void connected(bool yes);
     // The set's values after a settings read, with what it can hold.
-    void takeFromSet(const DeadZones& deadZone,
-                     std::function<std::int32_t(const DeadZones&, SettingIndex)> setLimit);
+    void takeFromSet(const DeadZones& deadZones, std::function<std::int32_t(const DeadZones&, DeadZone)> setLimit);
     // The edits are gone: the screen shows what the set runs on.
     void forgetEdits();
     // An apply the set took and echoed.
@@ -50,15 +49,15 @@ public:
 
     // --- Values put on the screen as a whole ---
     // A profile or a settings file: an edit of every value.
-    void putEdit(const DeadZones& deadZone, std::int32_t brakeForce);
+    void putEdit(const PedalSettings& settings);
     // The guided calibration's proposal, or the values it found.
-    void setDeadZones(const DeadZones& deadZone, bool changed);
+    void setDeadZones(const DeadZones& deadZones, bool changed);
 
     // --- The pointer and the keys ---
-    // The element under the pointer (kNoSetting: none).
-    void hover(SettingIndex element);
-    // A press on `element` (kNoSetting: on none); the values it may go back to.
-    void grab(SettingIndex element);
+    // The element under the pointer (Setting::None: none).
+    void hover(Setting element);
+    // A press on `element` (Setting::None: on none); the values it may go back to.
+    void grab(Setting element);
     // The pointer moved: the hint follows it (its box at `hintX`, `hintY`) and is armed over an
     // element, hidden soon after it left one.
     void pointerMoved(std::uint32_t now, int hintX, int hintY);
@@ -67,10 +66,10 @@ public:
     // pair limit and what the set can hold.
     void dragTo(std::optional<std::int32_t> value, std::int32_t range);
     // The release: the drag ends, keeping its values.
-    void release() { moving_ = kNoSetting; }
+    void release() { moving_ = Setting::None; }
     // Esc during a drag: it ends, with the values of the press.
     void cancelDrag();
-    void select(SettingIndex element) { selected_ = element; }
+    void select(Setting element) { selected_ = element; }
     // A key step on the selected element; whether the settings are changed afterwards.
     bool stepSelected(double size, bool vertical, std::int32_t range);
     // Before each frame: the hint shows, or goes once its time has come or a drag began.
@@ -78,9 +77,9 @@ public:
 
 private:
     CalibrationSettings settings_;
-    SettingIndex hovered_ = kNoSetting;
-    SettingIndex moving_ = kNoSetting;
-    SettingIndex selected_ = kNoSetting;
+    Setting hovered_ = Setting::None;
+    Setting moving_ = Setting::None;
+    Setting selected_ = Setting::None;
     Hint hint_;
 };
 

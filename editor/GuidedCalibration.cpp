@@ -7,11 +7,11 @@ namespace zentrove {
 
 CalibrationProposal proposeDeadZones(const std::array<PedalReadings, kPedalCount>& readings, const DeadZones& current,
                                      double marginPercent,
-                                     const std::function<std::int32_t(const DeadZones&, std::size_t)>& limit) {
+                                     const std::function<std::int32_t(const DeadZones&, DeadZone)>& limit) {
     constexpr std::int32_t kFull = 65535;
     const auto margin = static_cast<std::int32_t>(std::lround(std::clamp(marginPercent, 0.0, 100.0) * kFull / 100.0));
     CalibrationProposal p;
-    p.deadZone = current;
+    p.deadZones = current;
     for (int pedal = 0; pedal < kPedalCount; ++pedal) {
         const PedalReadings& r = readings[static_cast<std::size_t>(pedal)];
         PedalProposal& outcome = p.outcome[static_cast<std::size_t>(pedal)];
@@ -20,31 +20,34 @@ CalibrationProposal proposeDeadZones(const std::array<PedalReadings, kPedalCount
         else if (r.pressed - r.rest < kLeastTravel) outcome = PedalProposal::DidNotMove;
         if (outcome != PedalProposal::Calibrated) continue;
 
-        const std::size_t b = beginningSlot(pedal), e = endSlot(pedal);
-        // What each dead zone must cover; the brake has no end dead zone.
+        const DeadZone b = deadZoneAt(pedal, TravelEnd::Beginning), e = deadZoneAt(pedal, TravelEnd::End);
+        // What each dead zone must cover; where the set does not store one, it stays.
+        const bool withEnd = isStored(e);
         const std::int32_t needBegin = std::min(r.rest, kFull);
-        const std::int32_t needEnd = hasEnd(pedal) ? kFull - std::min(r.pressed, kFull) : 0;
-        DeadZones d = p.deadZone;
+        const std::int32_t needEnd = withEnd ? kFull - std::min(r.pressed, kFull) : 0;
+        DeadZones d = p.deadZones;
         d[b] = std::min(needBegin + margin, kFull);
-        d[e] = hasEnd(pedal) ? std::min(needEnd + margin, kFull) : current[e];
+        d[e] = withEnd ? std::min(needEnd + margin, kFull) : current[e];
         // Where the pair would leave too little travel, the margins give way, half from each end
         // first; what the readings need stays covered.
         std::int32_t over = d[b] + d[e] - kPairLimit;
-        auto giveWay = [&](std::size_t slot, std::int32_t need, std::int32_t most) {
-            const std::int32_t cut = std::clamp(std::min(over, most), 0, d[slot] - need);
-            d[slot] -= cut;
+        auto giveWay = [&](DeadZone z, std::int32_t need, std::int32_t most) {
+            const std::int32_t cut = std::clamp(std::min(over, most), 0, d[z] - need);
+            d[z] -= cut;
             over -= cut;
         };
-        if (hasEnd(pedal)) giveWay(e, needEnd, over / 2);
+        if (withEnd) giveWay(e, needEnd, over / 2);
         giveWay(b, needBegin, over);
-        if (hasEnd(pedal)) giveWay(e, needEnd, over);
-        if (hasEnd(pedal)) d[e] = std::min(d[e], limit(d, e));
+        if (withEnd) {
+            giveWay(e, needEnd, over);
+            d[e] = std::min(d[e], limit(d, e));
+        }
         d[b] = std::min(d[b], limit(d, b));
-        if (d[b] < needBegin || d[e] < needEnd || static_cast<std::int64_t>(d[b]) + d[e] > kPairLimit) {
+        if (d[b] < needBegin || d[e] < needEnd || d.pairTotal(b) > kPairLimit) {
             outcome = PedalProposal::NoRoom;
             continue;
         }
-        p.deadZone = d;
+        p.deadZones = d;
     }
     return p;
 }

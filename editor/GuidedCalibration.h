@@ -26,17 +26,17 @@ enum class PedalProposal {
 };
 
 struct CalibrationProposal {
-    DeadZones deadZone{};                     // the current ones where a pedal is not calibrated
+    DeadZones deadZones{};                    // the current ones where a pedal is not calibrated
     std::array<PedalProposal, kPedalCount> outcome{};
 };
 
 // A pedal that moves less than a tenth of its travel was not pressed.
 constexpr std::int32_t kLeastTravel = 65535 / 10;
 
-// `marginPercent` of the travel beyond each reading. `limit(deadZone, slot)`: the largest value
-// the set holds for `slot`, the other dead zones as in `deadZone` (the editor's own limit).
+// `marginPercent` of the travel beyond each reading. `limit(deadZones, z)`: the largest value
+// the set holds for `z`, the other dead zones as in `deadZones` (the editor's own limit).
 CalibrationProposal proposeDeadZones(const std::array<PedalReadings, kPedalCount>& readings, const DeadZones& current,
                                      double marginPercent,
-                                     const std::function<std::int32_t(const DeadZones&, std::size_t)>& limit);
+                                     const std::function<std::int32_t(const DeadZones&, DeadZone)>& limit);
 
 }  // namespace zentrove

@@ -43,24 +43,25 @@ float scaleFor(float current, std::int64_t d, std::int32_t axisMax, std::int32_t
 
 }  // namespace
 
-void rebuildCalibrationBlock(CalibrationBlock& b, const DeadZones& deadZone,
-                             std::int32_t brakeForce, const std::array<std::int32_t, 3>& axisMin,
+void rebuildCalibrationBlock(CalibrationBlock& b, const PedalSettings& settings,
+                             const std::array<std::int32_t, 3>& axisMin,
                              const std::array<std::int32_t, 3>& axisMax, float factoryBrakeScale) {
     using B = CalibrationBlock;
-    b.setU8(B::kBrakeForce, static_cast<std::uint8_t>(brakeForce));
+    const DeadZones& deadZones = settings.deadZones;
+    b.setU8(B::kBrakeForce, static_cast<std::uint8_t>(settings.brakeForce));
     // Each minimum is where the travel begins plus the beginning dead zone.
     for (const TwoEndedAxis& a : kTwoEndedAxes) {
         const auto i = static_cast<std::size_t>(a.axis);
         const std::int32_t travel = span(axisMax[i], axisMin[i]);
-        b.setU16(a.end, rawDeadZone(deadZone[endSlot(a.axis)], travel));
-        b.setU16(a.beginning, rawDeadZone(deadZone[beginningSlot(a.axis)], travel));
+        b.setU16(a.end, rawDeadZone(deadZones[a.endZone], travel));
+        b.setU16(a.beginning, rawDeadZone(deadZones[a.beginningZone], travel));
         b.setU16(a.minimum, low16(static_cast<std::int64_t>(axisMin[i]) + b.u16(a.beginning)));
         const std::int64_t end = static_cast<std::int64_t>(axisMax[i]) - b.u16(a.end);
         b.setF32(a.scale, scaleFor(b.f32(a.scale), end - b.u16(a.minimum), axisMax[i], b.u16(a.minimum), b.u16(a.end)));
     }
     // The brake: its beginning in per mille (the added 0.00005 carries 3276, 50 per mille read
     // back, to 50, not 49), its minimum with the factory-span conversion the settings read takes off.
-    const float g3 = static_cast<float>(deadZone[kBrakeBeginning] / 65535.0 + 0.00005);
+    const float g3 = static_cast<float>(deadZones[DeadZone::BrakeBeginning] / 65535.0 + 0.00005);
     b.setU16(B::kBrakeBeginning, low16(g3 * 1000.0f));
     b.setU16(B::kBrakeMinimum, low16(static_cast<std::int64_t>(axisMin[1]) +
                                      brakeBeginningRaw(factoryBrakeScale, b.u16(B::kBrakeBeginning))));
@@ -68,7 +69,7 @@ void rebuildCalibrationBlock(CalibrationBlock& b, const DeadZones& deadZone,
                                       axisMax[1], b.u16(B::kBrakeMinimum), 0));
 }
 
-std::vector<std::uint8_t> buildSettingsEcho(std::size_t length, const DeadZones& deadZone,
+std::vector<std::uint8_t> buildSettingsEcho(std::size_t length, const DeadZones& deadZones,
                                             const std::array<std::uint8_t, 256>& in, std::uint16_t vendorId) {
     std::vector<std::uint8_t> r(std::max(length, echo::kInputCopy), 0);
     r[echo::kByte0] = 0x00;
@@ -87,8 +88,8 @@ std::vector<std::uint8_t> buildSettingsEcho(std::size_t length, const DeadZones&
     };
     for (int pedal = 0; pedal < kPedalCount; ++pedal) {
         const auto p = static_cast<std::size_t>(pedal);
-        putWord(echo::kBeginningWord[p], deadZone[beginningSlot(pedal)]);
-        putWord(echo::kEndWord[p], deadZone[endSlot(pedal)]);
+        putWord(echo::kBeginningWord[p], deadZones[deadZoneAt(pedal, TravelEnd::Beginning)]);
+        putWord(echo::kEndWord[p], deadZones[deadZoneAt(pedal, TravelEnd::End)]);
     }
     // Bounded by this report's own length: its last 11 bytes stay 0.
     const std::size_t limit = std::min<std::size_t>(length, input::kLastReportCopy);

@@ -50,13 +50,14 @@ struct CalibrationBlock {
 // The fields of a pedal with a dead zone at each end of its travel (the clutch and the gas).
 struct TwoEndedAxis {
     Pedal axis;
+    DeadZone beginningZone, endZone;
     std::size_t scale, minimum, beginning, end;
 };
 constexpr TwoEndedAxis kTwoEndedAxes[2] = {
-    {kClutch, CalibrationBlock::kClutchScale, CalibrationBlock::kClutchMinimum, CalibrationBlock::kClutchBeginning,
-     CalibrationBlock::kClutchEnd},
-    {kGas, CalibrationBlock::kGasScale, CalibrationBlock::kGasMinimum, CalibrationBlock::kGasBeginning,
-     CalibrationBlock::kGasEnd},
+    {kClutch, DeadZone::ClutchBeginning, DeadZone::ClutchEnd, CalibrationBlock::kClutchScale,
+     CalibrationBlock::kClutchMinimum, CalibrationBlock::kClutchBeginning, CalibrationBlock::kClutchEnd},
+    {kGas, DeadZone::GasBeginning, DeadZone::GasEnd, CalibrationBlock::kGasScale, CalibrationBlock::kGasMinimum,
+     CalibrationBlock::kGasBeginning, CalibrationBlock::kGasEnd},
 };
 
 static_assert(CalibrationBlock::kBrakeBeginning + 2 + 8 == CalibrationBlock::kSize);

@@ -26,34 +26,33 @@ struct SetLimits {
 };
 
 struct NotHeld {
-    std::size_t index = 0;         // the DeadZoneSlot
+    DeadZone deadZone = DeadZone::ClutchBeginning;
     std::int32_t asked = 0;
     std::int32_t readsBackAs = 0;  // what the set would report after the write
     std::int32_t nearest = 0;      // the nearest value allowed, the other values as asked
     bool overPair = false;         // the value itself is held: its pair, as held, is over the limit
 };
 
-// What the set reports after an apply of `deadZone` to the set whose block `block` is.
-DeadZones heldAs(const CalibrationBlock& block, const DeadZones& deadZone,
-                                   const SetLimits& limits);
+// What the set reports after an apply of `deadZones` to the set whose block `block` is.
+DeadZones heldAs(const CalibrationBlock& block, const DeadZones& deadZones, const SetLimits& limits);
 
-// The largest value entry `index` may take, the other entries as they are: within the pair
-// limit and held by the set whose block `block` is (the block the limits were read from).
-// 0 when not even 0 is held. The brake's end, which no block holds, only keeps the pair limit.
-std::int32_t largestAllowed(const CalibrationBlock& block, DeadZones deadZone,
-                            std::size_t index, const SetLimits& limits);
+// The largest value dead zone `z` may take, the others as they are: within the pair limit and
+// held by the set whose block `block` is (the block the limits were read from). 0 when not
+// even 0 is held. One the set does not store only keeps the pair limit.
+std::int32_t largestAllowed(const CalibrationBlock& block, DeadZones deadZones, DeadZone z,
+                            const SetLimits& limits);
 
 // The first dead zone (beginning before end, clutch, brake, gas) that breaks the pair limit or
-// that the block rebuilt for `deadZone` and `brakeForce` would not hold; nothing when all hold.
-std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const DeadZones& deadZone,
-                                    std::int32_t brakeForce, const SetLimits& limits);
+// that the block rebuilt for `settings` would not hold; nothing when all hold.
+std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const PedalSettings& settings,
+                                    const SetLimits& limits);
 
 // A block to be written as it is (a backup's): what makes no sense in it, or empty. A scale
 // that is not finite or not positive, a brake force over 100, axis limits that do not derive
 // (a negative minimum, a maximum not above it), dead zones the block itself does not hold.
 std::string blockProblem(const CalibrationBlock& block, float factoryBrakeScale);
 
-// "clutch beginning", "gas end", ... for entry `index` of deadZone.
-const char* deadZoneName(std::size_t index);
+// "clutch beginning", "gas end", ...
+const char* deadZoneName(DeadZone z);
 
 }  // namespace zentrove

@@ -204,7 +204,7 @@ std::optional<LiveValues> PedalSession::liveAsRead() {
     return v;
 }
 
-PedalSession::ApplyOutcome PedalSession::apply(const CalibrationBlock& block, const DeadZones& deadZone,
+PedalSession::ApplyOutcome PedalSession::apply(const CalibrationBlock& block, const DeadZones& deadZones,
                                                const std::function<void()>& switched) {
     ApplyOutcome out;
     const CalibrationBlock asRead = block_;
@@ -231,7 +231,7 @@ PedalSession::ApplyOutcome PedalSession::apply(const CalibrationBlock& block, co
     std::vector<std::uint8_t> report;
     {
         std::lock_guard lock(mutex_);
-        report = buildSettingsEcho(caps_.OutputReportByteLength, deadZone, live_.report, vendorOf(s_.identity));
+        report = buildSettingsEcho(caps_.OutputReportByteLength, deadZones, live_.report, vendorOf(s_.identity));
     }
     out.echoSent = true;
     HidResult readFailure = HidResult::ok();

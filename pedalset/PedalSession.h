@@ -152,10 +152,10 @@ public:
         HidResult transport = HidResult::ok();
     };
     // Writes `block` as the user calibration, verifies it, switches to it, and sends the settings
-    // echo of `deadZone` until the set echoes it (settings read between tries). `switched` runs
+    // echo of `deadZones` until the set echoes it (settings read between tries). `switched` runs
     // once the set runs on the block, before the echo. A block not verified or not switched leaves
     // the session's block as it was. Done only when every transfer succeeded.
-    ApplyOutcome apply(const CalibrationBlock& block, const DeadZones& deadZone,
+    ApplyOutcome apply(const CalibrationBlock& block, const DeadZones& deadZones,
                        const std::function<void()>& switched = {});
     struct FactoryOutcome {
         bool switched = false;

@@ -25,7 +25,7 @@ SetWriteOutcome writeToSet(PedalSession& session, const SetWriteRequest& r) {
     const SetLimits limits = session.limits();
     // Nothing is written that would read back as other values than those asked for.
     if (r.kind == SetWriteRequest::Kind::Settings) {
-        out.notHeld = firstNotHeld(session.block(), r.deadZone, r.brakeForce, limits);
+        out.notHeld = firstNotHeld(session.block(), r.settings, limits);
         if (out.notHeld) {
             out.stopped = SetWriteOutcome::Stopped::NotHeld;
             return out;
@@ -43,15 +43,15 @@ SetWriteOutcome writeToSet(PedalSession& session, const SetWriteRequest& r) {
         // The echo carries the latest input report.
         session.waitForReport();
         CalibrationBlock block = r.block;
-        DeadZones deadZone = r.deadZone;
+        DeadZones deadZones = r.settings.deadZones;
         if (r.kind == SetWriteRequest::Kind::Settings) {
             // The user block from the values asked for; untouched bytes go back as they were.
             block = session.block();
-            rebuildCalibrationBlock(block, r.deadZone, r.brakeForce, limits.axisMin, limits.axisMax, limits.factoryBrakeScale);
+            rebuildCalibrationBlock(block, r.settings, limits.axisMin, limits.axisMax, limits.factoryBrakeScale);
         } else {
-            deadZone = deriveSettings(block, limits.factoryBrakeScale).deadZone;
+            deadZones = deriveSettings(block, limits.factoryBrakeScale).deadZones;
         }
-        out.applied = session.apply(block, deadZone, r.switched);
+        out.applied = session.apply(block, deadZones, r.switched);
     }
     if (r.keep && out.done(r.kind)) out.keptElsewhere = r.keep(out.why);
     return out;

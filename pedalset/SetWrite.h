@@ -20,13 +20,12 @@ namespace zentrove {
 
 struct SetWriteRequest {
     enum class Kind {
-        Settings,  // the dead zones and brake force into the user block in use
+        Settings,  // `settings` into the user block in use
         Block,     // `block` as it is (a backup's), with the echo of its own dead zones
         Factory,   // back to the factory calibration
     };
     Kind kind = Kind::Settings;
-    DeadZones deadZone{};
-    std::int32_t brakeForce = 0;
+    PedalSettings settings{};
     CalibrationBlock block{};
     // What the set ran on when the request was made: if it runs on anything else now, another
     // program wrote to it meanwhile and nothing is written.

@@ -44,15 +44,14 @@ DerivedSettings deriveSettings(const CalibrationBlock& b, float factoryBrakeScal
         d.axisMin[i] = minimum - beginning;
         d.axisMax[i] = axisMaximum(b.f32(a.scale), minimum, end);
         const std::int32_t span = saturate(static_cast<std::int64_t>(d.axisMax[i]) - d.axisMin[i]);
-        d.deadZone[endSlot(a.axis)] = scaledLow16(end, span);
-        d.deadZone[beginningSlot(a.axis)] = scaledLow16(beginning, span);
+        d.deadZones[a.endZone] = scaledLow16(end, span);
+        d.deadZones[a.beginningZone] = scaledLow16(beginning, span);
     }
 
     const std::int32_t brakeMin = b.u16(B::kBrakeMinimum), brakeBeg = b.u16(B::kBrakeBeginning);
     d.axisMin[1] = saturate(static_cast<std::int64_t>(brakeMin) - brakeBeginningRaw(factoryBrakeScale, brakeBeg));
     d.axisMax[1] = axisMaximum(b.f32(B::kBrakeScale), brakeMin, 0);
-    d.deadZone[kBrakeEnd] = 0;
-    d.deadZone[kBrakeBeginning] = scaledLow16(brakeBeg, 1000);
+    d.deadZones[DeadZone::BrakeBeginning] = scaledLow16(brakeBeg, 1000);
     return d;
 }
 

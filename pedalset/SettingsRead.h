@@ -1,6 +1,6 @@
 #pragma once
 // Reading the calibration the pedal set runs on, and deriving from it the raw axis limits and
-// the six dead zones the editor shows (0..65535 of each axis's travel).
+// the dead zones the editor shows (0..65535 of each axis's travel).
 #include <array>
 #include <cstdint>
 
@@ -13,7 +13,7 @@ namespace zentrove {
 struct DerivedSettings {
     std::array<std::int32_t, 3> axisMin{};   // clutch, brake, gas
     std::array<std::int32_t, 3> axisMax{};
-    DeadZones deadZone{};
+    DeadZones deadZones{};
 };
 
 // Float32 steps and int32 results, truncating. Degenerate device data gives defined values:

@@ -78,8 +78,8 @@ struct SampleScreen {
         const bool panel = state == "panel" || state == "profiles" || state == "games";
         if (state == "connected" || state == "applied" || panel) {
             in.connected = true;
-            editor.setDeadZones({3716, 929, 0, 3276, 2294, 573}, true);
-            editor.select(1);
+            editor.setDeadZones({929, 3716, 3276, 573, 2294}, true);
+            editor.select(Setting::ClutchBeginning);
         }
         if (panel) {
             view.resizeFrame(layout::kScreenWidth + layout::kPanelWidth, layout::kScreenHeight);

@@ -100,7 +100,7 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     if (window == nullptr) return false;
     const CalibrationSettings& settings = editor_.settings();
     const Hint& hint = editor_.hint();
-    const std::int32_t b = settings.brakeForce;
+    const std::int32_t b = settings.values.brakeForce;
 
     const std::uint32_t now = clock_.now();
     const double t = std::clamp(elapsedSeconds(now, static_cast<std::uint32_t>(in.connectTime)), 0.0, 1.0);
@@ -110,12 +110,12 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     const bool editing = in.connected && in.applyTime == 0;
 
     // A hint on its way runs on the clock: such frames are always made whole.
-    const bool pulsing = editing && isDeadZoneSetting(editor_.selected());
+    const bool pulsing = editing && deadZoneOf(editor_.selected()).has_value();
     FrameKey key{in,
                  connectionFade,
                  applyFade,
                  pulsing ? pulseLevel(now) : 0,
-                 settings.deadZone,
+                 settings.values.deadZones,
                  b,
                  settings.settingsChanged,
                  settings.settingsApplied,
@@ -180,11 +180,11 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
         dc.drawText(in.facts.serialText().c_str(), layout::kSerialText, kAlignMiddle | kOneLine);
     }
 
-    const DeadZones deadZone = settings.deadZone;
+    const DeadZones deadZones = settings.values.deadZones;
 
     if (editing) {
         for (int axis = 0; axis < 3; ++axis) {
-            const GraphInputs g = graphInputs(axis, deadZone, b);
+            const GraphInputs g = graphInputs(axis, deadZones, b);
             drawResponseGraph(dc, in, axis, g.end, g.begin, g.gain);
         }
         drawBrakeForceSlider(dc, b);
@@ -204,11 +204,13 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     return true;
 }
 
-CalibrationView::GraphInputs CalibrationView::graphInputs(int axis, const DeadZones& deadZone,
+CalibrationView::GraphInputs CalibrationView::graphInputs(int axis, const DeadZones& deadZones,
                                                          std::int32_t brakeForce) {
+    const DeadZone end = deadZoneAt(axis, TravelEnd::End);
+    const std::int32_t begin = deadZones[deadZoneAt(axis, TravelEnd::Beginning)];
     // The brake has no end dead zone, and its output is stretched by the brake force.
-    if (!hasEnd(axis)) return {-1, deadZone[beginningSlot(axis)], static_cast<float>(100 - brakeForce) * 0.06f + 1.0f};
-    return {deadZone[endSlot(axis)], deadZone[beginningSlot(axis)], 1.0f};
+    if (!isStored(end)) return {-1, begin, static_cast<float>(100 - brakeForce) * 0.06f + 1.0f};
+    return {deadZones[end], begin, 1.0f};
 }
 
 std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& last, const FrameKey& key) const {
@@ -225,7 +227,7 @@ std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& la
     for (int axis = 0; axis < 3; ++axis) {
         const auto i = static_cast<std::size_t>(axis);
         if (last.in.axisPositions[i] == key.in.axisPositions[i]) continue;
-        const GraphInputs g = graphInputs(axis, key.deadZone, key.brakeForce);
+        const GraphInputs g = graphInputs(axis, key.deadZones, key.brakeForce);
         const GraphRows a = graphRows(key.in, last.in.axisPositions[i], g.end, g.begin, g.gain);
         const GraphRows b = graphRows(key.in, key.in.axisPositions[i], g.end, g.begin, g.gain);
         const int L = layout::kGraphLeft[axis];
@@ -237,12 +239,11 @@ std::optional<std::vector<Rect>> CalibrationView::changedArea(const FrameKey& la
         area.push_back({is.left, std::min(was.top, is.top), is.right, std::max(was.bottom, is.bottom)});
         area.push_back(layout::graphPosition(axis));
     }
-    if (last.pulse != key.pulse && isDeadZoneSetting(key.selected)) {
-        const std::size_t slot = slotOf(key.selected);
-        const int axis = pedalOf(slot);
-        const GraphInputs g = graphInputs(axis, key.deadZone, key.brakeForce);
+    if (const auto z = deadZoneOf(key.selected); last.pulse != key.pulse && z) {
+        const int axis = pedalOf(*z);
+        const GraphInputs g = graphInputs(axis, key.deadZones, key.brakeForce);
         const GraphRows r = graphRows(key.in, 0, g.end, g.begin, g.gain);
-        const int row = isEndSlot(slot) ? layout::endHandleRow(r.qe) : layout::beginningHandleRow(r.pb);
+        const int row = endOf(*z) == TravelEnd::End ? layout::endHandleRow(r.qe) : layout::beginningHandleRow(r.pb);
         area.push_back(layout::handleArea(axis, row));
     }
     return area;

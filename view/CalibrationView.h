@@ -199,23 +199,23 @@ public:
         std::int32_t end, begin;
         float gain;
     };
-    static GraphInputs graphInputs(int axis, const DeadZones& deadZone, std::int32_t brakeForce);
+    static GraphInputs graphInputs(int axis, const DeadZones& deadZones, std::int32_t brakeForce);
     // Hit tests (Pointer.cpp). The pointer at (x, y), `pressed` the left button: the button
     // states that follow from `in.buttonStates`, the element under it (none: as it was, without
     // a set) and the cursor it shows.
     struct Hover {
         layout::ButtonStates buttonStates;
-        std::optional<SettingIndex> element;
+        std::optional<Setting> element;
         CursorShape cursor = CursorShape::Arrow;
     };
     Hover hoverAt(bool pressed, int x, int y, const FrameInputs& in) const;
     // The button under (x, y) that is not disabled in `in.buttonStates` (a layout::PressCode).
     static std::int32_t buttonAt(int x, int y, const FrameInputs& in);
-    // The element a press at (x, y) grabs; kNoSetting: none.
-    SettingIndex grabbedAt(int x, int y, const FrameInputs& in) const;
+    // The element a press at (x, y) grabs; Setting::None: none.
+    Setting grabbedAt(int x, int y, const FrameInputs& in) const;
     // The value `element` takes with the pointer at (x, y): the brake force 0..100, a dead zone
     // from its handle's row (not yet within its limits); none when the pointer left its zone.
-    std::optional<std::int32_t> dragValue(SettingIndex element, int x, int y, const FrameInputs& in) const;
+    std::optional<std::int32_t> dragValue(Setting element, int x, int y, const FrameInputs& in) const;
     // Drag range R: 65536 with the supported device, 1024 without one.
     std::int32_t dragRange(const FrameInputs& in) const;
 
@@ -246,10 +246,10 @@ private:
         FrameInputs in;
         double connectionFade, applyFade;
         int pulse;
-        DeadZones deadZone;
+        DeadZones deadZones;
         std::int32_t brakeForce;
         bool settingsChanged, settingsApplied;
-        SettingIndex hovered, moving, selected;
+        Setting hovered, moving, selected;
         Hint hint;
         bool operator==(const FrameKey&) const = default;
     };

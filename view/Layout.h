@@ -6,9 +6,11 @@
 // Drawn rectangles are right/bottom exclusive (GDI's); hit tests are inclusive ranges. Where a
 // hit area is not exactly what is drawn, it is derived from the drawn geometry here, and the
 // offset is said next to it.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "pedalset/DeadZones.h"
 #include "platform/Raster.h"
 
 namespace zentrove::layout {
@@ -243,11 +245,16 @@ constexpr bool inside(const Rect& r, int x, int y) { return x >= r.left && x < r
 
 // --- The keyboard's focus --------------------------------------------------------------------
 
-// Where Tab goes, in order: the five handles (kStoredSlots' order), the slider, the buttons of
+// The handles drawn, in the order the pointer tests them (a later hit wins) and Tab visits them:
+// each pedal's end, then its beginning. The brake's end has none.
+constexpr std::array<DeadZone, 5> kDrawnHandles{DeadZone::ClutchEnd, DeadZone::ClutchBeginning,
+                                                DeadZone::BrakeBeginning, DeadZone::GasEnd, DeadZone::GasBeginning};
+
+// Where Tab goes, in order: the five handles (kDrawnHandles' order), the slider, the buttons of
 // the right-hand column top to bottom, the panel's tabs, and the open page's controls.
 enum FocusStop : std::int32_t {
     kNoFocus = -1,
-    kFocusHandle = 0,  // + the handle's place in kStoredSlots
+    kFocusHandle = 0,  // + the handle's place in kDrawnHandles
     kFocusSlider = 5,
     kFocusFactory,
     kFocusToggle,

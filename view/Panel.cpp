@@ -291,7 +291,7 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
             std::int32_t set = -1;
             if (in.connected && supported(in)) {
                 // From the same values the pedal's graph is drawn with.
-                const GraphInputs gi = graphInputs(axis, settings().deadZone, settings().brakeForce);
+                const GraphInputs gi = graphInputs(axis, settings().values.deadZones, settings().values.brakeForce);
                 const std::int32_t M = fullScale(in);
                 const std::int32_t out = responseOutput(in.axisPositions[static_cast<std::size_t>(axis)], gi.begin, gi.end, gi.gain, M);
                 set = static_cast<std::int32_t>((static_cast<std::int64_t>(out) * 100 + M / 2) / M);
@@ -335,10 +335,10 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
 
     if (in.connected && supported(in) && p.page != kGamesPage) {
         // From the same gain and beginning dead zone the brake's graph is drawn with.
-        const GraphInputs g = graphInputs(1, settings().deadZone, settings().brakeForce);
+        const GraphInputs g = graphInputs(1, settings().values.deadZones, settings().values.brakeForce);
         char words[96];
         std::snprintf(words, sizeof words, "Brake force %d: full braking at %d %% of the\nbrake pedal's travel.",
-                      settings().brakeForce, fullBrakingPercent(g.begin, g.gain, fullScale(in)));
+                      settings().values.brakeForce, fullBrakingPercent(g.begin, g.gain, fullScale(in)));
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
         dc.drawText(words, kBrakeForceWords, kAlignLeft);

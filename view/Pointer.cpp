@@ -28,7 +28,7 @@ CalibrationView::Hover CalibrationView::hoverAt(bool pressed, int x, int y, cons
     }
     const CalibrationSettings& settings = editor_.settings();
     ButtonStates& states = h.buttonStates;
-    h.element = kNoSetting;
+    h.element = Setting::None;
     const bool overButtons = inButtonColumn(x) && c.pressedButton >= kPressNone;
     const int down = pressed ? 1 : 0;
     if (overButtons) {
@@ -45,53 +45,51 @@ CalibrationView::Hover CalibrationView::hoverAt(bool pressed, int x, int y, cons
 
     bool handleHit = false, thumbHit = false;
     const int k = pixelDivisor(c);
-    for (const std::size_t slot : kStoredSlots) {
-        const int q = settings.deadZone[slot] / 4 / k;
-        const int row = isEndSlot(slot) ? endHandleRow(q) : beginningHandleRow(q);
-        if (onHandleColumns(x, pedalOf(slot)) && hoversHandle(y, row)) {
-            h.element = static_cast<SettingIndex>(slot);
+    for (const DeadZone z : kDrawnHandles) {
+        const int q = settings.values.deadZones[z] / 4 / k;
+        const int row = endOf(z) == TravelEnd::End ? endHandleRow(q) : beginningHandleRow(q);
+        if (onHandleColumns(x, pedalOf(z)) && hoversHandle(y, row)) {
+            h.element = settingOf(z);
             handleHit = true;
         }
     }
-    if (c.productId != 0 && onThumb(x, y, settings.brakeForce)) {
-        h.element = kBrakeForceSetting;
+    if (c.productId != 0 && onThumb(x, y, settings.values.brakeForce)) {
+        h.element = Setting::BrakeForce;
         thumbHit = true;
     }
 
-    const SettingIndex moving = editor_.moving();
-    if (handleHit || isDeadZoneSetting(moving)) h.cursor = CursorShape::SizeNS;
-    else if (thumbHit || moving == kBrakeForceSetting) h.cursor = CursorShape::SizeWE;
+    const Setting moving = editor_.moving();
+    if (handleHit || deadZoneOf(moving)) h.cursor = CursorShape::SizeNS;
+    else if (thumbHit || moving == Setting::BrakeForce) h.cursor = CursorShape::SizeWE;
     else if (handDue) h.cursor = CursorShape::Hand;
     return h;
 }
 
-SettingIndex CalibrationView::grabbedAt(int x, int y, const FrameInputs& in) const {
-    const CalibrationSettings& settings = editor_.settings();
-    SettingIndex grabbed = kNoSetting;
+Setting CalibrationView::grabbedAt(int x, int y, const FrameInputs& in) const {
+    const DeadZones& d = editor_.settings().values.deadZones;
+    Setting grabbed = Setting::None;
     const int k = pixelDivisor(in);
     for (int pedal = 0; pedal < kPedalCount; ++pedal) {
         if (!onHandleColumns(x, pedal)) continue;
-        const std::size_t e = endSlot(pedal), o = beginningSlot(pedal);
+        const DeadZone e = deadZoneAt(pedal, TravelEnd::End), o = deadZoneAt(pedal, TravelEnd::Beginning);
         // The brake's end has no handle on screen but is grabbed at the top of its track as
         // the other ends are.
-        if (grabsEndHandle(y, endHandleRow(settings.deadZone[e] / 4 / k))) grabbed = static_cast<SettingIndex>(e);
-        if (grabsBeginningHandle(y, beginningHandleRow(settings.deadZone[o] / 4 / k)))
-            grabbed = static_cast<SettingIndex>(o);
+        if (grabsEndHandle(y, endHandleRow(d[e] / 4 / k))) grabbed = settingOf(e);
+        if (grabsBeginningHandle(y, beginningHandleRow(d[o] / 4 / k))) grabbed = settingOf(o);
     }
-    if (onThumb(x, y, settings.brakeForce)) grabbed = kBrakeForceSetting;
+    if (onThumb(x, y, editor_.settings().values.brakeForce)) grabbed = Setting::BrakeForce;
     return grabbed;
 }
 
-std::optional<std::int32_t> CalibrationView::dragValue(SettingIndex element, int x, int y, const FrameInputs& in) const {
-    if (element == kBrakeForceSetting) {
+std::optional<std::int32_t> CalibrationView::dragValue(Setting element, int x, int y, const FrameInputs& in) const {
+    if (element == Setting::BrakeForce) {
         if (!inSliderDragRows(y)) return std::nullopt;
         return std::clamp(static_cast<int>(std::trunc(static_cast<float>(x - kSliderLeft) / kSliderStep)), 0, 100);
     }
-    if (!isDeadZoneSetting(element)) return std::nullopt;
-    const std::size_t slot = slotOf(element);
-    if (!inHandleDragZone(x, y, pedalOf(slot))) return std::nullopt;
+    const auto z = deadZoneOf(element);
+    if (!z || !inHandleDragZone(x, y, pedalOf(*z))) return std::nullopt;
     const int k = pixelDivisor(in);
-    return std::max(0, isEndSlot(slot) ? endValueAt(y, k) : beginningValueAt(y, k));
+    return std::max(0, endOf(*z) == TravelEnd::End ? endValueAt(y, k) : beginningValueAt(y, k));
 }
 
 }  // namespace zentrove

@@ -50,8 +50,8 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int a
     const std::int32_t M = fullScale(in);
     const GraphRows rows = graphRows(in, live, end, begin, gain);
     const std::int32_t out = rows.out;
-    const auto endIndex = static_cast<SettingIndex>(endSlot(axis));
-    const auto beginIndex = static_cast<SettingIndex>(beginningSlot(axis));
+    const Setting endIndex = settingOf(deadZoneAt(axis, TravelEnd::End));
+    const Setting beginIndex = settingOf(deadZoneAt(axis, TravelEnd::Beginning));
 
     // The selected handle pulses once every 1.5 s.
     const int f = pulseLevel(clock_.now());
@@ -84,13 +84,13 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int a
     dc.rectangle(O, kGraphBottom, O + kOutputTrackWidth - 1, kGraphBottom - 1 - qo);
 
     dc.selectBrush({0, true});
-    auto penFor = [&](SettingIndex h) -> const Pen& {
+    auto penFor = [&](Setting h) -> const Pen& {
         if (editor_.moving() == h) return dragPen;
         if (editor_.selected() == h) return selectionPen;
         return idlePen;
     };
     struct Handle {
-        SettingIndex index;
+        Setting index;
         int y;
     };
     Handle handles[2];

@@ -78,7 +78,7 @@ int info(CommandContext& c, bool asJson) {
     CommandSession s(c);
     std::string error;
     if (!s.open("zentrove info", SetLock::Access::Read, error)) return failed(c, error);
-    const auto& dz = s->settings().derived.deadZone;
+    const DeadZones& dz = s->settings().derived.deadZones;
     const SetFacts& facts = s->facts();
     const bool onFactory = s->settings().onFactoryCalibration;
     const auto live = s->liveAsRead();
@@ -101,10 +101,14 @@ int info(CommandContext& c, bool asJson) {
           << facts.firmwareText() << "\n"
           << (facts.serial ? facts.serialText() : std::string("S/N: unknown")) << "\n"
           << "Calibration in use: " << (onFactory ? "factory settings" : "user setting") << "\n"
-          << "Dead zones, percent of the travel:\n"
-          << "  clutch  beginning " << percentText(dz[kClutchBeginning]) << "  end " << percentText(dz[kClutchEnd]) << "\n"
-          << "  brake   beginning " << percentText(dz[kBrakeBeginning]) << "\n"
-          << "  gas     beginning " << percentText(dz[kGasBeginning]) << "  end " << percentText(dz[kGasEnd]) << "\n";
+          << "Dead zones, percent of the travel:\n";
+    for (int pedal = 0; pedal < kPedalCount; ++pedal) {
+        std::string line = std::string("  ") + kPedalNames[pedal];
+        line.resize(10, ' ');
+        for (const DeadZone z : kStoredDeadZones)
+            if (pedalOf(z) == pedal) line += std::string(line.size() > 10 ? "  " : "") + endName(endOf(z)) + " " + percentText(dz[z]);
+        c.out << line << "\n";
+    }
     if (live)
         c.out << "Brake force: " << live->brakeForce << "\n"
               << "Live positions, percent: clutch " << percentText(live->axisPositions[0]) << ", brake "
@@ -119,9 +123,9 @@ std::optional<SettingsFile> settingsOfSet(CommandContext& c, const char* who, st
     if (!s.open(who, SetLock::Access::Read, error)) return std::nullopt;
     SettingsFile f;
     f.serial = s->facts().serialNumber();
-    f.deadZone = s->settings().derived.deadZone;
+    f.settings.deadZones = s->settings().derived.deadZones;
     const auto live = s->liveAsRead();
-    f.brakeForce = live ? live->brakeForce : s->block().u8(CalibrationBlock::kBrakeForce);
+    f.settings.brakeForce = live ? live->brakeForce : s->block().u8(CalibrationBlock::kBrakeForce);
     return f;
 }
 
@@ -169,19 +173,19 @@ int writeSettings(CommandContext& c, const SettingsFile& file, const std::string
         return failed(c, what + " is from the set " + printable(file.serial) + ", not " + serial +
                              "; --force writes it anyway");
     SetWriteRequest r;
-    r.deadZone = file.deadZone;
-    r.brakeForce = file.brakeForce;
+    r.settings = file.settings;
+    const DeadZones& asked = file.settings.deadZones;
     const SetLimits limits = s->limits();
-    const auto held = heldAs(s->block(), file.deadZone, limits);
+    const DeadZones held = heldAs(s->block(), asked, limits);
     // Every launch of a game would wear the set's memory: what it holds already is not written.
-    if (launch != nullptr && held == s->settings().derived.deadZone &&
-        file.brakeForce == s->block().u8(CalibrationBlock::kBrakeForce)) {
+    if (launch != nullptr && held == s->settings().derived.deadZones &&
+        file.settings.brakeForce == s->block().u8(CalibrationBlock::kBrakeForce)) {
         c.out << "The set holds " << what << " already; nothing written.\n";
         return 0;
     }
     const CalibrationBackup before = backupOf(s.session());
     const std::string failure = commandWrite(c, s, r, [&](const NotHeld& bad) {
-        const std::string field = settingsField(bad.index);
+        const std::string field = settingsField(bad.deadZone);
         // A value the set would report back as it is was refused for its pair.
         const std::string why = !bad.overPair ? "it would read back as " + std::to_string(bad.readsBackAs)
                                               : "a pedal's two dead zones together stay at or below " +
@@ -195,14 +199,14 @@ int writeSettings(CommandContext& c, const SettingsFile& file, const std::string
     c.out << "Written and verified; the set runs on it. " << toSave(c) << "\n";
     // Where the set's steps are coarser than the file's units, say what it holds. Not "the nearest":
     // the clutch and gas round up, the brake's per mille down.
-    for (const std::size_t i : {kClutchBeginning, kClutchEnd, kBrakeBeginning, kGasBeginning, kGasEnd})
-        if (held[i] != file.deadZone[i]) {
-            const auto pedal = static_cast<std::size_t>(pedalOf(i));
+    for (const DeadZone z : kStoredDeadZones)
+        if (held[z] != asked[z]) {
+            const auto pedal = static_cast<std::size_t>(pedalOf(z));
             const double span = static_cast<double>(limits.axisMax[pedal]) - limits.axisMin[pedal];
             const double step = pedal == kBrake ? 65.535 : 65535.0 / std::max(span, 1.0);
             char text[48];
             std::snprintf(text, sizeof text, " (the set keeps it in steps of %.1f)\n", step);
-            c.out << "  " << settingsField(i) << " " << file.deadZone[i] << " is held as " << held[i] << text;
+            c.out << "  " << settingsField(z) << " " << asked[z] << " is held as " << held[z] << text;
         }
     return 0;
 }
@@ -217,7 +221,7 @@ void printBackups(CommandContext& c, const std::string& folder, const std::strin
                 one["time"] = b->time;
                 one["future"] = f.future;
                 one["calibration"] = b->calibrationId == 1 ? "user" : "factory";
-                one["deadZones"] = deadZonesJson(deriveSettings(b->block, 0.0f).deadZone);
+                one["deadZones"] = deadZonesJson(deriveSettings(b->block, 0.0f).deadZones);
                 one["brakeForce"] = b->block.u8(CalibrationBlock::kBrakeForce);
                 one["firmware"] = b->firmware;
                 if (!f.warning.empty()) one["warning"] = f.warning;
@@ -305,8 +309,8 @@ int listProfiles(CommandContext& c, bool asJson) {
         json all = json::array();
         for (const Profile& p : profiles) {
             if (const auto& f = p.settings)
-                all.push_back({{"name", p.name}, {"serial", f->serial}, {"deadZones", deadZonesJson(f->deadZone)},
-                               {"brakeForce", f->brakeForce}});
+                all.push_back({{"name", p.name}, {"serial", f->serial}, {"deadZones", deadZonesJson(f->settings.deadZones)},
+                               {"brakeForce", f->settings.brakeForce}});
             else all.push_back({{"name", p.name}, {"unreadable", true}, {"problem", p.problem}});
         }
         c.out << dumped({{"profiles", all}});
@@ -315,7 +319,7 @@ int listProfiles(CommandContext& c, bool asJson) {
     if (profiles.empty()) c.out << "no profiles (`zentrove profile save NAME` keeps the set's settings as one)\n";
     for (const Profile& p : profiles) {
         if (const auto& f = p.settings)
-            c.out << printable(p.name) << "  " << describeSettings(f->deadZone, f->brakeForce) << "  of "
+            c.out << printable(p.name) << "  " << describeSettings(f->settings) << "  of "
                   << (f->serial.empty() ? std::string("any set") : printable(f->serial)) << "\n";
         else c.out << printable(p.name) << "  (unreadable: " << printable(p.problem) << ")\n";
     }

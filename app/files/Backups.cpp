@@ -77,7 +77,7 @@ std::uint64_t writeNumber(const std::string& name) {
 
 std::string describeDeadZones(const CalibrationBackup& backup) {
     // The dead zones do not depend on the factory brake scale (only the brake's raw minimum does).
-    return describeDeadZones(deriveSettings(backup.block, 0.0f).deadZone);
+    return describeDeadZones(deriveSettings(backup.block, 0.0f).deadZones);
 }
 
 std::string describeValues(const CalibrationBackup& backup) {

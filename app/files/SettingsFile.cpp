@@ -12,9 +12,9 @@ namespace zentrove {
 using json = nlohmann::ordered_json;
 
 json deadZonesJson(const DeadZones& dz) {
-    return {{"clutch", {{"beginning", dz[kClutchBeginning]}, {"end", dz[kClutchEnd]}}},
-            {"brake", {{"beginning", dz[kBrakeBeginning]}}},
-            {"gas", {{"beginning", dz[kGasBeginning]}, {"end", dz[kGasEnd]}}}};
+    json j = json::object();
+    for (const DeadZone z : kStoredDeadZones) j[kPedalNames[pedalOf(z)]][endName(endOf(z))] = dz[z];
+    return j;
 }
 
 std::string formatSettingsFile(const SettingsFile& f) {
@@ -22,8 +22,8 @@ std::string formatSettingsFile(const SettingsFile& f) {
     j["format"] = "zentrove-settings";
     j["version"] = 1;
     j["serial"] = f.serial;
-    j["deadZones"] = deadZonesJson(f.deadZone);
-    j["brakeForce"] = f.brakeForce;
+    j["deadZones"] = deadZonesJson(f.settings.deadZones);
+    j["brakeForce"] = f.settings.brakeForce;
     return j.dump(2) + "\n";
 }
 
@@ -45,11 +45,11 @@ std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error,
         return std::nullopt;
     }
     // What this program does not know is named, not silently taken.
-    auto unknown = [&](const json& object, std::initializer_list<const char*> known, const std::string& where) {
+    auto unknown = [&](const json& object, const std::vector<std::string>& known, const std::string& where) {
         if (warnings == nullptr || !object.is_object()) return;
         for (const auto& item : object.items()) {
             const std::string& key = item.key();
-            if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; }))
+            if (std::find(known.begin(), known.end(), key) == known.end())
                 warnings->push_back("unknown field '" + printable(where + key) + "' ignored");
         }
     };
@@ -89,22 +89,21 @@ std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error,
         error = "field 'deadZones' must be an object";
         return std::nullopt;
     }
-    unknown(dz, {"clutch", "brake", "gas"}, "deadZones.");
-    auto axis = [&](const char* name) {
-        const auto a = dz.is_object() ? dz.find(name) : dz.end();
+    unknown(dz, {std::begin(kPedalNames), std::end(kPedalNames)}, "deadZones.");
+    auto axis = [&](int pedal) {
+        const auto a = dz.is_object() ? dz.find(kPedalNames[pedal]) : dz.end();
         return dz.is_object() && a != dz.end() ? *a : json();
     };
-    unknown(axis("clutch"), {"beginning", "end"}, "deadZones.clutch.");
-    unknown(axis("brake"), {"beginning"}, "deadZones.brake.");
-    unknown(axis("gas"), {"beginning", "end"}, "deadZones.gas.");
-    auto deadZone = [&](const char* pedal, const char* end, std::size_t slot) {
-        return number(axis(pedal), end, settingsField(slot), 65535, f.deadZone[slot]);
-    };
-    const bool ok = deadZone("clutch", "beginning", kClutchBeginning) && deadZone("clutch", "end", kClutchEnd) &&
-                    deadZone("brake", "beginning", kBrakeBeginning) && deadZone("gas", "beginning", kGasBeginning) &&
-                    deadZone("gas", "end", kGasEnd) &&
-                    number(j, "brakeForce", "brakeForce", 100, f.brakeForce);
-    if (!ok) return std::nullopt;
+    for (int pedal = 0; pedal < kPedalCount; ++pedal) {
+        std::vector<std::string> ends;
+        for (const DeadZone z : kStoredDeadZones)
+            if (pedalOf(z) == pedal) ends.emplace_back(endName(endOf(z)));
+        unknown(axis(pedal), ends, std::string("deadZones.") + kPedalNames[pedal] + ".");
+    }
+    for (const DeadZone z : kStoredDeadZones)
+        if (!number(axis(pedalOf(z)), endName(endOf(z)), settingsField(z), 65535, f.settings.deadZones[z]))
+            return std::nullopt;
+    if (!number(j, "brakeForce", "brakeForce", 100, f.settings.brakeForce)) return std::nullopt;
     return f;
 }
 
@@ -135,11 +134,8 @@ std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string
     }
 }
 
-std::string settingsField(std::size_t slot) {
-    static constexpr std::array<const char*, 6> kFields{"deadZones.clutch.end",    "deadZones.clutch.beginning",
-                                              "deadZones.brake.end",     "deadZones.brake.beginning",
-                                              "deadZones.gas.end",       "deadZones.gas.beginning"};
-    return slot < kFields.size() ? kFields[slot] : "deadZones";
+std::string settingsField(DeadZone z) {
+    return std::string("deadZones.") + kPedalNames[pedalOf(z)] + "." + endName(endOf(z));
 }
 
 std::string percentText(std::int32_t v) {
@@ -149,13 +145,21 @@ std::string percentText(std::int32_t v) {
 }
 
 std::string describeDeadZones(const DeadZones& d) {
-    return "clutch " + percentText(d[kClutchBeginning]) + " / " + percentText(d[kClutchEnd]) + " %  brake " +
-           percentText(d[kBrakeBeginning]) + " %  gas " + percentText(d[kGasBeginning]) + " / " +
-           percentText(d[kGasEnd]) + " %";
+    std::string text;
+    for (int pedal = 0; pedal < kPedalCount; ++pedal) {
+        text += std::string(pedal == 0 ? "" : " %  ") + kPedalNames[pedal];
+        const char* between = " ";
+        for (const DeadZone z : kStoredDeadZones)
+            if (pedalOf(z) == pedal) {
+                text += between + percentText(d[z]);
+                between = " / ";
+            }
+    }
+    return text + " %";
 }
 
-std::string describeSettings(const DeadZones& d, std::int32_t brakeForce) {
-    return describeDeadZones(d) + "  force " + std::to_string(brakeForce);
+std::string describeSettings(const PedalSettings& s) {
+    return describeDeadZones(s.deadZones) + "  force " + std::to_string(s.brakeForce);
 }
 
 }  // namespace zentrove

@@ -70,7 +70,7 @@ bool MainWindow::writeRan(const SetWriteOutcome& o) {
             std::snprintf(text, sizeof text,
                           "ERROR: The %s dead zone of %.1f%% cannot be stored in the device.\n"
                           "The nearest value it can hold is %.1f%%. Nothing was written.",
-                          deadZoneName(bad.index), bad.asked * 100.0 / 65535.0, bad.nearest * 100.0 / 65535.0);
+                          deadZoneName(bad.deadZone), bad.asked * 100.0 / 65535.0, bad.nearest * 100.0 / 65535.0);
             p_.window.messageBox(text, kTitle, MessageIcon::Error);
             return false;
         }
@@ -90,8 +90,7 @@ void MainWindow::resetToFactory() {
 void MainWindow::writeCalibration() {
     if (!maySetBeWritten()) return;
     SetWriteRequest r = writeRequest({.kind = SetWriteRequest::Kind::Settings});
-    r.deadZone = editor_.settings().deadZone;
-    r.brakeForce = editor_.settings().brakeForce;
+    r.settings = editor_.settings().values;
     r.switched = [this] { applyTime_ = p_.clock.now(); };
     const SetWriteOutcome o = write(r);
     if (!writeRan(o)) return;

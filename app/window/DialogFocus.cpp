@@ -66,18 +66,18 @@ void MainWindow::moveFocus(int direction) {
     if (from == kNoFocus) {
         // From the handle or slider the pointer selected, else from the ends.
         from = direction > 0 ? kNoFocus : kFocusStops;
-        for (std::size_t i = 0; i < kStoredSlots.size(); ++i)
-            if (editor_.selected() == static_cast<SettingIndex>(kStoredSlots[i])) from = kFocusHandle + static_cast<std::int32_t>(i);
-        if (editor_.selected() == kBrakeForceSetting) from = kFocusSlider;
+        for (std::size_t i = 0; i < kDrawnHandles.size(); ++i)
+            if (editor_.selected() == settingOf(kDrawnHandles[i])) from = kFocusHandle + static_cast<std::int32_t>(i);
+        if (editor_.selected() == Setting::BrakeForce) from = kFocusSlider;
     }
     const FrameInputs in = frameInputs();
     for (int step = 1; step <= kFocusStops; ++step) {
         const std::int32_t stop = ((from + direction * step) % kFocusStops + kFocusStops) % kFocusStops;
         if (!focusable(stop, in)) continue;
         focus_ = stop;
-        editor_.select(stop < kFocusSlider ? static_cast<SettingIndex>(kStoredSlots[static_cast<std::size_t>(stop)])
-                       : stop == kFocusSlider ? kBrakeForceSetting
-                                              : kNoSetting);
+        editor_.select(stop < kFocusSlider ? settingOf(kDrawnHandles[static_cast<std::size_t>(stop)])
+                       : stop == kFocusSlider ? Setting::BrakeForce
+                                              : Setting::None);
         return;
     }
 }

@@ -86,21 +86,23 @@ void MainWindow::guidePropose() {
     CalibrationSettings limits = guideBefore_;
     limits.setLimit = editor_.settings().setLimit;
     const CalibrationProposal proposal =
-        proposeDeadZones(guideReadings_, guideBefore_.deadZone, panel_.guide.margin, [&](const DeadZones& d, std::size_t slot) {
-            limits.deadZone = d;
-            return limits.maxDeadZone(static_cast<SettingIndex>(slot), range);
+        proposeDeadZones(guideReadings_, guideBefore_.values.deadZones, panel_.guide.margin, [&](const DeadZones& d, DeadZone z) {
+            limits.values.deadZones = d;
+            return limits.maxDeadZone(z, range);
         });
     // As the set will report them after Apply: where its steps are coarser than the screen's
     // units, the nearest it holds.
-    const DeadZones held = heldAs(session_.block(), proposal.deadZone, session_.limits());
+    const DeadZones held = heldAs(session_.block(), proposal.deadZones, session_.limits());
     std::string text;
     for (int p = 0; p < kPedalCount; ++p) {
         const PedalReadings& r = guideReadings_[static_cast<std::size_t>(p)];
         text += std::string(kPedalTitles[p]) + ": ";
         switch (proposal.outcome[static_cast<std::size_t>(p)]) {
             case PedalProposal::Calibrated:
-                text += "beginning " + percentText(held[beginningSlot(p)]) + " %";
-                if (hasEnd(p)) text += ", end " + percentText(held[endSlot(p)]) + " %";
+                for (const DeadZone z : kStoredDeadZones)
+                    if (pedalOf(z) == p)
+                        text += std::string(endOf(z) == TravelEnd::End ? ", " : "") + endName(endOf(z)) + " " +
+                                percentText(held[z]) + " %";
                 break;
             case PedalProposal::NotMeasured: text += "no reading came; left as it was"; break;
             case PedalProposal::RestAboveFull:
@@ -116,12 +118,12 @@ void MainWindow::guidePropose() {
     }
     text += "The handles show it. Done keeps it for Apply;\nCancel puts back what was there.";
     panel_.guide.text = text;
-    editor_.setDeadZones(held, guideBefore_.settingsChanged || held != guideBefore_.deadZone);
+    editor_.setDeadZones(held, guideBefore_.settingsChanged || held != guideBefore_.values.deadZones);
 }
 
 void MainWindow::guideCancel() {
     if (panel_.guide.step == kGuideOff) return;
-    editor_.setDeadZones(guideBefore_.deadZone, guideBefore_.settingsChanged);
+    editor_.setDeadZones(guideBefore_.values.deadZones, guideBefore_.settingsChanged);
     guideStep(kGuideOff);
 }
 

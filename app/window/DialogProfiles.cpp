@@ -55,9 +55,9 @@ void MainWindow::listProfiles(const std::string& choose) {
         r.name = p.name;
         if (const auto& f = p.settings) {
             r.readable = true;
-            r.force = "force " + std::to_string(f->brakeForce);
+            r.force = "force " + std::to_string(f->settings.brakeForce);
             // The gas on a line of its own: the line is as wide as the panel.
-            const std::string values = describeDeadZones(f->deadZone);
+            const std::string values = describeDeadZones(f->settings.deadZones);
             const std::size_t gas = values.rfind("  gas");
             r.values = gas == std::string::npos ? values : values.substr(0, gas) + "\n" + values.substr(gas + 2);
             if (!f->serial.empty() && f->serial != serial) r.values += "\nkept of the set " + f->serial;
@@ -161,7 +161,7 @@ void MainWindow::applyProfile() {
 }
 
 SettingsFile MainWindow::screenSettings() const {
-    return {session_.facts().serialNumber(), editor_.settings().deadZone, editor_.settings().brakeForce};
+    return {session_.facts().serialNumber(), editor_.settings().values};
 }
 
 bool MainWindow::putOnScreen(const SettingsFile& f, const std::string& whose, const char* question,
@@ -171,7 +171,7 @@ bool MainWindow::putOnScreen(const SettingsFile& f, const std::string& whose, co
         p_.window.ask(whose + " the pedal set " + f.serial + ", not of this one (" + serial + ").\n" + question, kTitle,
                       {yes, "Cancel"}) != 0)
         return false;
-    editor_.putEdit(f.deadZone, f.brakeForce);
+    editor_.putEdit(f.settings);
     return true;
 }
 

@@ -11,6 +11,18 @@
 #include "view/Layout.h"
 
 namespace zentrove {
+namespace {
+
+// How the debug trace numbers an element: per pedal its end, then its beginning (0..5, the brake's
+// end 2), the brake force 6, none -1.
+int traceNumber(Setting s) {
+    if (s == Setting::None) return -1;
+    if (s == Setting::BrakeForce) return 6;
+    const DeadZone z = *deadZoneOf(s);
+    return 2 * pedalOf(z) + (endOf(z) == TravelEnd::End ? 0 : 1);
+}
+
+}  // namespace
 
 MainWindow::MainWindow(DialogPlatform platform)
     : p_(platform),
@@ -152,9 +164,10 @@ void MainWindow::pointerMoved(std::uint32_t flags, int x, int y) {
     mouseFlags_ = flags;
     pointerX_ = x;
     pointerY_ = y;
-    if (editor_.hovered() != kNoSetting) {
+    if (editor_.hovered() != Setting::None) {
         char line[96];
-        std::snprintf(line, sizeof line, "point up/down: %d, movingDZIndex: %d\n", editor_.hovered(), editor_.moving());
+        std::snprintf(line, sizeof line, "point up/down: %d, movingDZIndex: %d\n", traceNumber(editor_.hovered()),
+                      traceNumber(editor_.moving()));
         p_.debug.output(line);
     }
     const Point hint = layout::hintOrigin(x, y);
@@ -293,8 +306,8 @@ void MainWindow::devicesChanged() {
 bool MainWindow::editsNotApplied() const {
     const CalibrationSettings& s = editor_.settings();
     if (!connected_ || !s.settingsChanged) return false;
-    return s.deadZone != session_.settings().derived.deadZone ||
-           (s.brakeForceEdited && s.brakeForce != session_.live().brakeForce);
+    return s.values.deadZones != session_.settings().derived.deadZones ||
+           (s.brakeForceEdited && s.values.brakeForce != session_.live().brakeForce);
 }
 
 void MainWindow::closeAsked() {
@@ -334,8 +347,8 @@ void MainWindow::takeSettings() {
     // Drag and keys stay within what this set can hold.
     const CalibrationBlock block = session_.block();
     const SetLimits limits = session_.limits();
-    editor_.takeFromSet(session_.settings().derived.deadZone, [block, limits](const DeadZones& deadZone, SettingIndex i) {
-        return largestAllowed(block, deadZone, static_cast<std::size_t>(i), limits);
+    editor_.takeFromSet(session_.settings().derived.deadZones, [block, limits](const DeadZones& deadZones, DeadZone z) {
+        return largestAllowed(block, deadZones, z, limits);
     });
 }
 

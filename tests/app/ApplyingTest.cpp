@@ -40,9 +40,9 @@ struct Applying : ::testing::Test {
     void unplugAndReplug() { f.unplugAndReplug(*pedals); }
     void clickApply() { click(test::kApplyButton.x, test::kApplyButton.y); }
     // One dead zone on the screen set as a test needs it, the edit flag as it was.
-    void setDeadZone(std::size_t slot, std::int32_t value) {
-        DeadZones deadZone = editor->settings().deadZone;
-        deadZone[slot] = value;
+    void setDeadZone(DeadZone z, std::int32_t value) {
+        DeadZones deadZone = editor->settings().values.deadZones;
+        deadZone[z] = value;
         editor->setDeadZones(deadZone, editor->settings().settingsChanged);
     }
     int count(char kind, int command = -1, int payload = -1) { return test::countExchanges(*pedals, kind, command, payload); }
@@ -67,7 +67,7 @@ struct Applying : ::testing::Test {
 TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
     connect();
     editClutchBeginning();
-    const std::int32_t edited = editor->settings().deadZone[1];
+    const std::int32_t edited = editor->settings().values.deadZones[DeadZone::ClutchBeginning];
     ASSERT_EQ(edited, 90 * 256);
     pedals->clearExchanges();
     clickApply();
@@ -96,7 +96,7 @@ TEST_F(Applying, SuccessfulApplyThenUnplugAndReplugShowsTheValues) {
     f.window.runFor(1500);
     ASSERT_TRUE(f.connected());
     EXPECT_FALSE(f.shown().onFactoryCalibration);
-    EXPECT_NEAR(editor->settings().deadZone[1], edited, 70);  // read back from the user block
+    EXPECT_NEAR(editor->settings().values.deadZones[DeadZone::ClutchBeginning], edited, 70);  // read back from the user block
     EXPECT_FALSE(editor->settings().settingsApplied);
 }
 
@@ -163,25 +163,25 @@ TEST_F(Applying, BackupsBeforeEachWrite) {
 TEST_F(Applying, KeysStopWhereTheSetHoldsAndWhatIsAppliedReadsBackAsShown) {
     connect();
     click(290, 287);  // selects the clutch's beginning handle
-    ASSERT_EQ(editor->selected(), 1);
-    setDeadZone(0, 3 * 65535 / 100);
+    ASSERT_EQ(editor->selected(), Setting::ClutchBeginning);
+    setDeadZone(DeadZone::ClutchEnd, 3 * 65535 / 100);
     for (int i = 0; i < 20; ++i) f.window.keyDown(kKeyPageUp);
-    const auto shown = editor->settings().deadZone;
-    EXPECT_LE(shown[1], 65536 - 165 - shown[0]);
+    const auto shown = editor->settings().values.deadZones;
+    EXPECT_LE(shown[DeadZone::ClutchBeginning], 65536 - 165 - shown[DeadZone::ClutchEnd]);
     pedals->clearExchanges();
     clickApply();
     EXPECT_TRUE(f.window.boxes().empty()) << testing::PrintToString(texts());
     ASSERT_EQ(count('S', feature::kCmdWriteBlock), 1);
     unplugAndReplug();
-    EXPECT_EQ(editor->settings().deadZone, shown);
+    EXPECT_EQ(editor->settings().values.deadZones, shown);
 }
 
 // What the set could not hold is not written, whatever put it on the screen.
 TEST_F(Applying, ValuesTheSetCannotHoldAreNotWritten) {
     connect();
     editClutchBeginning();
-    setDeadZone(0, 0);
-    setDeadZone(1, 65371);
+    setDeadZone(DeadZone::ClutchEnd, 0);
+    setDeadZone(DeadZone::ClutchBeginning, 65371);
     pedals->clearExchanges();
     clickApply();
     ASSERT_EQ(f.window.boxes().size(), 1u);
@@ -239,7 +239,7 @@ TEST(WindowLock, TheWindowTalksToTheSetOnlyOnceItHoldsItsLocks) {
         other.reset();
         f.window.runFor(1500);  // the next attempt within a second, then the settings read
         ASSERT_TRUE(f.connected());
-        EXPECT_EQ(f.editor().settings().deadZone, deriveSettings(written, f.session().probe().factoryBrakeScale).deadZone);
+        EXPECT_EQ(f.editor().settings().values.deadZones, deriveSettings(written, f.session().probe().factoryBrakeScale).deadZones);
         EXPECT_TRUE(SetLock::acquire(f.lockDir, "sim:/pedals0", "zentrove import").inUse);  // the window has both
         EXPECT_FALSE(f.backend.open("sim:/pedals0")->lock(false));
         EXPECT_EQ(f.window.boxes().size(), 1u);
@@ -274,7 +274,7 @@ TEST(WindowLock, WithoutAUsableLockFolderTheWindowWritesNothing) {
 TEST_F(Applying, AnotherWritersChangeIsShownNotUndone) {
     connect();
     const CalibrationBlock shown = f.session().block();
-    const Rect thumb = layout::sliderThumb(editor->settings().brakeForce);  // the brake-force slider only
+    const Rect thumb = layout::sliderThumb(editor->settings().values.brakeForce);  // the brake-force slider only
     f.drag((thumb.left + thumb.right) / 2, 356, (thumb.left + thumb.right) / 2 - 60, 356);
     f.window.mouseMove(100, 100, false);
     f.window.runFor(20);
@@ -289,10 +289,10 @@ TEST_F(Applying, AnotherWritersChangeIsShownNotUndone) {
                                                  "Nothing was written; the window now shows the set's values."}));
     EXPECT_EQ(count('S', feature::kCmdWriteBlock) + count('S', feature::kCmdSetCalibration), 0);
     EXPECT_EQ(pedals->block(feature::kAddrUserBlock), theirs);
-    EXPECT_EQ(editor->settings().deadZone, deriveSettings(theirs, f.session().probe().factoryBrakeScale).deadZone);
+    EXPECT_EQ(editor->settings().values.deadZones, deriveSettings(theirs, f.session().probe().factoryBrakeScale).deadZones);
     EXPECT_FALSE(editor->settings().settingsChanged);
     f.window.runFor(100);
-    EXPECT_EQ(editor->settings().brakeForce, f.live().brakeForce);  // the slider follows the set again
+    EXPECT_EQ(editor->settings().values.brakeForce, f.live().brakeForce);  // the slider follows the set again
 }
 
 // Closing the window with edits not applied asks first: Cancel keeps the window and the edit,
@@ -312,7 +312,7 @@ TEST_P(ClosingWithEdits, AsksAndDoesWhatTheAnswerSays) {
     connect();
     const CalibrationBlock before = pedals->block(feature::kAddrUserBlock);
     if (c.edit) editClutchBeginning();
-    if (c.dragBack) editor->setDeadZones(f.session().settings().derived.deadZone, true);  // still "changed"
+    if (c.dragBack) editor->setDeadZones(f.session().settings().derived.deadZones, true);  // still "changed"
     if (c.faulty) {
         SimulatedPedalSet::Faults faults;
         faults.corruptWriteBack = true;
@@ -331,7 +331,7 @@ TEST_P(ClosingWithEdits, AsksAndDoesWhatTheAnswerSays) {
     }
     EXPECT_EQ(pedals->calibrationId(), c.written ? 1 : 0);
     if (!c.closed) {
-        EXPECT_EQ(editor->settings().deadZone[kClutchBeginning], 90 * 256);  // the edit stays
+        EXPECT_EQ(editor->settings().values.deadZones[DeadZone::ClutchBeginning], 90 * 256);  // the edit stays
     }
 }
 
@@ -379,7 +379,7 @@ TEST_P(ApplyNotTaken, IsToldAndTheEditStaysForASecondTry) {
     EXPECT_EQ(f.session().block(), asRead);         // not the factory chunk of a switch's read
     expectNothingClaimsSuccess();
 
-    EXPECT_EQ(editor->settings().deadZone[kClutchBeginning], 90 * 256);
+    EXPECT_EQ(editor->settings().values.deadZones[DeadZone::ClutchBeginning], 90 * 256);
     pedals->setFaults({});
     clickApply();
     EXPECT_EQ(texts().size(), 1u);
@@ -404,11 +404,11 @@ TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
     pedals->setBlock(feature::kAddrUserBlock, user);
     pedals->setCalibrationId(1);
     connect();
-    const auto deadZones = editor->settings().deadZone;
-    ASSERT_EQ(deadZones[3], 13107);
+    const auto deadZones = editor->settings().values.deadZones;
+    ASSERT_EQ(deadZones[DeadZone::BrakeBeginning], 13107);
     for (int round = 0; round < 4; ++round) {
         const std::int32_t force = 30 + 10 * round;
-        editor->putEdit(editor->settings().deadZone, force);
+        editor->putEdit({editor->settings().values.deadZones, force});
         clickApply();
         ASSERT_TRUE(f.window.boxes().empty()) << round;
         CalibrationBlock expected = user;
@@ -416,7 +416,7 @@ TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
         EXPECT_EQ(pedals->block(feature::kAddrUserBlock), expected) << round;
         unplugAndReplug();
         ASSERT_TRUE(f.connected());
-        EXPECT_EQ(editor->settings().deadZone, deadZones) << round;
+        EXPECT_EQ(editor->settings().values.deadZones, deadZones) << round;
     }
 }
 
@@ -453,9 +453,9 @@ TEST_F(Applying, TheEchoByTheOutputReportsLength) {
             pedals->setCalibrationId(0);
             unplugAndReplug();
         }
-        ASSERT_NE(editor->settings().deadZone[1], 90 * 256);
+        ASSERT_NE(editor->settings().values.deadZones[DeadZone::ClutchBeginning], 90 * 256);
         editClutchBeginning();
-        ASSERT_EQ(editor->settings().deadZone[1], 90 * 256);
+        ASSERT_EQ(editor->settings().values.deadZones[DeadZone::ClutchBeginning], 90 * 256);
         pedals->clearExchanges();
         clickApply();
         EXPECT_TRUE(f.window.boxes().empty());
@@ -471,7 +471,7 @@ TEST_F(Applying, TheEchoByTheOutputReportsLength) {
         } else {
             EXPECT_EQ(echo, exchanges.end());
             EXPECT_FALSE(editor->settings().settingsApplied);
-            EXPECT_EQ(editor->settings().deadZone[1], 90 * 256);  // no settings read followed
+            EXPECT_EQ(editor->settings().values.deadZones[DeadZone::ClutchBeginning], 90 * 256);  // no settings read followed
         }
     }
 }
@@ -523,7 +523,7 @@ TEST_F(Applying, Gates) {
     EXPECT_EQ(f.pressedButton(), -1);
     EXPECT_EQ(count('S', feature::kCmdWriteBlock), 0);
     // Press and release over Apply drawn disabled: no press, nothing written.
-    editor->setDeadZones(editor->settings().deadZone, false);
+    editor->setDeadZones(editor->settings().values.deadZones, false);
     f.window.runFor(20);
     EXPECT_EQ(f.looks().apply, 0);
     EXPECT_EQ(f.window.lastFrame().at(629, 340), rgb(72, 72, 72));

@@ -53,9 +53,9 @@ TEST_F(Commands, ExportEditImportInfoRoundTrip) {
     auto settings = parseSettingsFile(slurp(file), error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->serial, "19-38-12345-678901-8");
-    EXPECT_EQ(settings->brakeForce, 60);
-    settings->deadZone[1] = 9000;  // clutch beginning
-    settings->brakeForce = 35;
+    EXPECT_EQ(settings->settings.brakeForce, 60);
+    settings->settings.deadZones[DeadZone::ClutchBeginning] = 9000;  // clutch beginning
+    settings->settings.brakeForce = 35;
     std::ofstream(file) << formatSettingsFile(*settings);
 
     set->clearExchanges();
@@ -70,8 +70,8 @@ TEST_F(Commands, ExportEditImportInfoRoundTrip) {
     const auto info = nlohmann::json::parse(out.str());
     EXPECT_EQ(info["calibration"], "user");
     EXPECT_NEAR(info["deadZones"]["clutch"]["beginning"].get<int>(), 9000, 2);
-    EXPECT_EQ(info["deadZones"]["clutch"]["end"].get<int>(), settings->deadZone[0]);
-    EXPECT_EQ(info["deadZones"]["gas"]["beginning"].get<int>(), settings->deadZone[5]);
+    EXPECT_EQ(info["deadZones"]["clutch"]["end"].get<int>(), settings->settings.deadZones[DeadZone::ClutchEnd]);
+    EXPECT_EQ(info["deadZones"]["gas"]["beginning"].get<int>(), settings->settings.deadZones[DeadZone::GasBeginning]);
     EXPECT_EQ(info["brakeForce"], 35);
     // The pedals as the window shows them: decoded with the limits of the settings read, not the
     // provisional ones the reader had at connect.
@@ -97,8 +97,7 @@ TEST_F(Commands, ExportToAFolderMakesNothing) {
 
 TEST_F(Commands, BadSettingsFilesAreRefusedNamingTheFieldAndNothingIsWritten) {
     SettingsFile good;
-    good.deadZone = {1000, 2000, 0, 3000, 4000, 5000};
-    good.brakeForce = 50;
+    good.settings = {{2000, 1000, 3000, 5000, 4000}, 50};
     const std::string valid = formatSettingsFile(good);
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string t = valid;
@@ -331,10 +330,9 @@ TEST_F(Commands, ASetWithOtherIds) {
 }
 
 // A settings file with these values, written to `path`.
-void writeSettings(const std::filesystem::path& path, DeadZones deadZone, std::int32_t brakeForce = 50) {
+void writeSettings(const std::filesystem::path& path, DeadZones deadZones, std::int32_t brakeForce = 50) {
     SettingsFile f;
-    f.deadZone = deadZone;
-    f.brakeForce = brakeForce;
+    f.settings = {deadZones, brakeForce};
     std::ofstream(path) << formatSettingsFile(f);
 }
 
@@ -356,7 +354,7 @@ TEST_F(Commands, ValuesTheSetCannotHoldAreRefusedNamingTheNearest) {
         {0, 65371, "'deadZones.clutch.end' 65371"},
     };
     for (const Case& c : cases) {
-        writeSettings(file, {c.end, c.beginning, 0, 0, 0, 0});
+        writeSettings(file, {c.beginning, c.end, 0, 0, 0});
         set->clearExchanges();
         EXPECT_EQ(run({"import", file.string()}), 1) << c.beginning;
         EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
@@ -364,7 +362,7 @@ TEST_F(Commands, ValuesTheSetCannotHoldAreRefusedNamingTheNearest) {
         EXPECT_EQ(writes(), 0);
     }
     // The brake's beginning reads back as itself up to 65535, but not with the pair's limit.
-    writeSettings(file, {0, 0, 0, 65535, 0, 0});
+    writeSettings(file, {0, 0, 65535, 0, 0});
     EXPECT_EQ(run({"import", file.string()}), 1);
     EXPECT_NE(err.str().find("'deadZones.brake.beginning' 65535 cannot be stored in this set (a pedal's two dead zones "
                              "together stay at or below 65371 as the set holds them)"),
@@ -374,13 +372,13 @@ TEST_F(Commands, ValuesTheSetCannotHoldAreRefusedNamingTheNearest) {
     EXPECT_EQ(set->calibrationId(), 0);
 
     // The nearest value goes in, and reads back as it was asked.
-    writeSettings(file, {0, 65074, 0, 0, 0, 0});
+    writeSettings(file, {65074, 0, 0, 0, 0});
     ASSERT_EQ(run({"import", file.string()}), 0) << err.str();
     ASSERT_EQ(run({"export", (dir / "o.json").string()}), 0) << err.str();
     std::string error;
     const auto back = parseSettingsFile(slurp(dir / "o.json"), error);
     ASSERT_TRUE(back) << error;
-    EXPECT_EQ(back->deadZone[1], 65074);
+    EXPECT_EQ(back->settings.deadZones[DeadZone::ClutchBeginning], 65074);
 }
 
 // The pair limit holds for what the set will hold after its rounding; and a set that holds a
@@ -388,7 +386,7 @@ TEST_F(Commands, ValuesTheSetCannotHoldAreRefusedNamingTheNearest) {
 TEST_F(Commands, APairIsJudgedAsTheSetWillHoldItAndASetsOwnValuesAlwaysGoBack) {
     ASSERT_EQ(run({"reset"}), 0) << err.str();
     const auto file = dir / "t.json";
-    writeSettings(file, {32603, 32768, 0, 0, 0, 0});  // 65371 as asked, 65373 as held
+    writeSettings(file, {32768, 32603, 0, 0, 0});  // 65371 as asked, 65373 as held
     set->clearExchanges();
     EXPECT_EQ(run({"import", file.string()}), 1);
     EXPECT_NE(err.str().find("'deadZones.clutch.beginning' 32768 cannot be stored in this set"), std::string::npos)
@@ -399,7 +397,7 @@ TEST_F(Commands, APairIsJudgedAsTheSetWillHoldItAndASetsOwnValuesAlwaysGoBack) {
     const float fbs = factory.f32(CalibrationBlock::kBrakeScale);
     const DerivedSettings d = deriveSettings(factory, fbs);
     CalibrationBlock stuck = factory;
-    rebuildCalibrationBlock(stuck, {32603, 32768, 0, 1000, 0, 0}, 60, d.axisMin, d.axisMax, fbs);
+    rebuildCalibrationBlock(stuck, {{32768, 32603, 1000, 0, 0}, 60}, d.axisMin, d.axisMax, fbs);
     set->setBlock(feature::kAddrUserBlock, stuck);
     set->setCalibrationId(1);
     const auto exported = dir / "own.json";
@@ -509,7 +507,7 @@ TEST_F(Commands, TamperedOrSenselessBackupsAreRefused) {
 TEST_F(Commands, FilesThatAreNotSettingsFilesEndInOneLine) {
     const auto file = dir / "f.json";
     SettingsFile good;
-    good.deadZone = {1000, 2000, 0, 3000, 4000, 5000};
+    good.settings.deadZones = {2000, 1000, 3000, 5000, 4000};
     const std::string valid = formatSettingsFile(good);
     struct Case {
         std::string text, says;
@@ -662,14 +660,14 @@ TEST_F(Commands, Profiles) {
     const auto profile = readProfile((dir / "config").string(), "Régen 雨", error);
     ASSERT_TRUE(profile) << error;
     SettingsFile changed = *profile;
-    changed.deadZone[kClutchBeginning] = 6554;
-    changed.brakeForce = 42;
+    changed.settings.deadZones[DeadZone::ClutchBeginning] = 6554;
+    changed.settings.brakeForce = 42;
     std::ofstream(dir / "changed.json") << formatSettingsFile(changed);
     ASSERT_EQ(run({"import", (dir / "changed.json").string()}), 0) << err.str();
     ASSERT_EQ(run({"profile", "apply", "Régen 雨"}), 0) << err.str();
     ASSERT_EQ(run({"export", (dir / "after.json").string()}), 0);
-    EXPECT_EQ(parseSettingsFile(slurp(dir / "after.json"), error)->deadZone, profile->deadZone);
-    EXPECT_EQ(set->block(feature::kAddrUserBlock).u8(CalibrationBlock::kBrakeForce), profile->brakeForce);
+    EXPECT_EQ(parseSettingsFile(slurp(dir / "after.json"), error)->settings.deadZones, profile->settings.deadZones);
+    EXPECT_EQ(set->block(feature::kAddrUserBlock).u8(CalibrationBlock::kBrakeForce), profile->settings.brakeForce);
 
     // Renamed (not over another), then deleted.
     ASSERT_EQ(run({"profile", "save", "Dry"}), 0);
@@ -789,8 +787,8 @@ TEST_F(Commands, ALaunchAppliesTheProfileRunsTheCommandAndPutsBack) {
     ASSERT_EQ(run({"profile", "save", "GT3"}), 0) << err.str();
     std::string error;
     SettingsFile changed = *readProfile((dir / "config").string(), "GT3", error);
-    changed.deadZone[kClutchBeginning] = 6554;
-    changed.brakeForce = 42;
+    changed.settings.deadZones[DeadZone::ClutchBeginning] = 6554;
+    changed.settings.brakeForce = 42;
     std::ofstream(dir / "changed.json") << formatSettingsFile(changed);
     ASSERT_EQ(run({"import", (dir / "changed.json").string()}), 0) << err.str();
     const CalibrationBlock before = set->block(feature::kAddrUserBlock);

@@ -94,7 +94,7 @@ TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(f.shown().panel.canUndo);
     applyAnEdit();
-    const DeadZones applied = f.editor().settings().deadZone;
+    const DeadZones applied = f.editor().settings().values.deadZones;
     const CalibrationBlock userBlock = pedals->block(feature::kAddrUserBlock);
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(rows()[0].kind, "factory");
@@ -119,7 +119,7 @@ TEST_F(Panel, HistoryAndUndoOfAResetToFactory) {
     EXPECT_EQ(rows()[0].kind, "factory");  // what the undo replaced
     unplugAndReplug();
     EXPECT_FALSE(f.shown().onFactoryCalibration);
-    EXPECT_EQ(f.editor().settings().deadZone, applied);
+    EXPECT_EQ(f.editor().settings().values.deadZones, applied);
 
     key(kKeyZ | kWithCtrl);  // the undo undone: the set returns to what the reset left
     EXPECT_EQ(pedals->calibrationId(), feature::kFactoryCalibration);
@@ -232,16 +232,16 @@ TEST_F(Panel, KeyboardOnly) {
     EXPECT_EQ(f.shown().focus, layout::kNoFocus);
     const Raster unfocused = f.window.lastFrame();
     key(kKeyTab);  // the first handle: the clutch's end
-    EXPECT_EQ(f.editor().selected(), static_cast<SettingIndex>(kClutchEnd));
-    const std::int32_t end = f.editor().settings().deadZone[kClutchEnd];
+    EXPECT_EQ(f.editor().selected(), static_cast<Setting>(DeadZone::ClutchEnd));
+    const std::int32_t end = f.editor().settings().values.deadZones[DeadZone::ClutchEnd];
     key(kKeyPageDown);
-    EXPECT_NE(f.editor().settings().deadZone[kClutchEnd], end);
+    EXPECT_NE(f.editor().settings().values.deadZones[DeadZone::ClutchEnd], end);
     for (int i = 0; i < 5; ++i) key(kKeyTab);
     ASSERT_EQ(f.shown().focus, layout::kFocusSlider);
     EXPECT_NE(f.window.lastFrame().at(layout::kSliderFocus.left, layout::kSliderFocus.top + 5), unfocused.at(262, 352));
-    const std::int32_t force = f.editor().settings().brakeForce;
+    const std::int32_t force = f.editor().settings().values.brakeForce;
     key(kKeyRight);
-    EXPECT_EQ(f.editor().settings().brakeForce, force + 1);
+    EXPECT_EQ(f.editor().settings().values.brakeForce, force + 1);
     key(kKeyTab);  // "Factory Calibration" is disabled: the panel's button
     EXPECT_EQ(f.shown().focus, layout::kFocusToggle);
     key(kKeyTab);
@@ -269,13 +269,13 @@ TEST_F(Panel, KeyboardOnly) {
     key(kKeyEscape);  // no drag: the panel closes
     EXPECT_FALSE(f.shown().panel.open);
     unplugAndReplug();
-    const DeadZones before = f.editor().settings().deadZone;
+    const DeadZones before = f.editor().settings().values.deadZones;
     f.press(290, 287, 290, 220);  // a drag of the clutch's beginning, cancelled
-    EXPECT_NE(f.editor().settings().deadZone, before);
+    EXPECT_NE(f.editor().settings().values.deadZones, before);
     key(kKeyEscape);
-    EXPECT_EQ(f.editor().settings().deadZone, before);
+    EXPECT_EQ(f.editor().settings().values.deadZones, before);
     f.window.mouseMove(290, 180, true);
-    EXPECT_EQ(f.editor().settings().deadZone, before);
+    EXPECT_EQ(f.editor().settings().values.deadZones, before);
 }
 
 // Profiles from the window: a name typed (not ASCII only) and the screen's values kept under it;
@@ -302,8 +302,8 @@ TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
     std::string error;
     const auto saved = readProfile(f.configHome, name, error);
     ASSERT_TRUE(saved) << error;
-    EXPECT_EQ(saved->deadZone, f.editor().settings().deadZone);
-    EXPECT_EQ(saved->brakeForce, f.editor().settings().brakeForce);
+    EXPECT_EQ(saved->settings.deadZones, f.editor().settings().values.deadZones);
+    EXPECT_EQ(saved->settings.brakeForce, f.editor().settings().values.brakeForce);
     EXPECT_EQ(saved->serial, f.shown().facts.serialNumber());
     ASSERT_EQ(profiles().size(), 1u);
     EXPECT_EQ(f.shown().panel.profileSelected, 0);
@@ -311,12 +311,12 @@ TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
     f.drag(290, 287, 290, 200);  // an edit, not applied
     f.window.runFor(40);
     EXPECT_FALSE(f.window.textInput());  // the press took the focus from the field
-    ASSERT_NE(f.editor().settings().deadZone, saved->deadZone);
+    ASSERT_NE(f.editor().settings().values.deadZones, saved->settings.deadZones);
     clickAt(layout::kProfileApplyButton);
     EXPECT_EQ(pedals->calibrationId(), 1);
     unplugAndReplug();
-    EXPECT_EQ(f.editor().settings().deadZone, saved->deadZone);
-    EXPECT_EQ(f.editor().settings().brakeForce, saved->brakeForce);
+    EXPECT_EQ(f.editor().settings().values.deadZones, saved->settings.deadZones);
+    EXPECT_EQ(f.editor().settings().values.brakeForce, saved->settings.brakeForce);
 
     clickAt(layout::kNameField);
     key(kKeyBackspace);
@@ -339,7 +339,7 @@ TEST_F(Panel, ProfilesSavedAppliedRenamedAndDeleted) {
 // written only after the user confirms.
 TEST_F(Panel, DamagedAndForeignProfiles) {
     std::string error;
-    SettingsFile other{"19-38-00000-000000-0", f.editor().settings().deadZone, 77};
+    SettingsFile other{"19-38-00000-000000-0", f.editor().settings().values.deadZones, 77};
     ASSERT_TRUE(saveProfile(f.configHome, "other", other, error)) << error;
     { std::ofstream(profileFolder(f.configHome) + "/bad.json") << "{\"format\": "; }
     key(kKeyF9);
@@ -362,7 +362,7 @@ TEST_F(Panel, DamagedAndForeignProfiles) {
     clickAt(layout::kProfileApplyButton);
     EXPECT_EQ(pedals->calibrationId(), 1);
     unplugAndReplug();
-    EXPECT_EQ(f.editor().settings().brakeForce, 77);
+    EXPECT_EQ(f.editor().settings().values.brakeForce, 77);
 }
 
 // Settings files through the system's file dialog: exported from the screen; imported onto the
@@ -387,42 +387,42 @@ TEST_F(Panel, SettingsFilesThroughTheFileDialog) {
     ASSERT_TRUE(readBoundedFile(file, kMaxSettingsBytes, text, error)) << error;
     const auto exported = parseSettingsFile(text, error);
     ASSERT_TRUE(exported) << error;
-    EXPECT_EQ(exported->deadZone, f.editor().settings().deadZone);
+    EXPECT_EQ(exported->settings.deadZones, f.editor().settings().values.deadZones);
     EXPECT_EQ(exported->serial, f.shown().facts.serialNumber());
 
     f.drag(290, 287, 290, 200);
-    const DeadZones edited = f.editor().settings().deadZone;
-    ASSERT_NE(edited, exported->deadZone);
+    const DeadZones edited = f.editor().settings().values.deadZones;
+    ASSERT_NE(edited, exported->settings.deadZones);
     const std::string damaged = (home / "damaged.json").string();
     { std::ofstream(damaged) << "{\"format\": \"zentrove-settings\", \"version\": 1, \"brakeForce\": 300}"; }
     f.window.chooseNext({FileChoice::Outcome::Chosen, damaged, {}});
     clickAt(layout::kImportButton);
     ASSERT_EQ(f.window.boxes().size(), 2u);
-    EXPECT_EQ(f.editor().settings().deadZone, edited);
+    EXPECT_EQ(f.editor().settings().values.deadZones, edited);
     f.window.chooseNext({});  // cancelled
     clickAt(layout::kImportButton);
-    EXPECT_EQ(f.editor().settings().deadZone, edited);
+    EXPECT_EQ(f.editor().settings().values.deadZones, edited);
 
     const int writes = test::countExchanges(*pedals, 'S');
     f.window.chooseNext({FileChoice::Outcome::Chosen, file, {}});
     clickAt(layout::kImportButton);
     EXPECT_FALSE(f.window.fileQuestions().back().save);
-    EXPECT_EQ(f.editor().settings().deadZone, exported->deadZone);
+    EXPECT_EQ(f.editor().settings().values.deadZones, exported->settings.deadZones);
     EXPECT_EQ(test::countExchanges(*pedals, 'S'), writes);  // on the screen, not yet written
     f.click(test::kApplyButton.x, test::kApplyButton.y);
     EXPECT_GT(test::countExchanges(*pedals, 'S'), writes);
     unplugAndReplug();
-    EXPECT_EQ(f.editor().settings().deadZone, exported->deadZone);
+    EXPECT_EQ(f.editor().settings().values.deadZones, exported->settings.deadZones);
 
     SettingsFile other = *exported;
     other.serial = "19-38-00000-000000-0";
-    other.brakeForce = 20;
+    other.settings.brakeForce = 20;
     { std::ofstream(file) << formatSettingsFile(other); }
     f.window.chooseNext({FileChoice::Outcome::Chosen, file, {}});
     f.window.answerNext(1);  // Cancel
     clickAt(layout::kImportButton);
     ASSERT_EQ(f.window.questions().size(), 1u);
-    EXPECT_NE(f.editor().settings().brakeForce, 20);
+    EXPECT_NE(f.editor().settings().values.brakeForce, 20);
 }
 
 // The guided calibration on the simulated set: released for two seconds, each pedal pressed in
@@ -506,7 +506,7 @@ TEST_F(Panel, GuidedCalibration) {
     key(kKeyF9);
     clickAt(layout::kCalibrateTab);
     ASSERT_EQ(f.shown().panel.page, layout::kCalibratePage);
-    const DeadZones before = f.editor().settings().deadZone;
+    const DeadZones before = f.editor().settings().values.deadZones;
     const int writes = test::countExchanges(*pedals, 'S');
     pedals->setPedals(0.03, 0.02, 0.04);
     clickAt(layout::kGuideNextButton);  // Start
@@ -530,36 +530,36 @@ TEST_F(Panel, GuidedCalibration) {
     f.window.runFor(100);
     clickAt(layout::kGuideNextButton);
     ASSERT_EQ(f.shown().panel.guide.step, kGuideProposal);
-    const DeadZones proposed = f.editor().settings().deadZone;
+    const DeadZones proposed = f.editor().settings().values.deadZones;
     // 3 % of the travel beyond the rest and the full press, as the set holds it (its steps are
     // coarser than a unit: the brake's some 14).
-    EXPECT_NEAR(proposed[kClutchBeginning], rest.axisPositions[0] + 1966, 16);
-    EXPECT_NEAR(proposed[kClutchEnd], 65535 - clutchFull + 1966, 16);
-    EXPECT_NEAR(proposed[kBrakeBeginning], rest.axisPositions[1] + 1966, 16);
+    EXPECT_NEAR(proposed[DeadZone::ClutchBeginning], rest.axisPositions[0] + 1966, 16);
+    EXPECT_NEAR(proposed[DeadZone::ClutchEnd], 65535 - clutchFull + 1966, 16);
+    EXPECT_NEAR(proposed[DeadZone::BrakeBeginning], rest.axisPositions[1] + 1966, 16);
     EXPECT_EQ(proposed, heldAs(f.session().block(), proposed, f.session().limits()));
-    EXPECT_EQ(proposed[kGasBeginning], before[kGasBeginning]);
-    EXPECT_EQ(proposed[kGasEnd], before[kGasEnd]);
+    EXPECT_EQ(proposed[DeadZone::GasBeginning], before[DeadZone::GasBeginning]);
+    EXPECT_EQ(proposed[DeadZone::GasEnd], before[DeadZone::GasEnd]);
     EXPECT_NE(f.shown().panel.guide.text.find("Gas: did not move"), std::string::npos);
     clickAt(layout::kMarginUp);  // 4 %: the proposal follows
-    EXPECT_NEAR(f.editor().settings().deadZone[kClutchBeginning], rest.axisPositions[0] + 2621, 16);
+    EXPECT_NEAR(f.editor().settings().values.deadZones[DeadZone::ClutchBeginning], rest.axisPositions[0] + 2621, 16);
     clickAt(layout::kMarginDown);
-    EXPECT_EQ(f.editor().settings().deadZone, proposed);
+    EXPECT_EQ(f.editor().settings().values.deadZones, proposed);
     EXPECT_EQ(test::countExchanges(*pedals, 'S'), writes);  // nothing written yet
 
     clickAt(layout::kGuideNextButton);  // Done: the proposal stays for Apply
     EXPECT_EQ(f.shown().panel.guide.step, kGuideOff);
     f.click(test::kApplyButton.x, test::kApplyButton.y);
     unplugAndReplug();
-    EXPECT_EQ(f.editor().settings().deadZone, proposed);
+    EXPECT_EQ(f.editor().settings().values.deadZones, proposed);
 
     // Cancel in the middle puts back what the screen showed.
-    const DeadZones applied = f.editor().settings().deadZone;
+    const DeadZones applied = f.editor().settings().values.deadZones;
     clickAt(layout::kGuideNextButton);
     f.window.runFor(2100);
     clickAt(layout::kGuideNextButton);
     clickAt(layout::kGuideCancelButton);
     EXPECT_EQ(f.shown().panel.guide.step, kGuideOff);
-    EXPECT_EQ(f.editor().settings().deadZone, applied);
+    EXPECT_EQ(f.editor().settings().values.deadZones, applied);
     EXPECT_FALSE(f.editor().settings().settingsChanged);
 
     // Unplugged at a proposal: it stays as it was, and the margin, with no set to propose for, is not offered.
@@ -567,7 +567,7 @@ TEST_F(Panel, GuidedCalibration) {
     f.window.runFor(2100);
     for (int i = 0; i < 3; ++i) clickAt(layout::kGuideNextButton);
     ASSERT_EQ(f.shown().panel.guide.step, kGuideProposal);
-    const DeadZones again = f.editor().settings().deadZone;
+    const DeadZones again = f.editor().settings().values.deadZones;
     const std::string text = f.shown().panel.guide.text;
     pedals->setPlugged(false);
     f.window.postDeviceChange();
@@ -576,7 +576,7 @@ TEST_F(Panel, GuidedCalibration) {
     EXPECT_FALSE(CalibrationView::panelControlEnabled(f.shown().panel, layout::kMarginDownControl));
     clickAt(layout::kMarginUp);
     EXPECT_EQ(f.shown().panel.guide.text, text);
-    EXPECT_EQ(f.editor().settings().deadZone, again);
+    EXPECT_EQ(f.editor().settings().values.deadZones, again);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ TEST(Soak, HundredAppliesWithFaults) {
     f.start();
     f.window.runFor(2000);
     auto applyOnce = [&](int i) {
-        DeadZones deadZone = f.editor().settings().deadZone;
-        deadZone[static_cast<std::size_t>(1 + 2 * (i % 3))] = 1000 + 10 * i;
-        f.editor().setDeadZones(deadZone, true);
+        DeadZones deadZones = f.editor().settings().values.deadZones;
+        deadZones[deadZoneAt(i % 3, TravelEnd::Beginning)] = 1000 + 10 * i;
+        f.editor().setDeadZones(deadZones, true);
         f.click(test::kApplyButton.x, test::kApplyButton.y);
         // Unplug and plug again, as the screen asks.
         pedals->setFaults({});

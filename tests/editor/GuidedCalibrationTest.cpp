@@ -12,13 +12,13 @@ struct Case {
     PedalReadings readings;
     int pedal;
     double margin;
-    std::int32_t limit;  // the set's largest value for either slot
+    std::int32_t limit;  // the set's largest value for either dead zone
     PedalProposal outcome;
     std::int32_t beginning, end;  // expected; the current ones where not calibrated
 };
 
 TEST(GuidedCalibration, ProposesFromTheReadings) {
-    const DeadZones current{111, 222, 0, 333, 444, 555};
+    const DeadZones current{222, 111, 333, 555, 444};  // clutch, brake, gas: beginning, end
     const Case cases[] = {
         {"clutch: rest noise and a short press, each covered with 3 %", {1000, 64000}, kClutch, 3, 65535,
          PedalProposal::Calibrated, 2966, 3501},
@@ -37,15 +37,16 @@ TEST(GuidedCalibration, ProposesFromTheReadings) {
         std::array<PedalReadings, kPedalCount> readings{};
         readings[static_cast<std::size_t>(c.pedal)] = c.readings;
         const CalibrationProposal p =
-            proposeDeadZones(readings, current, c.margin, [&](const DeadZones&, std::size_t) { return c.limit; });
+            proposeDeadZones(readings, current, c.margin, [&](const DeadZones&, DeadZone) { return c.limit; });
         EXPECT_EQ(p.outcome[static_cast<std::size_t>(c.pedal)], c.outcome) << c.what;
-        EXPECT_EQ(p.deadZone[beginningSlot(c.pedal)], c.beginning) << c.what;
-        EXPECT_EQ(p.deadZone[endSlot(c.pedal)], c.end) << c.what;
+        EXPECT_EQ(p.deadZones[deadZoneAt(c.pedal, TravelEnd::Beginning)], c.beginning) << c.what;
+        EXPECT_EQ(p.deadZones[deadZoneAt(c.pedal, TravelEnd::End)], c.end) << c.what;
         // The pedals not measured keep theirs.
         for (int other = 0; other < kPedalCount; ++other)
             if (other != c.pedal) {
                 EXPECT_EQ(p.outcome[static_cast<std::size_t>(other)], PedalProposal::NotMeasured) << c.what;
-                EXPECT_EQ(p.deadZone[beginningSlot(other)], current[beginningSlot(other)]) << c.what;
+                const DeadZone beginning = deadZoneAt(other, TravelEnd::Beginning);
+                EXPECT_EQ(p.deadZones[beginning], current[beginning]) << c.what;
             }
     }
 }

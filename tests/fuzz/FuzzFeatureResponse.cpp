@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         float factoryScale;
         std::memcpy(&factoryScale, &r[feature::kFactoryBrakeScale], sizeof factoryScale);
         const DerivedSettings d = deriveSettings(block, factoryScale);
-        for (int v : d.deadZone)
-            if (v < 0 || v > 65535) __builtin_trap();
+        for (const DeadZone z : kAllDeadZones)
+            if (d.deadZones[z] < 0 || d.deadZones[z] > 65535) __builtin_trap();
     }
     // The screen has 80 characters for each.
     if (facts.firmwareText().size() >= 80 || facts.serialText().size() >= 80) __builtin_trap();

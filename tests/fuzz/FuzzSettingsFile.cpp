@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) __builtin_trap();
         return 0;
     }
-    for (const std::int32_t v : f->deadZone)
-        if (v < 0 || v > 65535) __builtin_trap();
-    if (f->brakeForce < 0 || f->brakeForce > 100) __builtin_trap();
+    for (const DeadZone z : kAllDeadZones)
+        if (f->settings.deadZones[z] < 0 || f->settings.deadZones[z] > 65535) __builtin_trap();
+    if (f->settings.brakeForce < 0 || f->settings.brakeForce > 100) __builtin_trap();
     const auto again = parseSettingsFile(formatSettingsFile(*f), error);
     if (!again || !(*again == *f)) __builtin_trap();
     return 0;

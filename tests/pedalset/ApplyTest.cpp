@@ -17,16 +17,20 @@ namespace {
 
 using B = CalibrationBlock;
 
+// One value edited: a dead zone, or the brake force where none is named.
+struct Edit {
+    std::optional<DeadZone> deadZone;
+    std::int32_t value = 0;
+};
+
 // Read, then apply with what the read gave: the block the set held, byte for byte.
-CalibrationBlock readAndApply(const CalibrationBlock& held, float factoryBrakeScale,
-                              std::optional<std::pair<std::size_t, std::int32_t>> edit = {}) {
+CalibrationBlock readAndApply(const CalibrationBlock& held, float factoryBrakeScale, std::optional<Edit> edit = {}) {
     const DerivedSettings d = deriveSettings(held, factoryBrakeScale);
-    auto deadZone = d.deadZone;
-    std::int32_t brakeForce = held.u8(B::kBrakeForce);
-    if (edit && edit->first < 6) deadZone[edit->first] = edit->second;
-    if (edit && edit->first == 6) brakeForce = edit->second;
+    PedalSettings settings{d.deadZones, held.u8(B::kBrakeForce)};
+    if (edit && edit->deadZone) settings.deadZones[*edit->deadZone] = edit->value;
+    if (edit && !edit->deadZone) settings.brakeForce = edit->value;
     CalibrationBlock b = held;
-    rebuildCalibrationBlock(b, deadZone, brakeForce, d.axisMin, d.axisMax, factoryBrakeScale);
+    rebuildCalibrationBlock(b, settings, d.axisMin, d.axisMax, factoryBrakeScale);
     return b;
 }
 
@@ -35,7 +39,7 @@ TEST(RebuildBlock, WorkedExample) {
     EXPECT_EQ(readAndApply(held, 2.0f), held);  // unedited: 2000, 500, 1000, 50, 5000, 1200, 300, 800, scales 2.0
 
     // Edited clutch beginning 929 -> 1858: only its raw value, the clutch minimum and scale move.
-    CalibrationBlock b = readAndApply(held, 2.0f, std::pair{1u, 1858});
+    CalibrationBlock b = readAndApply(held, 2.0f, Edit{DeadZone::ClutchBeginning, 1858});
     EXPECT_EQ(b.u16(B::kClutchBeginning), 1000);  // ceil(1858 * 35267 / 65535)
     EXPECT_EQ(b.u16(B::kClutchMinimum), 1500);
     EXPECT_EQ(b.u16(B::kClutchEnd), 2000);
@@ -44,7 +48,7 @@ TEST(RebuildBlock, WorkedExample) {
     EXPECT_EQ(b.f32(B::kBrakeScale), 2.0f);
     EXPECT_EQ(b.f32(B::kGasScale), 2.0f);
     // Brake beginning 50 -> 100 per mille: the minimum moves by the factory span's 5 %.
-    b = readAndApply(held, 2.0f, std::pair{3u, 6553});
+    b = readAndApply(held, 2.0f, Edit{DeadZone::BrakeBeginning, 6553});
     EXPECT_EQ(b.u16(B::kBrakeBeginning), 100);
     EXPECT_EQ(b.u16(B::kBrakeMinimum), 3362 + 3276);
 }
@@ -52,7 +56,9 @@ TEST(RebuildBlock, WorkedExample) {
 TEST(RebuildBlock, BrakeBeginningAndDegenerateLimits) {
     for (auto [dz, perMille] : {std::pair{3276, 50}, {32767, 500}, {65535, 1000}, {0, 0}}) {
         CalibrationBlock b;
-        rebuildCalibrationBlock(b, {0, 0, 12345, dz, 0, 0}, 0, {500, 3362, 500}, {35767, 37767, 34767}, 2.0f);
+        DeadZones d{0, 0, dz, 0, 0};
+        d[DeadZone::BrakeEnd] = 12345;  // not stored: no field moves for it
+        rebuildCalibrationBlock(b, {d, 0}, {500, 3362, 500}, {35767, 37767, 34767}, 2.0f);
         EXPECT_EQ(b.u16(B::kBrakeBeginning), perMille) << dz;
     }
     // Every per mille the set can hold comes back as it was.
@@ -63,8 +69,8 @@ TEST(RebuildBlock, BrakeBeginningAndDegenerateLimits) {
     }
     // No travel, or limits from odd device data: defined values, no scale below the rule.
     CalibrationBlock b;
-    rebuildCalibrationBlock(b, {65535, 65535, 0, 65535, 65535, 65535}, 100, {INT32_MIN, 0, 5000},
-                            {INT32_MAX, 0, 100}, std::numeric_limits<float>::quiet_NaN());
+    rebuildCalibrationBlock(b, {{65535, 65535, 65535, 65535, 65535}, 100}, {INT32_MIN, 0, 5000}, {INT32_MAX, 0, 100},
+                            std::numeric_limits<float>::quiet_NaN());
     for (std::size_t off : {B::kClutchScale, B::kBrakeScale, B::kGasScale}) {
         EXPECT_TRUE(std::isfinite(b.f32(off))) << off;
         EXPECT_GT(b.f32(off), 0.0f) << off;
@@ -80,24 +86,29 @@ TEST(RebuildBlock, ReadThenApplyIsTheIdentityAndAnEditChangesOnlyItself) {
         ASSERT_EQ(readAndApply(held, fbs), held) << n;
 
         // One edit, then ten unedited read/apply cycles: the edit stays, nothing else moves.
-        const std::size_t k = std::array<std::size_t, 6>{0, 1, 3, 4, 5, 6}[static_cast<std::size_t>(n % 6)];
+        // Each stored dead zone in turn, then the brake force.
+        const auto pick = static_cast<std::size_t>(n % 6);
+        const std::optional<DeadZone> k =
+            pick < kStoredDeadZones.size() ? std::optional(kStoredDeadZones[pick]) : std::nullopt;
+        const char* edited = k ? deadZoneName(*k) : "brake force";
         // Within what the editor allows: the other dead zone of the pair and some travel left.
-        const int room = k == 6 ? 100 : std::min(26000, 65535 - before.deadZone[k ^ 1] - 1000);
+        const int room = !k ? 100 : std::min(26000, 65535 - before.deadZones[partnerOf(*k)] - 1000);
         const std::int32_t value = std::uniform_int_distribution<int>(0, room)(rng);
-        CalibrationBlock b = readAndApply(held, fbs, std::pair{k, value});
+        CalibrationBlock b = readAndApply(held, fbs, Edit{k, value});
         const DerivedSettings after = deriveSettings(b, fbs);
         ASSERT_EQ(after.axisMin, before.axisMin) << n;
         ASSERT_EQ(after.axisMax, before.axisMax) << n;
-        for (std::size_t j = 0; j < 6; ++j) {
+        for (const DeadZone j : kAllDeadZones) {
             if (j != k) {
-                ASSERT_EQ(after.deadZone[j], before.deadZone[j]) << n << " edit " << k << " at " << j;
+                ASSERT_EQ(after.deadZones[j], before.deadZones[j]) << n << " edit " << edited << " at " << deadZoneName(j);
             }
         }
-        if (k == 6) {
+        if (!k) {
             ASSERT_EQ(b.u8(B::kBrakeForce), value);
         } else {
-            const int unit = k == 3 ? 66 : 65535 / (before.axisMax[k / 2] - before.axisMin[k / 2]) + 1;
-            ASSERT_NEAR(after.deadZone[k], value, unit) << n;
+            const auto axis = static_cast<std::size_t>(pedalOf(*k));
+            const int unit = axis == kBrake ? 66 : 65535 / (before.axisMax[axis] - before.axisMin[axis]) + 1;
+            ASSERT_NEAR(after.deadZones[*k], value, unit) << n;
         }
         for (int cycle = 0; cycle < 10; ++cycle) {
             const CalibrationBlock again = readAndApply(b, fbs);
@@ -110,7 +121,9 @@ TEST(RebuildBlock, ReadThenApplyIsTheIdentityAndAnEditChangesOnlyItself) {
 TEST(SettingsEcho, Layout) {
     std::array<std::uint8_t, 256> in{};
     for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i);
-    const auto r = buildSettingsEcho(64, {3716, 4095, 0, 4096, 1, 2}, in);
+    DeadZones echoed{4095, 3716, 4096, 2, 1};
+    echoed[DeadZone::BrakeEnd] = 7;
+    const auto r = buildSettingsEcho(64, echoed, in);
     ASSERT_EQ(r.size(), 64u);
     EXPECT_EQ(r[0], 0x00);
     EXPECT_EQ(r[1], 0x01);
@@ -120,6 +133,7 @@ TEST(SettingsEcho, Layout) {
     EXPECT_EQ(word(8), 0xE840);  // clutch end 3716
     EXPECT_EQ(word(3), 0xFFF0);  // clutch beginning 4095
     EXPECT_EQ(word(4), 0x0000);  // brake beginning 4096 loses its top bits
+    EXPECT_EQ(word(9), 7 * 16);  // brake end: not stored, but echoed
     EXPECT_EQ(word(10), 16);     // gas end 1
     EXPECT_EQ(word(5), 32);      // gas beginning 2
     EXPECT_EQ(r[5], in[16]);     // the other words where the device echoes them
@@ -158,9 +172,9 @@ TEST(ApplySequence, OnTheSetWithoutADialog) {
     };
     CalibrationBlock block = readBlock();
     const DerivedSettings d = deriveSettings(block, probe.factoryBrakeScale);
-    auto deadZone = d.deadZone;
-    deadZone[5] += 2000;
-    rebuildCalibrationBlock(block, deadZone, 40, d.axisMin, d.axisMax, probe.factoryBrakeScale);
+    PedalSettings edited{d.deadZones, 40};
+    edited.deadZones[DeadZone::GasBeginning] += 2000;
+    rebuildCalibrationBlock(block, edited, d.axisMin, d.axisMax, probe.factoryBrakeScale);
 
     for (auto [fault, expect] : {std::pair{&SimulatedPedalSet::Faults::corruptWriteBack, WriteResult::NotVerified},
                                  {&SimulatedPedalSet::Faults::idSwitchIgnored, WriteResult::NotSwitched}}) {
@@ -185,7 +199,7 @@ TEST(ApplySequence, OnTheSetWithoutADialog) {
     EXPECT_EQ(set->block(feature::kAddrUserBlock), block);
     EXPECT_EQ(readBlock(), block);
 
-    const auto report = buildSettingsEcho(64, deadZone, {});
+    const auto report = buildSettingsEcho(64, edited.deadZones, {});
     int reads = 0;
     RecordingDebugSink traffic;
     EXPECT_TRUE(confirmEcho(device.get(), clock, report, [&] { ++reads; }, [&] {

@@ -3,6 +3,7 @@
 // no sense to write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -23,10 +24,10 @@ SetLimits limitsOf(const CalibrationBlock& block, float fbs) {
     return {d.axisMin, d.axisMax, fbs};
 }
 
-// What the set reports after an apply of `deadZone`, computed here apart from the rule.
-DerivedSettings applied(const CalibrationBlock& held, const DeadZones& deadZone, const SetLimits& l) {
+// What the set reports after an apply of `deadZones`, computed here apart from the rule.
+DerivedSettings applied(const CalibrationBlock& held, const DeadZones& deadZones, const SetLimits& l) {
     CalibrationBlock b = held;
-    rebuildCalibrationBlock(b, deadZone, 50, l.axisMin, l.axisMax, l.factoryBrakeScale);
+    rebuildCalibrationBlock(b, {deadZones, 50}, l.axisMin, l.axisMax, l.factoryBrakeScale);
     return deriveSettings(b, l.factoryBrakeScale);
 }
 
@@ -36,14 +37,16 @@ TEST(DeadZoneRule, EveryAllowedValueReadsBackAsAskedAndNoOtherIsWritten) {
         float fbs = 0;
         const CalibrationBlock held = test::generatedBlock(rng, fbs);
         const SetLimits l = limitsOf(held, fbs);
-        const auto asRead = deriveSettings(held, fbs).deadZone;
+        const DeadZones asRead = deriveSettings(held, fbs).deadZones;
         // A set may hold a pair over the limit (another tool wrote it): its own values still go back.
-        const bool overLimit = asRead[0] + asRead[1] > kPairLimit || asRead[3] > kPairLimit || asRead[4] + asRead[5] > kPairLimit;
-        ASSERT_FALSE(firstNotHeld(held, asRead, 50, l)) << n;
+        const bool overLimit = std::any_of(kAllDeadZones.begin(), kAllDeadZones.end(),
+                                           [&](DeadZone z) { return asRead.pairTotal(z) > kPairLimit; });
+        ASSERT_FALSE(firstNotHeld(held, {asRead, 50}, l)) << n;
         if (overLimit) continue;
-        for (const std::size_t i : {0u, 1u, 3u, 4u, 5u}) {
+        for (const DeadZone i : kStoredDeadZones) {
+            const char* name = deadZoneName(i);
             const std::int32_t largest = largestAllowed(held, asRead, i, l);
-            const std::int32_t other = asRead[i % 2 == 0 ? i + 1 : i - 1];
+            const std::int32_t other = asRead[partnerOf(i)];
             ASSERT_LE(largest + other, kPairLimit) << n;
             const std::int32_t random = std::uniform_int_distribution<std::int32_t>(0, largest)(rng);
             for (const std::int32_t v : {0, 1, random, largest - 1, largest, largest + 1, largest + 2, kPairLimit - other,
@@ -51,28 +54,27 @@ TEST(DeadZoneRule, EveryAllowedValueReadsBackAsAskedAndNoOtherIsWritten) {
                 if (v < 0 || v > 65535) continue;
                 auto dz = asRead;
                 dz[i] = v;
-                const auto notHeld = firstNotHeld(held, dz, 50, l);
+                const auto notHeld = firstNotHeld(held, {dz, 50}, l);
                 if (v <= largest) {
-                    ASSERT_FALSE(notHeld) << n << " entry " << i << " value " << v << " largest " << largest;
+                    ASSERT_FALSE(notHeld) << n << " " << name << " value " << v << " largest " << largest;
                     // Independently: the same limits, and the value less than one raw unit away.
                     const DerivedSettings d = applied(held, dz, l);
                     ASSERT_EQ(d.axisMin, l.axisMin) << n;
                     ASSERT_EQ(d.axisMax, l.axisMax) << n;
-                    const double unit = i == 3 ? 65.535 : 65535.0 / (l.axisMax[i / 2] - l.axisMin[i / 2]);
-                    ASSERT_LT(std::abs(d.deadZone[i] - v), std::max(unit, 1.0)) << n << " entry " << i << " value " << v;
+                    const auto axis = static_cast<std::size_t>(pedalOf(i));
+                    const double unit = axis == kBrake ? 65.535 : 65535.0 / (l.axisMax[axis] - l.axisMin[axis]);
+                    ASSERT_LT(std::abs(d.deadZones[i] - v), std::max(unit, 1.0)) << n << " " << name << " value " << v;
                     // The pair as held, after the set's rounding, keeps the limit too.
-                    if (i != 3) {
-                        ASSERT_LE(d.deadZone[i] + d.deadZone[i ^ 1], kPairLimit) << n << " entry " << i << " value " << v;
-                    }
+                    ASSERT_LE(d.deadZones.pairTotal(i), kPairLimit) << n << " " << name << " value " << v;
                 } else {
-                    ASSERT_TRUE(notHeld) << n << " entry " << i << " value " << v << " largest " << largest;
+                    ASSERT_TRUE(notHeld) << n << " " << name << " value " << v << " largest " << largest;
                     // The value blamed is of this pair, and its nearest allowed value is one the set holds.
-                    ASSERT_EQ(notHeld->index / 2, i / 2) << n;
-                    if (notHeld->index == i) {
+                    ASSERT_EQ(pedalOf(notHeld->deadZone), pedalOf(i)) << n;
+                    if (notHeld->deadZone == i) {
                         EXPECT_EQ(notHeld->nearest, largest) << n;
                     }
-                    dz[notHeld->index] = notHeld->nearest;
-                    ASSERT_FALSE(firstNotHeld(held, dz, 50, l)) << n;
+                    dz[notHeld->deadZone] = notHeld->nearest;
+                    ASSERT_FALSE(firstNotHeld(held, {dz, 50}, l)) << n;
                 }
             }
         }
@@ -85,30 +87,30 @@ TEST(DeadZoneRule, TheDemoSetsClutchWhereTheReadOverflowsAndPairsOverTheLimit) {
     ASSERT_EQ(l.axisMax[0] - l.axisMin[0], 33000);
     struct Case {
         std::int32_t beginning, end;
-        std::size_t index;
+        DeadZone blamed;
         std::int32_t readsBackAs, nearest;
     };
     // 32768 raw units are the most the read's 32-bit product carries: 65074 of 65535 here.
     const Case cases[] = {
-        {65371, 0, 1, 758, 65074},
-        {65075, 0, 1, 462, 65074},
-        {65535, 0, 1, 923, 65074},
-        {40000, 40000, 1, -1, kPairLimit - 40000},
-        {100, 65535, 0, -1, 65074},
+        {65371, 0, DeadZone::ClutchBeginning, 758, 65074},
+        {65075, 0, DeadZone::ClutchBeginning, 462, 65074},
+        {65535, 0, DeadZone::ClutchBeginning, 923, 65074},
+        {40000, 40000, DeadZone::ClutchBeginning, -1, kPairLimit - 40000},
+        {100, 65535, DeadZone::ClutchEnd, -1, 65074},
     };
     for (const Case& c : cases) {
-        DeadZones dz{c.end, c.beginning, 0, 0, 0, 0};
-        const auto bad = firstNotHeld(factory, dz, 50, l);
+        const DeadZones dz{c.beginning, c.end, 0, 0, 0};
+        const auto bad = firstNotHeld(factory, {dz, 50}, l);
         ASSERT_TRUE(bad) << c.beginning;
-        EXPECT_EQ(bad->index, c.index) << c.beginning;
-        EXPECT_EQ(bad->asked, c.index == 1 ? c.beginning : c.end);
+        EXPECT_EQ(bad->deadZone, c.blamed) << c.beginning;
+        EXPECT_EQ(bad->asked, dz[c.blamed]);
         if (c.readsBackAs >= 0) {
             EXPECT_EQ(bad->readsBackAs, c.readsBackAs) << c.beginning;
         }
         EXPECT_EQ(bad->nearest, c.nearest) << c.beginning;
     }
-    EXPECT_EQ(largestAllowed(factory, {0, 0, 0, 0, 0, 0}, 1, l), 65074);
-    EXPECT_FALSE(firstNotHeld(factory, {0, 65074, 0, 0, 0, 0}, 50, l));
+    EXPECT_EQ(largestAllowed(factory, {}, DeadZone::ClutchBeginning, l), 65074);
+    EXPECT_FALSE(firstNotHeld(factory, {{65074, 0, 0, 0, 0}, 50}, l));
 }
 
 TEST(DeadZoneRule, APairIsJudgedOnWhatTheSetWillHoldAndTheSetsOwnValuesAlwaysGoBack) {
@@ -116,41 +118,42 @@ TEST(DeadZoneRule, APairIsJudgedOnWhatTheSetWillHoldAndTheSetsOwnValuesAlwaysGoB
     const float fbs = 65535.0f / 37000.0f;
     const SetLimits l = limitsOf(factory, fbs);
     // Within the limit as asked (65371), over it as held: the set rounds both up a unit.
-    const DeadZones asked{32603, 32768, 0, 0, 0, 0};
-    ASSERT_EQ(asked[0] + asked[1], kPairLimit);
+    const DeadZones asked{32768, 32603, 0, 0, 0};
+    ASSERT_EQ(asked.pairTotal(DeadZone::ClutchBeginning), kPairLimit);
     const DeadZones roundedUp = heldAs(factory, asked, l);
-    ASSERT_GT(roundedUp[0] + roundedUp[1], kPairLimit);
-    const auto bad = firstNotHeld(factory, asked, 50, l);
+    ASSERT_GT(roundedUp.pairTotal(DeadZone::ClutchBeginning), kPairLimit);
+    const auto bad = firstNotHeld(factory, {asked, 50}, l);
     ASSERT_TRUE(bad);
-    EXPECT_EQ(bad->index, kClutchBeginning);
+    EXPECT_EQ(bad->deadZone, DeadZone::ClutchBeginning);
     DeadZones fixed = asked;
-    fixed[bad->index] = bad->nearest;
-    EXPECT_FALSE(firstNotHeld(factory, fixed, 50, l));
+    fixed[bad->deadZone] = bad->nearest;
+    EXPECT_FALSE(firstNotHeld(factory, {fixed, 50}, l));
     const DeadZones held = heldAs(factory, fixed, l);
-    EXPECT_LE(held[0] + held[1], kPairLimit);
-    EXPECT_EQ(largestAllowed(factory, asked, kClutchBeginning, l), bad->nearest);
+    EXPECT_LE(held.pairTotal(DeadZone::ClutchBeginning), kPairLimit);
+    EXPECT_EQ(largestAllowed(factory, asked, DeadZone::ClutchBeginning, l), bad->nearest);
 
     // A set that holds such a pair (another program wrote it) is not stuck: its own values, a
     // change of anything else, and its backup's block are all written; a new pair over the limit is not.
     CalibrationBlock stuck = factory;
-    rebuildCalibrationBlock(stuck, asked, 50, l.axisMin, l.axisMax, fbs);
-    const DeadZones own = deriveSettings(stuck, fbs).deadZone;
+    rebuildCalibrationBlock(stuck, {asked, 50}, l.axisMin, l.axisMax, fbs);
+    const DeadZones own = deriveSettings(stuck, fbs).deadZones;
     ASSERT_EQ(own, roundedUp);
+    const std::int32_t beginning = own[DeadZone::ClutchBeginning], end = own[DeadZone::ClutchEnd];
     struct Case {
-        DeadZones deadZone;
-        std::int32_t brakeForce;
+        PedalSettings settings;
         bool written;
     };
     const Case cases[] = {
-        {own, 50, true},
-        {own, 80, true},
-        {{own[0], own[1], 0, 3000, 2000, 1000}, 50, true},
-        {{own[0] - 1000, own[1], 0, 0, 0, 0}, 50, true},
-        {{own[0] - 1, own[1], 0, 0, 0, 0}, 50, false},
-        {{own[0], own[1] + 2, 0, 0, 0, 0}, 50, false},
+        {{own, 50}, true},
+        {{own, 80}, true},
+        {{{beginning, end, 3000, 1000, 2000}, 50}, true},
+        {{{beginning, end - 1000, 0, 0, 0}, 50}, true},
+        {{{beginning, end - 1, 0, 0, 0}, 50}, false},
+        {{{beginning + 2, end, 0, 0, 0}, 50}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(!firstNotHeld(stuck, c.deadZone, c.brakeForce, l), c.written) << c.deadZone[0] << " " << c.deadZone[3];
+        EXPECT_EQ(!firstNotHeld(stuck, c.settings, l), c.written)
+            << c.settings.deadZones[DeadZone::ClutchEnd] << " " << c.settings.deadZones[DeadZone::BrakeBeginning];
     EXPECT_EQ(blockProblem(stuck, fbs), "");
 }
 

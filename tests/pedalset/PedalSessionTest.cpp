@@ -32,7 +32,7 @@ void onUserCalibration(SimulatedPedalSet& set) {
 TEST(SameAction, TheWindowAndTheCommandsExchangeTheSame) {
     for (const auto action : {test::SetAction::ConnectAndRead, test::SetAction::Apply, test::SetAction::FactoryReset}) {
         const int n = static_cast<int>(action);
-        test::EditedValues edited;
+        PedalSettings edited;
         test::DialogFixture f;
         auto windowSet = f.plugPedals();
         windowSet->setPedals(0.25, 0.5, 0.75);
@@ -70,8 +70,7 @@ TEST(SessionUnplug, AtEachExchangeOfAnImportTheTransportIsTold) {
     CommandRig rig("unplug");
     auto& set = rig.set;
     SettingsFile file;
-    file.deadZone = {2000, 9000, 0, 3000, 1500, 800};
-    file.brakeForce = 40;
+    file.settings = {{9000, 2000, 3000, 800, 1500}, 40};
     const std::string path = (rig.dir / "s.json").string();
     std::ofstream(path) << formatSettingsFile(file);
 
@@ -209,10 +208,8 @@ TEST(SetWrite, EachStopWritesNothingAndTheStepsComeInOrder) {
         SetWriteRequest r;
         r.kind = c.kind;
         r.basis = session.inUse();
-        r.deadZone = session.settings().derived.deadZone;
-        r.deadZone[1] = 9000;
-        r.brakeForce = 35;
-        if (c.twist == Twist::NotHeld) r.deadZone[1] = 65535;
+        r.settings = {session.settings().derived.deadZones, 35};
+        r.settings.deadZones[DeadZone::ClutchBeginning] = c.twist == Twist::NotHeld ? 65535 : 9000;
         r.backUp = [&](std::string& why) {
             steps.push_back("backup, " + std::to_string(test::countExchanges(*set, 'S', feature::kCmdWriteBlock) +
                                                         test::countExchanges(*set, 'S', feature::kCmdSetCalibration)) +
@@ -245,7 +242,7 @@ TEST(SetWrite, EachStopWritesNothingAndTheStepsComeInOrder) {
             EXPECT_EQ(steps, (std::vector<std::string>{"backup, 0 writes before", "keep"}));
         }
         if (c.twist == Twist::NotHeld) {
-            EXPECT_EQ(o.notHeld->index, 1u);
+            EXPECT_EQ(o.notHeld->deadZone, DeadZone::ClutchBeginning);
         }
         if (c.twist == Twist::NotKept) {
             EXPECT_EQ(o.why, "not kept");

@@ -18,14 +18,14 @@ TEST(DeriveSettings, WorkedExample) {
     const DerivedSettings d = deriveSettings(workedExample(), 2.0f);
     EXPECT_EQ(d.axisMin, (std::array<std::int32_t, 3>{500, 3362, 500}));
     EXPECT_EQ(d.axisMax, (std::array<std::int32_t, 3>{35767, 37767, 34767}));
-    EXPECT_EQ(d.deadZone, (DeadZones{3716, 929, 0, 3276, 2294, 573}));
+    EXPECT_EQ(d.deadZones, (DeadZones{929, 3716, 3276, 573, 2294}));
 }
 
 TEST(DeriveSettings, BrakeBeginningPerMille) {
     for (auto [perMille, expect] : {std::pair{1000, 65535}, {500, 32767}, {50, 3276}, {0, 0}}) {
         CalibrationBlock b = workedExample();
         b.setU16(B::kBrakeBeginning, static_cast<std::uint16_t>(perMille));
-        EXPECT_EQ(deriveSettings(b, 2.0f).deadZone[3], expect) << perMille;
+        EXPECT_EQ(deriveSettings(b, 2.0f).deadZones[DeadZone::BrakeBeginning], expect) << perMille;
     }
 }
 
@@ -33,7 +33,7 @@ TEST(DeriveSettings, DegenerateDeviceDataGivesDefinedValues) {
     // A block of zeros: every scale 0 (maximum 0), every span 0.
     const DerivedSettings zeros = deriveSettings(CalibrationBlock{}, 0.0f);
     EXPECT_EQ(zeros.axisMax, (std::array<std::int32_t, 3>{0, 0, 0}));
-    EXPECT_EQ(zeros.deadZone, (DeadZones{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(zeros.deadZones, DeadZones{});
 
     // Factory brake scale 0 or NaN: the brake minimum without its beginning offset.
     for (float f : {0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
@@ -47,8 +47,8 @@ TEST(DeriveSettings, DegenerateDeviceDataGivesDefinedValues) {
     const DerivedSettings d = deriveSettings(b, 2.0f);
     EXPECT_EQ(d.axisMax[0], 0);
     EXPECT_EQ(d.axisMax[2], std::numeric_limits<std::int32_t>::max());
-    EXPECT_GE(d.deadZone[4], 0);
-    EXPECT_LE(d.deadZone[4], 65535);
+    EXPECT_GE(d.deadZones[DeadZone::GasEnd], 0);
+    EXPECT_LE(d.deadZones[DeadZone::GasEnd], 65535);
 }
 
 using test::commandTrace;
@@ -99,7 +99,7 @@ TEST(ReadDeviceSettings, EndToEndFromTheSimulatedSet) {
     EXPECT_FALSE(f.shown().onFactoryCalibration);
     EXPECT_EQ(f.session().limits().axisMin, (std::array<std::int32_t, 3>{500, 3362, 500}));
     EXPECT_EQ(f.session().limits().axisMax, (std::array<std::int32_t, 3>{35767, 37767, 34767}));
-    EXPECT_EQ(f.editor().settings().deadZone, (DeadZones{3716, 929, 0, 3276, 2294, 573}));
+    EXPECT_EQ(f.editor().settings().values.deadZones, (DeadZones{929, 3716, 3276, 573, 2294}));
     EXPECT_EQ(f.shown().facts.firmwareText(), "Firmware: v2.07");
     EXPECT_EQ(f.shown().facts.serialText(), "S/N: 19-38-12345-678901-8");
 }

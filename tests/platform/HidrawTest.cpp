@@ -326,7 +326,7 @@ TEST_F(Hidraw, TheWindowAndTheCommandsExchangeTheSame) {
             bed->produceInput(node, 10);
             return std::pair<std::shared_ptr<SimulatedPedalSet>, EmulatedHidraw::Node*>{set, &node};
         };
-        test::EditedValues edited;
+        PedalSettings edited;
         std::vector<std::string> byWindow, byCommand;
         std::uint32_t windowEnded = 0;  // the bed's time goes on from there
         {
@@ -368,8 +368,7 @@ TEST_F(Hidraw, AReaderInAnotherProcessWaitsForNoWriter) {
         std::filesystem::permissions(dir / run, std::filesystem::perms::owner_all);
     }
     SettingsFile file;
-    file.deadZone = {2000, 9000, 0, 3000, 1000, 4000};
-    file.brakeForce = 35;
+    file.settings = {{9000, 2000, 3000, 4000, 1000}, 35};
     std::ofstream(dir / "in.json") << formatSettingsFile(file);
 
     VirtualClock clock;
@@ -435,9 +434,11 @@ TEST_F(Hidraw, AReaderInAnotherProcessWaitsForNoWriter) {
     std::string error;
     const auto after = parseSettingsFile(std::string(std::istreambuf_iterator<char>(in), {}), error);
     ASSERT_TRUE(after) << error;
-    EXPECT_EQ(after->brakeForce, 35);
+    EXPECT_EQ(after->settings.brakeForce, 35);
     // Within one step of the set: a raw unit, or the brake's per mille.
-    for (std::size_t i : {0u, 1u, 3u, 4u, 5u}) EXPECT_NEAR(after->deadZone[i], file.deadZone[i], i == 3 ? 66 : 2) << i;
+    for (const DeadZone z : kStoredDeadZones)
+        EXPECT_NEAR(after->settings.deadZones[z], file.settings.deadZones[z], pedalOf(z) == kBrake ? 66 : 2)
+            << deadZoneName(z);
     std::filesystem::remove_all(dir);
 }
 

@@ -22,24 +22,18 @@ namespace zentrove::test {
 
 enum class SetAction { ConnectAndRead, Apply, FactoryReset };
 
-// What the window's Apply writes, for the command to write the same.
-struct EditedValues {
-    DeadZones deadZone{};
-    std::int32_t brakeForce = 0;
-};
-
 // The window, over `hid` (the fixture's simulated backend when null): connected and its settings
 // read, the action, closed. An apply drags the clutch's beginning handle first; `edited` gets
 // what it wrote.
 inline std::vector<std::string> windowDoes(SetAction action, DialogFixture& f, HidBackend* hid,
-                                           SimulatedPedalSet& set, EditedValues& edited) {
+                                           SimulatedPedalSet& set, PedalSettings& edited) {
     set.clearExchanges();
     EXPECT_TRUE(f.connect(hid));
     if (action == SetAction::Apply) {
         f.drag(290, 287, 290, 200);
         f.window.mouseMove(100, 100, false);
         f.window.runFor(20);
-        edited = {f.editor().settings().deadZone, f.editor().settings().brakeForce};
+        edited = f.editor().settings().values;
         f.click(test::kApplyButton.x, test::kApplyButton.y);
         EXPECT_NE(f.applyTime(), 0u);
     } else if (action == SetAction::FactoryReset) {
@@ -54,12 +48,11 @@ inline std::vector<std::string> windowDoes(SetAction action, DialogFixture& f, H
 // The command for the same action (info, import of `edited`, reset) over `hid`, with its files
 // in `files`.
 inline std::vector<std::string> commandDoes(SetAction action, HidBackend& hid, Clock& clock, SimulatedPedalSet& set,
-                                            const EditedValues& edited, CommandFolders& files) {
+                                            const PedalSettings& edited, CommandFolders& files) {
     std::vector<std::string> args{"info"};
     if (action == SetAction::Apply) {
         SettingsFile file;
-        file.deadZone = edited.deadZone;
-        file.brakeForce = edited.brakeForce;
+        file.settings = edited;
         std::ofstream((files.dir / "edited.json").string()) << formatSettingsFile(file);
         args = {"import", (files.dir / "edited.json").string()};
     } else if (action == SetAction::FactoryReset) {

@@ -48,7 +48,7 @@ struct FrameFixture : ::testing::Test {
 // changed, and is pixel for pixel the frame composed whole.
 TEST_F(FrameFixture, MovingPedalsRedrawOnlyTheirGraphsAndEqualAWholeFrame) {
     connected();
-    editor.select(1);
+    editor.select(Setting::ClutchBeginning);
     positions = {1000, 30000, 65535};
     render();
     std::mt19937 rng(19);
@@ -81,8 +81,8 @@ TEST_F(FrameFixture, MovingPedalsRedrawOnlyTheirGraphsAndEqualAWholeFrame) {
     EXPECT_LT(area, 6000);
     // Anything else changes the whole frame.
     const int before = window.partialFrames();
-    DeadZones moved = editor.settings().deadZone;
-    moved[0] += 256;
+    DeadZones moved = editor.settings().values.deadZones;
+    moved[DeadZone::ClutchEnd] += 256;
     deadZones(moved);
     render();
     EXPECT_EQ(window.partialFrames(), before);
@@ -172,7 +172,7 @@ TEST_F(FrameFixture, ButtonLooksAndCaptions) {
     connected();
     for (const Case c : {Case{false, 2, -1, 0}, Case{true, 1, -1, 1}, Case{true, 2, -1, 2}, Case{true, 3, layout::kPressApply, 3},
                          Case{true, 3, -2, 1}}) {
-        editor.setDeadZones(editor.settings().deadZone, c.changed);
+        editor.setDeadZones(editor.settings().values.deadZones, c.changed);
         buttonStates.apply = c.state;
         in.pressedButton = c.pressed;
         const Raster& f = render();
@@ -249,7 +249,7 @@ TEST(BrakeForceWords, FullBrakingAgreesWithTheGraph) {
     };
     const Case cases[] = {{100, 0, 100}, {0, 0, 15}, {73, 0, 39}, {73, 6553, 45}, {40, 1835, 24}, {100, 6553, 100}};
     for (const Case& c : cases) {
-        const CalibrationView::GraphInputs g = CalibrationView::graphInputs(1, DeadZones{0, 0, 0, c.begin, 0, 0}, c.force);
+        const CalibrationView::GraphInputs g = CalibrationView::graphInputs(kBrake, DeadZones{0, 0, c.begin, 0, 0}, c.force);
         const int p = fullBrakingPercent(g.begin, g.gain, 65535);
         EXPECT_EQ(p, c.percent) << "force " << c.force << ", begin " << c.begin;
         // At gain 1 the output comes within one unit of full only at the end of the travel.
@@ -265,7 +265,7 @@ TEST(BrakeForceWords, FullBrakingAgreesWithTheGraph) {
 TEST_F(FrameFixture, GraphBarsAndHandles) {
     connected();
     positions = {32768, 0, 65535};
-    deadZones({0, 6553, 0, 0, 0, 0});
+    deadZones({6553, 0, 0, 0, 0});
     const Raster& f = render();
     // Clutch, L = 285: input bar top at 290 - 32768/256 = 162, outline RAW green.
     EXPECT_EQ(f.at(290, 162), rgb(0, 240, 0));
@@ -277,13 +277,13 @@ TEST_F(FrameFixture, GraphBarsAndHandles) {
     EXPECT_EQ(f.at(295, 34), rgb(160, 112, 32));
     // Gas (L = 540) at full travel: output bar to the top.
     EXPECT_EQ(f.at(580, 35), rgb(144, 48, 255));
-    editor.grab(1);
+    editor.grab(Setting::ClutchBeginning);
     EXPECT_EQ(render().at(279, 265), rgb(255, 255, 0));  // dragPen while dragged
 }
 
 TEST_F(FrameFixture, HintShownAfter500msAndDroppedDuringADrag) {
     connected();
-    editor.hover(1);  // over the clutch's beginning handle: its hint, armed now
+    editor.hover(Setting::ClutchBeginning);  // over the clutch's beginning handle: its hint, armed now
     editor.pointerMoved(clock.now(), 100, 100);
     ASSERT_EQ(editor.hint().kind, kBeginningHint);
     clock.advance(499);
@@ -291,17 +291,17 @@ TEST_F(FrameFixture, HintShownAfter500msAndDroppedDuringADrag) {
     clock.advance(1);
     EXPECT_EQ(render().at(100, 100), rgb(96, 96, 96));
     EXPECT_EQ(window.lastFrame().at(120, 102), rgb(216, 216, 88));
-    editor.grab(1);
+    editor.grab(Setting::ClutchBeginning);
     render();
     EXPECT_EQ(editor.hint().kind, kNoHint);
     EXPECT_EQ(editor.hint().startTime, 0u);
 
     // Left before it matured: never shown.
     editor.release();
-    editor.hover(0);
+    editor.hover(Setting::ClutchEnd);
     editor.pointerMoved(clock.now(), 100, 100);
     ASSERT_EQ(editor.hint().kind, kEndHint);
-    editor.hover(kNoSetting);
+    editor.hover(Setting::None);
     render();  // stamps the hide time
     clock.advance(600);
     EXPECT_NE(render().at(100, 100), rgb(96, 96, 96));
@@ -323,7 +323,7 @@ TEST(FrameSmallWindow, EverythingIsClippedToTheClientArea) {
         Editor editor;
         CalibrationView view(editor, fonts, clock);
         view.setupPaint(window);
-        editor.hover(kBrakeForceSetting);
+        editor.hover(Setting::BrakeForce);
         editor.pointerMoved(clock.now() - 1000, 250, 150);
         view.renderFrame(in);
         return window.lastFrame();
