@@ -1,0 +1,169 @@
+#include "app/window/CalibratePage.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "app/files/SettingsFile.h"
+#include "pedalset/DeadZoneRule.h"
+#include "view/Layout.h"
+
+namespace zentrove {
+namespace {
+
+constexpr std::uint32_t kRestMs = 2000;
+
+int pressedPedal(std::int32_t step) {
+    return step >= kGuidePressClutch && step <= kGuidePressGas ? step - kGuidePressClutch : -1;
+}
+
+std::string promptOf(std::int32_t step) {
+    if (step == kGuideRest) return "Take your feet off all three pedals and\nleave them released.\n\nMeasuring where they rest...";
+    if (const int p = pressedPedal(step); p >= 0)
+        return std::string("Press the ") + kPedalNames[p] + " to the floor and hold it\nthere, then press Next.\n\n(" +
+               std::to_string(p + 1) + " of 3; the bar shows its reading.)";
+    return "Calibrate measures your pedals and proposes\ndead zones: release them, then press each\none "
+           "to the floor in turn. Nothing is written\nto the set until you press Apply.";
+}
+
+}  // namespace
+
+CalibratePage::CalibratePage(Clock& clock, SetConnection& set, Editor& editor, std::function<void(int pedal)> posePedals,
+                             std::function<std::int32_t()> dragRange)
+    : clock_(clock), set_(set), editor_(editor), posePedals_(std::move(posePedals)), dragRange_(std::move(dragRange)) {}
+
+void CalibratePage::show(GuideInputs& g, bool shown) const {
+    g = guide_;
+    if (shown) frame(g);
+}
+
+void CalibratePage::frame(GuideInputs& g) const {
+    const bool editing = set_.connected() && set_.appliedAt() == 0 && set_.session().found();
+    g.canNext = g.step == kGuideOff ? editing : g.step != kGuideRest;
+    g.canCancel = g.step != kGuideOff;
+    g.canChangeMargin = g.step != kGuideProposal || editing;
+    if (g.step == kGuideRest) g.progress = static_cast<std::int32_t>(std::min<std::uint32_t>(clock_.now() - stepAt_, kRestMs) * 100 / kRestMs);
+    if (const int p = pressedPedal(g.step); p >= 0) {
+        const LiveValues live = set_.session().live();
+        g.reading = live.axisPositions[static_cast<std::size_t>(p)];
+        g.high = live.axisHighs[static_cast<std::size_t>(p)];
+    }
+}
+
+void CalibratePage::enter() {
+    if (guide_.text.empty()) step(kGuideOff);
+}
+
+void CalibratePage::step(std::int32_t to) {
+    guide_.step = to;
+    guide_.text = promptOf(to);
+    stepAt_ = clock_.now();
+    set_.session().resetHighs();
+    if (posePedals_) posePedals_(to == kGuideRest ? -1 : pressedPedal(to) >= 0 ? pressedPedal(to) : -2);
+}
+
+void CalibratePage::next() {
+    GuideInputs g = guide_;
+    frame(g);
+    if (!g.canNext) return;
+    switch (g.step) {
+        case kGuideOff:
+            before_ = editor_.settings();
+            readings_ = {};
+            step(kGuideRest);
+            return;
+        case kGuideProposal:
+            // The proposal stays on the screen, for Apply.
+            step(kGuideOff);
+            guide_.text = "The proposal is on the screen: Apply writes it\nto the set.";
+            return;
+        default: break;
+    }
+    const int p = pressedPedal(g.step);
+    if (p < 0) return;
+    readings_[static_cast<std::size_t>(p)].pressed = set_.session().live().axisHighs[static_cast<std::size_t>(p)];
+    if (g.step != kGuidePressGas) {
+        step(g.step + 1);
+        return;
+    }
+    step(kGuideProposal);
+    propose();
+}
+
+void CalibratePage::propose() {
+    const std::int32_t range = dragRange_();
+    CalibrationSettings limits = before_;
+    limits.setLimit = editor_.settings().setLimit;
+    const CalibrationProposal proposal =
+        proposeDeadZones(readings_, before_.deadZone, guide_.margin, [&](const DeadZones& d, std::size_t slot) {
+            limits.deadZone = d;
+            return limits.maxDeadZone(static_cast<SettingIndex>(slot), range);
+        });
+    // As the set will report them after Apply: where its steps are coarser than the screen's
+    // units, the nearest it holds.
+    const DeadZones held = heldAs(set_.session().block(), proposal.deadZone, set_.session().limits());
+    std::string text;
+    for (int p = 0; p < kPedalCount; ++p) {
+        const PedalReadings& r = readings_[static_cast<std::size_t>(p)];
+        text += std::string(kPedalTitles[p]) + ": ";
+        switch (proposal.outcome[static_cast<std::size_t>(p)]) {
+            case PedalProposal::Calibrated:
+                text += "beginning " + percentText(held[beginningSlot(p)]) + " %";
+                if (hasEnd(p)) text += ", end " + percentText(held[endSlot(p)]) + " %";
+                break;
+            case PedalProposal::NotMeasured: text += "no reading came; left as it was"; break;
+            case PedalProposal::RestAboveFull:
+                text += "rests at " + percentText(r.rest) + " %, above its\n  full press at " + percentText(r.pressed) +
+                        " %; left as it was";
+                break;
+            case PedalProposal::DidNotMove:
+                text += "did not move (" + percentText(r.rest) + " to " + percentText(r.pressed) + " %);\n  left as it was";
+                break;
+            case PedalProposal::NoRoom: text += "the set cannot hold dead zones that\n  large; left as it was"; break;
+        }
+        text += "\n";
+    }
+    text += "The handles show it. Done keeps it for Apply;\nCancel puts back what was there.";
+    guide_.text = text;
+    editor_.setDeadZones(held, before_.settingsChanged || held != before_.deadZone);
+}
+
+void CalibratePage::cancel() {
+    if (guide_.step == kGuideOff) return;
+    editor_.setDeadZones(before_.deadZone, before_.settingsChanged);
+    step(kGuideOff);
+}
+
+void CalibratePage::leave() {
+    // A proposal stays on the screen as an edit; a calibration under way ends without one.
+    if (guide_.step == kGuideProposal) step(kGuideOff);
+    else cancel();
+}
+
+void CalibratePage::margin(int delta) {
+    GuideInputs shown = guide_;
+    frame(shown);
+    if (!shown.canChangeMargin) return;
+    const std::int32_t margin = std::clamp(guide_.margin + delta, 0, layout::kMostMargin);
+    if (margin == guide_.margin) return;
+    guide_.margin = margin;
+    if (guide_.step == kGuideProposal) propose();
+}
+
+void CalibratePage::tick() {
+    const std::int32_t at = guide_.step;
+    if (at == kGuideOff || at == kGuideProposal) return;
+    // The set went, or was written: what was measured is of no use.
+    if (!set_.connected() || set_.appliedAt() != 0) {
+        cancel();
+        guide_.text = "The calibration is cancelled: the pedal set went\naway or was written to.";
+        return;
+    }
+    if (at == kGuideRest && clock_.now() - stepAt_ >= kRestMs) {
+        const LiveValues live = set_.session().live();
+        for (std::size_t i = 0; i < readings_.size(); ++i) readings_[i].rest = live.axisHighs[i];
+        step(kGuidePressClutch);
+    }
+}
+
+}  // namespace zentrove
