@@ -23,7 +23,7 @@ bool KeyboardFocus::focusable(std::int32_t stop, const FrameInputs& in) const {
     }
     const auto action = actions_.forFocus(stop);
     if (!action) return false;
-    if (const std::int32_t page = actions_.pageOfStop(stop); page >= 0 && !onPage(page)) return false;
+    if (const std::int32_t page = actions_.pageOf(*action); page >= 0 && !onPage(page)) return false;
     if (stop == kFocusName) return nameTakesText_;
     return actions_.enabled(*action, in);
 }

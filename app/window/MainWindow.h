@@ -117,14 +117,12 @@ public:
     // How often the panel's Games page reads what games read of the pedals.
     static constexpr std::uint32_t kGamesReadMs = GamesPage::kReadMs;
 
-    // The parts, for the tests' probe (tests/support).
+private:
+    // What the tests look at inside (tests/support): the parts, and the buttons' state.
+    friend struct test::DialogProbe;
     const SetConnection& connection() const { return set_; }
-    const CalibrationView& view() const { return view_; }
     CalibrationView& view() { return view_; }
     Editor& editor() { return editor_; }
-
-private:
-    friend struct test::DialogProbe;  // the pointer's and the buttons' state (tests/support)
 
     // Every action's row: its bindings, when it is enabled and what it does (WindowActions.cpp).
     std::vector<ActionRow> actionRows();

@@ -33,9 +33,9 @@ std::optional<UserAction> ActionTable::forFocus(std::int32_t stop) const {
     return std::nullopt;
 }
 
-std::int32_t ActionTable::pageOfStop(std::int32_t stop) const {
-    const auto action = forFocus(stop);
-    return action ? row(*action)->page : -1;
+std::int32_t ActionTable::pageOf(UserAction action) const {
+    const ActionRow* r = row(action);
+    return r != nullptr ? r->page : -1;
 }
 
 const ActionRow* ActionTable::row(UserAction action) const {

@@ -80,8 +80,8 @@ public:
     std::optional<UserAction> forKey(int key) const;
     std::optional<UserAction> forControl(std::int32_t control) const;
     std::optional<UserAction> forFocus(std::int32_t stop) const;
-    // The panel's page a focus stop's action is on; -1 for those outside the pages or without one.
-    std::int32_t pageOfStop(std::int32_t stop) const;
+    // The panel's page an action's focus stops are on; -1 outside the pages.
+    std::int32_t pageOf(UserAction action) const;
 
     bool enabled(UserAction action, const FrameInputs& in) const;
     // Does `action` where it is enabled with `in` (a disabled button does nothing).
