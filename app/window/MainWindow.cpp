@@ -4,11 +4,8 @@
 #include <utility>
 
 #include "app/window/FrameLatency.h"
-#include "pedalset/DeadZoneRule.h"
 #include "platform/Bitmap.h"
-#include "platform/SetLock.h"
 #include "res/Resources.h"
-#include "view/Layout.h"
 
 namespace zentrove {
 namespace {
@@ -25,15 +22,35 @@ int traceNumber(Setting s) {
 }  // namespace
 
 MainWindow::MainWindow(DialogPlatform platform)
-    : p_(platform),
-      session_({p_.hid, p_.clock, p_.supportedIdentity, p_.traffic, &p_.debug,
-                [this](bool changed) {
-                    if (p_.latency != nullptr) p_.latency->reportDecoded();
-                    if (changed && p_.clock.now() - lastFrameAt_.load() >= kReportFrameGapMs &&
-                        !wakePosted_.exchange(true))
-                        p_.window.postWake();
+    : p_(std::move(platform)),
+      set_(p_.window,
+           {p_.hid, p_.clock, p_.supportedIdentity, p_.traffic, &p_.debug,
+            [this](bool changed) {
+                if (p_.latency != nullptr) p_.latency->reportDecoded();
+                if (changed && p_.clock.now() - lastFrameAt_.load() >= kReportFrameGapMs && !wakePosted_.exchange(true))
+                    p_.window.postWake();
+            }},
+           editor_, p_.lockDir,
+           {.attempting = [this] { games_.attempting(); },
+            .attempted = [this] { updateHoverAtCursor(); },
+            .settingsRead =
+                [this] {
+                    history_.connectedTo(set_.setName());
+                    if (panel_.open) showPage(panel_.page);
                 }}),
-      view_(editor_, platform.fonts, platform.clock, platform.supportedIdentity) {
+      view_(editor_, p_.fonts, p_.clock, p_.supportedIdentity),
+      writer_(p_.window, set_, editor_, p_.stateHome,
+              {.backedUp = [this](const CalibrationBackup& before) { history_.keepUndoTarget(before); },
+               .written =
+                   [this] {
+                       if (panel_.open) history_.list();  // with the backup taken before it
+                   }}),
+      history_(p_.window, set_, writer_, p_.stateHome),
+      profiles_(p_.window, set_, editor_, writer_, p_.configHome),
+      calibrate_(p_.clock, set_, editor_, p_.posePedals, [this] { return view_.dragRange(frameInputs()); }),
+      games_(p_.clock, set_, p_.games, p_.supportedIdentity, static_cast<bool>(p_.togglePlug)),
+      actions_(actionRows()),
+      focus_(editor_, actions_, profiles_.nameTakesText()) {
     if (auto icon = decodeBmp(res::iconBmp, res::iconBmpSize)) icon_ = std::move(*icon);
 }
 
@@ -45,41 +62,43 @@ bool MainWindow::start() {
     pointerX_ = pointerY_ = 0;
     p_.window.setIcon(icon_);
     p_.window.setTitle(kTitle);
-    connected_ = false;
     p_.window.setTimer(kFrameTimer, kFrameMs);
-    p_.window.setTimer(kConnectTimer, kConnectMs);
+    set_.start();
     return true;
 }
 
 FrameInputs MainWindow::frameInputs() const {
     FrameInputs in;
-    in.connected = connected_;
-    in.applyTime = applyTime_;
+    in.connected = set_.connected();
+    in.applyTime = set_.appliedAt();
     in.buttonStates = buttonStates_;
-    in.connectTime = connectTime_;
+    in.connectTime = set_.connectTime();
     in.pressedButton = pressedButton_;
-    if (session_.found()) {
+    if (const PedalSession& session = set_.session(); session.found()) {
         in.productId = p_.supportedIdentity;
-        in.onFactoryCalibration = session_.settings().onFactoryCalibration;
-        in.facts = session_.facts();
+        in.onFactoryCalibration = session.settings().onFactoryCalibration;
+        in.facts = session.facts();
     }
-    in.panel = panel_;
-    in.panel.canRestore = connected_ && panel_.selected >= 0;
-    in.panel.canUndo = connected_ && beforeLastWrite_ && beforeLastWrite_->serial == connectedSet_;
-    if (panel_.open && panel_.page == layout::kProfilesPage) profileButtons(in.panel);
-    if (panel_.open && panel_.page == layout::kCalibratePage) guideFrame(in.panel.guide);
+    in.panel.open = panel_.open;
+    in.panel.page = panel_.page;
+    in.panel.hovered = panel_.hovered;
+    in.panel.pressed = panel_.pressed;
+    history_.show(in.panel);
+    profiles_.show(in.panel, pageShown(layout::kProfilesPage));
+    calibrate_.show(in.panel.guide, pageShown(layout::kCalibratePage));
+    games_.show(in.panel.games);
     // A handle's focus is its pulse; the others are drawn while they can be pressed.
-    if (focus_ >= layout::kFocusSlider && focusable(focus_, in)) in.focus = focus_;
+    if (focus_.stop() >= layout::kFocusSlider && focus_.focusable(focus_.stop(), in)) in.focus = focus_.stop();
     return in;
 }
 
 bool MainWindow::drawFrame(bool whole) {
-    guideTick();
-    gamesTick();
+    calibrate_.tick();
+    games_.tick(pageShown(layout::kGamesPage));
     FrameInputs in = frameInputs();
     std::vector<FrameLatency::Clock::time_point> decoded;
     if (p_.latency != nullptr) decoded = p_.latency->takeDecoded();
-    const LiveValues live = session_.live();
+    const LiveValues live = set_.session().live();
     in.axisPositions = live.axisPositions;
     // Typed text is asked of the window while the name field has the focus.
     if (const bool text = in.focus == layout::kFocusName; text != textInputOn_) {
@@ -135,7 +154,7 @@ void MainWindow::timerFired(int id) {
     switch (id) {
         case kFrameTimer:
             drawFrame();
-            if (view_.changesWithTime() || guideTimed() || gamesTimed()) break;
+            if (view_.changesWithTime() || calibrate_.timed() || games_.timed(pageShown(layout::kGamesPage))) break;
             // Nothing moves with time: sleep until an event; reports draw their own frames.
             framesAsleep_ = true;
             p_.window.killTimer(kFrameTimer);
@@ -145,15 +164,7 @@ void MainWindow::timerFired(int id) {
             p_.window.killTimer(kCatchUpTimer);
             drawFrame();  // arms it again when it drew
             break;
-        case kConnectTimer:
-            p_.window.killTimer(kConnectTimer);
-            connectDevice();
-            break;
-        case kSettingsTimer:
-            p_.window.killTimer(kSettingsTimer);
-            readDeviceSettings();
-            break;
-        default: break;
+        default: set_.timerFired(id); break;
     }
 }
 
@@ -192,7 +203,7 @@ void MainWindow::leftPressed(std::uint32_t flags, int x, int y) {
     updateHover((flags & kLeftButtonDown) != 0, x, y);
     pressedButton_ = CalibrationView::buttonAt(x, y, frameInputs());
     panel_.pressed = CalibrationView::panelControlAt(x, y, frameInputs());
-    focus_ = layout::kNoFocus;
+    focus_.clear();
 }
 
 void MainWindow::leftReleased(std::uint32_t flags, int x, int y) {
@@ -208,7 +219,7 @@ void MainWindow::leftReleased(std::uint32_t flags, int x, int y) {
         return;
     }
     std::int32_t r = CalibrationView::buttonAt(x, y, frameInputs());
-    if (r != pressedButton_ || !connected_) r = kPressNone;
+    if (r != pressedButton_ || !set_.connected()) r = kPressNone;
     if (r != pressedButton_ || pressedButton_ == kPressNone) {
         pressedButton_ = kPressNone;
         return;
@@ -229,95 +240,99 @@ void MainWindow::updateHover(bool leftDown, int x, int y) {
     if (view_.isSetUp()) p_.window.setCursor(h.cursor);
 }
 
-// --- Keys, device changes, close -----------------------------------------------------------------
+void MainWindow::updateHoverAtCursor() {
+    const Point cursor = p_.window.cursorScreenPos();
+    const Point origin = p_.window.clientOrigin();
+    updateHover((mouseFlags_ & kLeftButtonDown) != 0, cursor.x - origin.x, cursor.y - origin.y);
+}
+
+// --- The panel -----------------------------------------------------------------------------------
+
+void MainWindow::togglePanel() {
+    panel_.open = !panel_.open;
+    if (!panel_.open) calibrate_.leave();
+    if (panel_.open) showPage(panel_.page);
+    const int width = layout::kScreenWidth + (panel_.open ? layout::kPanelWidth : 0);
+    p_.window.setClientSize(width, layout::kScreenHeight);
+    if (view_.isSetUp()) view_.resizeFrame(width, layout::kScreenHeight);
+    panel_.hovered = view_.panelControlAt(pointerX_, pointerY_, frameInputs());
+}
+
+void MainWindow::showPage(std::int32_t page) {
+    if (page != layout::kCalibratePage) calibrate_.leave();
+    panel_.page = page;
+    switch (page) {
+        case layout::kHistoryPage: history_.list(); break;
+        case layout::kCalibratePage: calibrate_.enter(); break;
+        case layout::kGamesPage: games_.examineAgain(); break;
+        default: profiles_.showAgain(); break;
+    }
+}
+
+void MainWindow::panelPointer(int x, int y) {
+    const FrameInputs in = frameInputs();
+    panel_.hovered = view_.panelControlAt(x, y, in);
+    if (CalibrationView::panelControlEnabled(in.panel, panel_.hovered)) p_.window.setCursor(CursorShape::Hand);
+}
+
+void MainWindow::panelClick(std::int32_t control) {
+    using namespace layout;
+    if (const auto action = actions_.forControl(control)) perform(*action);
+    else if (control >= kProfileRowControl) profiles_.chooseShown(control - kProfileRowControl);
+    else if (control >= kRowControl) history_.choose(control - kRowControl);
+}
+
+// --- Keys, actions, device changes, close --------------------------------------------------------
 
 bool MainWindow::actOnKey(int key) {
     wakeFrames();
-    if (editName(key)) return false;
-    if (const auto action = actionForKey(key)) perform(*action);
+    if (focus_.on(layout::kFocusName, frameInputs()) && profiles_.editKey(key)) return false;
+    if (const auto action = actions_.forKey(key)) perform(*action);
     return false;
 }
 
-bool MainWindow::enabled(UserAction action, const FrameInputs& in) const {
-    // Each acts as the frame draws its button or control.
-    switch (action) {
-        case UserAction::Apply: return view_.buttonLooks(in).apply >= layout::kNormal;
-        case UserAction::ResetToFactory: return view_.buttonLooks(in).factory >= layout::kNormal;
-        case UserAction::TogglePlug: return static_cast<bool>(p_.togglePlug);
-        case UserAction::EditName: return true;
-        default: break;
-    }
-    for (const ActionBinding& b : kActions)
-        if (b.action == action && b.control != layout::kNoControl) return CalibrationView::panelControlEnabled(in.panel, b.control);
-    return true;
+void MainWindow::textTyped(std::string_view text) {
+    wakeFrames();
+    if (focus_.on(layout::kFocusName, frameInputs())) profiles_.type(text);
 }
 
-void MainWindow::perform(UserAction action) {
-    using namespace layout;
-    if (!enabled(action, frameInputs())) return;
-    switch (action) {
-        case UserAction::Apply: writeCalibration(); return;
-        case UserAction::ResetToFactory: resetToFactory(); return;
-        case UserAction::TogglePlug: p_.togglePlug(); return;
-        case UserAction::TogglePanel: togglePanel(); return;
-        case UserAction::Undo: undoLastWrite(); return;
-        case UserAction::FocusNext: moveFocus(1); return;
-        case UserAction::FocusPrevious: moveFocus(-1); return;
-        case UserAction::Press: pressFocused(); return;
-        case UserAction::Cancel: cancel(); return;
-        case UserAction::ShowHistory: showPage(kHistoryPage); return;
-        case UserAction::ShowProfiles: showPage(kProfilesPage); return;
-        case UserAction::ShowCalibrate: showPage(kCalibratePage); return;
-        case UserAction::ShowGames: showPage(kGamesPage); return;
-        case UserAction::NextPage: showPage((panel_.page + 1) % kPanelPages); return;
-        case UserAction::Restore: restoreChosen(); return;
-        case UserAction::EditName: focus_ = kFocusName; return;
-        case UserAction::SaveProfile: saveProfile(); return;
-        case UserAction::ApplyProfile: applyProfile(); return;
-        case UserAction::RenameProfile: renameProfile(); return;
-        case UserAction::DeleteProfile: deleteProfile(); return;
-        case UserAction::ExportFile: exportToFile(); return;
-        case UserAction::ImportFile: importFromFile(); return;
-        case UserAction::GuideNext: guideNext(); return;
-        case UserAction::GuideCancel: guideCancel(); return;
-        case UserAction::MarginDown: guideMargin(-1); return;
-        case UserAction::MarginUp: guideMargin(1); return;
-        case UserAction::GamesFix: gamesFix(); return;
-        case UserAction::GamesCheck: gamesExamine(); return;
-        case UserAction::StepUp:
-        case UserAction::StepDown:
-        case UserAction::StepLeft:
-        case UserAction::StepRight:
-        case UserAction::PageUp:
-        case UserAction::PageDown: break;
+void MainWindow::perform(UserAction action) { actions_.perform(action, frameInputs()); }
+
+void MainWindow::step(UserAction action) {
+    const int direction = action == UserAction::StepDown ? 1 : action == UserAction::StepUp ? -1 : 0;
+    if (direction != 0) {
+        if (focus_.stop() == layout::kFocusProfiles) {
+            if (profiles_.chooseBy(direction)) return;
+        } else if (focus_.stop() == layout::kFocusHistory && history_.chooseBy(direction)) {
+            return;
+        }
     }
-    if (chooseInList(action)) return;
-    if (const auto step = stepOf(action);
-        step && editor_.stepSelected(step->size, step->vertical, view_.dragRange(frameInputs())))
+    if (const auto s = stepOf(action); s && editor_.stepSelected(s->size, s->vertical, view_.dragRange(frameInputs())))
         updateHover(false, pointerX_, pointerY_);
+}
+
+void MainWindow::cancel() {
+    if (editor_.dragging()) {
+        editor_.cancelDrag();
+        updateHover((mouseFlags_ & kLeftButtonDown) != 0, pointerX_, pointerY_);
+        return;
+    }
+    if (panel_.open) togglePanel();
 }
 
 void MainWindow::devicesChanged() {
     wakeFrames();
-    p_.window.killTimer(kConnectTimer);
-    p_.window.setTimer(kConnectTimer, kConnectMs);
-}
-
-bool MainWindow::editsNotApplied() const {
-    const CalibrationSettings& s = editor_.settings();
-    if (!connected_ || !s.settingsChanged) return false;
-    return s.values.deadZones != session_.settings().derived.deadZones ||
-           (s.brakeForceEdited && s.values.brakeForce != session_.live().brakeForce);
+    set_.devicesChanged();
 }
 
 void MainWindow::closeAsked() {
-    if (editsNotApplied()) {
+    if (set_.editsNotApplied()) {
         enum { kApply, kDiscard, kCancel };
         const int answer = p_.window.ask(kUnappliedQuestion, kTitle, {"Apply", "Discard", "Cancel"});
         if (answer == kCancel) return;
         if (answer == kApply) {
             perform(UserAction::Apply);
-            if (editsNotApplied()) return;  // the write did not go through: its box said why
+            if (set_.editsNotApplied()) return;  // the write did not go through: its box said why
         }
         if (answer < 0) std::fprintf(stderr, "zentrove: the settings on the screen were not applied to the pedal set\n");
     }
@@ -325,31 +340,9 @@ void MainWindow::closeAsked() {
 }
 
 void MainWindow::closeNow() {
-    p_.window.killTimer(kSettingsTimer);
-    session_.close();
+    set_.close();
     view_.releasePaint();
     p_.window.endDialog();
-}
-
-// --- The settings read -----------------------------------------------------------------------------
-
-void MainWindow::readDeviceSettings() {
-    if (!session_.found()) return;
-    session_.readSettings();
-    connectedSet_ = setName(session_);
-    if (beforeLastWrite_ && beforeLastWrite_->serial != connectedSet_) beforeLastWrite_.reset();
-    takeSettings();
-    if (panel_.open) showPage(panel_.page);
-}
-
-void MainWindow::takeSettings() {
-    shownFrom_ = session_.inUse();
-    // Drag and keys stay within what this set can hold.
-    const CalibrationBlock block = session_.block();
-    const SetLimits limits = session_.limits();
-    editor_.takeFromSet(session_.settings().derived.deadZones, [block, limits](const DeadZones& deadZones, DeadZone z) {
-        return largestAllowed(block, deadZones, z, limits);
-    });
 }
 
 }  // namespace zentrove

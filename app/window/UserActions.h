@@ -1,13 +1,19 @@
 #pragma once
 // What the user can ask of the window, whoever asks: a key, a button or a panel control (a
 // release over the control it was pressed on), Enter or Space on the focused control, or the
-// demo. Every one goes through kActions and the window's one perform (MainWindow::perform), which
-// does it only where it is enabled, as the frame draws it. Dragging a handle or the slider is
-// direct manipulation and stays with the pointer; choosing a row of a list, with the list.
+// demo. Every one goes through one table of rows (ActionTable), each row the action's bindings,
+// when it is enabled and what it does; the window builds it from its parts (MainWindow's
+// actionRows), and an action is done only where it is enabled, as the frame draws it. Dragging a
+// handle or the slider is direct manipulation and stays with the pointer; choosing a row of a
+// list, with the list.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/Window.h"
+#include "view/CalibrationView.h"
 #include "view/Layout.h"
 
 namespace zentrove {
@@ -50,58 +56,41 @@ enum class UserAction {
     GamesCheck,
 };
 
-// One way to ask for an action: its key (a Key, with kWithCtrl or kWithShift), the panel control
-// that does it, the focus stop that Enter and Space press. An action may have several rows.
-struct ActionBinding {
+// One action: its keys (a Key, with kWithCtrl or kWithShift), the panel control that does it,
+// the focus stops that Enter and Space press and the panel's page they are on (-1: outside the
+// pages); whether it is enabled, and what it does.
+struct ActionRow {
     UserAction action;
-    int key = 0;
+    std::vector<int> keys = {};
     std::int32_t control = layout::kNoControl;
-    std::int32_t focus = layout::kNoFocus;
-};
-inline constexpr ActionBinding kActions[] = {
-    {UserAction::Apply, 0, layout::kNoControl, layout::kFocusApply},
-    {UserAction::ResetToFactory, 0, layout::kNoControl, layout::kFocusFactory},
-    {UserAction::PageUp, kKeyPageUp},
-    {UserAction::PageDown, kKeyPageDown},
-    {UserAction::StepLeft, kKeyLeft},
-    {UserAction::StepUp, kKeyUp},
-    {UserAction::StepRight, kKeyRight},
-    {UserAction::StepDown, kKeyDown},
-    {UserAction::TogglePlug, kKeyF5},
-    {UserAction::TogglePanel, kKeyF9, layout::kToggleControl, layout::kFocusToggle},
-    {UserAction::Undo, kKeyZ | kWithCtrl, layout::kUndoControl, layout::kFocusUndo},
-    {UserAction::FocusNext, kKeyTab},
-    {UserAction::FocusPrevious, kKeyTab | kWithShift},
-    {UserAction::Press, kKeyReturn},
-    {UserAction::Press, kKeySpace},
-    {UserAction::Cancel, kKeyEscape},
-    {UserAction::ShowHistory, 0, layout::kHistoryTabControl},
-    {UserAction::ShowProfiles, 0, layout::kProfilesTabControl},
-    {UserAction::ShowCalibrate, 0, layout::kCalibrateTabControl},
-    {UserAction::ShowGames, 0, layout::kGamesTabControl},
-    {UserAction::NextPage, 0, layout::kNoControl, layout::kFocusTabs},
-    {UserAction::Restore, 0, layout::kRestoreControl, layout::kFocusRestore},
-    {UserAction::EditName, 0, layout::kNameControl},
-    {UserAction::SaveProfile, 0, layout::kSaveControl, layout::kFocusSave},
-    {UserAction::SaveProfile, 0, layout::kNoControl, layout::kFocusName},  // Enter in the name saves under it
-    {UserAction::ApplyProfile, 0, layout::kProfileApplyControl, layout::kFocusProfileApply},
-    {UserAction::RenameProfile, 0, layout::kRenameControl, layout::kFocusRename},
-    {UserAction::DeleteProfile, 0, layout::kDeleteControl, layout::kFocusDelete},
-    {UserAction::ExportFile, 0, layout::kExportControl, layout::kFocusExport},
-    {UserAction::ImportFile, 0, layout::kImportControl, layout::kFocusImport},
-    {UserAction::GuideNext, 0, layout::kGuideNextControl, layout::kFocusGuideNext},
-    {UserAction::GuideCancel, 0, layout::kGuideCancelControl, layout::kFocusGuideCancel},
-    {UserAction::MarginDown, 0, layout::kMarginDownControl, layout::kFocusMarginDown},
-    {UserAction::MarginUp, 0, layout::kMarginUpControl, layout::kFocusMarginUp},
-    {UserAction::GamesFix, 0, layout::kGamesFixControl, layout::kFocusGamesFix},
-    {UserAction::GamesCheck, 0, layout::kGamesCheckControl, layout::kFocusGamesCheck},
+    std::vector<std::int32_t> stops = {};
+    std::int32_t page = -1;
+    // None: as its panel control is drawn (CalibrationView::panelControlEnabled), or always where
+    // it has none.
+    std::function<bool(const FrameInputs&)> enabled = {};
+    std::function<void()> run = {};
 };
 
-// The action of a key, a panel control, a focus stop; none where there is none. A key with Ctrl
-// or Shift that has no binding of its own acts as the key alone.
-std::optional<UserAction> actionForKey(int key);
-std::optional<UserAction> actionForControl(std::int32_t control);
-std::optional<UserAction> actionForFocus(std::int32_t focus);
+class ActionTable {
+public:
+    explicit ActionTable(std::vector<ActionRow> rows) : rows_(std::move(rows)) {}
+
+    // The action of a key, a panel control, a focus stop; none where there is none. A key with
+    // Ctrl or Shift that has no binding of its own acts as the key alone.
+    std::optional<UserAction> forKey(int key) const;
+    std::optional<UserAction> forControl(std::int32_t control) const;
+    std::optional<UserAction> forFocus(std::int32_t stop) const;
+    // The panel's page an action's focus stops are on; -1 outside the pages.
+    std::int32_t pageOf(UserAction action) const;
+
+    bool enabled(UserAction action, const FrameInputs& in) const;
+    // Does `action` where it is enabled with `in` (a disabled button does nothing).
+    void perform(UserAction action, const FrameInputs& in) const;
+
+private:
+    const ActionRow* row(UserAction action) const;
+    std::vector<ActionRow> rows_;
+};
 
 // A step action's size in key steps and its direction: vertical ones move dead zones,
 // horizontal ones the brake force, page steps either.

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <unistd.h>
 
 #include "app/files/Backups.h"
@@ -276,6 +278,48 @@ TEST_F(Panel, KeyboardOnly) {
     EXPECT_EQ(f.editor().settings().values.deadZones, before);
     f.window.mouseMove(290, 180, true);
     EXPECT_EQ(f.editor().settings().values.deadZones, before);
+}
+
+// Tab goes round the controls of the page shown, never onto those of a page that is not, though
+// the pages keep their states while hidden: the chosen backup and the undo's target, the
+// margin's buttons.
+TEST_F(Panel, TabReachesOnlyTheShownPagesControls) {
+    using namespace layout;
+    applyAnEdit();  // a backup to choose, and an undo target
+    key(kKeyF9);
+    for (int i = 0; i < kFocusStops && f.shown().focus != kFocusHistory; ++i) key(kKeyTab);
+    key(kKeyDown);
+    ASSERT_EQ(f.shown().panel.selected, 0);
+    ASSERT_TRUE(f.shown().panel.canUndo);
+    const std::map<std::int32_t, std::int32_t> pageOf = {
+        {kFocusHistory, kHistoryPage},       {kFocusRestore, kHistoryPage},       {kFocusUndo, kHistoryPage},
+        {kFocusProfiles, kProfilesPage},     {kFocusName, kProfilesPage},         {kFocusSave, kProfilesPage},
+        {kFocusProfileApply, kProfilesPage}, {kFocusRename, kProfilesPage},       {kFocusDelete, kProfilesPage},
+        {kFocusExport, kProfilesPage},       {kFocusImport, kProfilesPage},       {kFocusMarginDown, kCalibratePage},
+        {kFocusMarginUp, kCalibratePage},    {kFocusGuideNext, kCalibratePage},   {kFocusGuideCancel, kCalibratePage},
+        {kFocusGamesFix, kGamesPage},        {kFocusGamesCheck, kGamesPage}};
+    // What is enabled here: no profile yet and no name typed; the guide not started; no input stack.
+    const struct {
+        Rect tab;
+        std::int32_t page;
+        std::set<std::int32_t> stops;
+    } cases[] = {
+        {kHistoryTab, kHistoryPage, {kFocusHistory, kFocusRestore, kFocusUndo}},  // first: a showing lists again
+        {kProfilesTab, kProfilesPage, {kFocusName, kFocusExport, kFocusImport}},
+        {kCalibrateTab, kCalibratePage, {kFocusMarginDown, kFocusMarginUp, kFocusGuideNext}},
+        {kGamesTab, kGamesPage, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        if (c.page != kHistoryPage) clickAt(c.tab);
+        ASSERT_EQ(f.shown().panel.page, c.page);
+        std::set<std::int32_t> reached;
+        for (int i = 0; i < kFocusStops; ++i) {
+            key(kKeyTab);
+            if (pageOf.count(f.shown().focus) != 0) reached.insert(f.shown().focus);
+        }
+        EXPECT_EQ(reached, c.stops);
+    }
 }
 
 // Profiles from the window: a name typed (not ASCII only) and the screen's values kept under it;

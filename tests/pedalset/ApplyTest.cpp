@@ -88,27 +88,27 @@ TEST(RebuildBlock, ReadThenApplyIsTheIdentityAndAnEditChangesOnlyItself) {
         // One edit, then ten unedited read/apply cycles: the edit stays, nothing else moves.
         // Each stored dead zone in turn, then the brake force.
         const auto pick = static_cast<std::size_t>(n % 6);
-        const std::optional<DeadZone> k =
-            pick < kStoredDeadZones.size() ? std::optional(kStoredDeadZones[pick]) : std::nullopt;
-        const char* edited = k ? deadZoneName(*k) : "brake force";
+        const bool force = pick == kStoredDeadZones.size();
+        const DeadZone k = kStoredDeadZones[force ? 0 : pick];
+        const char* edited = force ? "brake force" : deadZoneName(k);
         // Within what the editor allows: the other dead zone of the pair and some travel left.
-        const int room = !k ? 100 : std::min(26000, 65535 - before.deadZones[partnerOf(*k)] - 1000);
+        const int room = force ? 100 : std::min(26000, 65535 - before.deadZones[partnerOf(k)] - 1000);
         const std::int32_t value = std::uniform_int_distribution<int>(0, room)(rng);
-        CalibrationBlock b = readAndApply(held, fbs, Edit{k, value});
+        CalibrationBlock b = readAndApply(held, fbs, force ? Edit{std::nullopt, value} : Edit{k, value});
         const DerivedSettings after = deriveSettings(b, fbs);
         ASSERT_EQ(after.axisMin, before.axisMin) << n;
         ASSERT_EQ(after.axisMax, before.axisMax) << n;
         for (const DeadZone j : kAllDeadZones) {
-            if (j != k) {
+            if (force || j != k) {
                 ASSERT_EQ(after.deadZones[j], before.deadZones[j]) << n << " edit " << edited << " at " << deadZoneName(j);
             }
         }
-        if (!k) {
+        if (force) {
             ASSERT_EQ(b.u8(B::kBrakeForce), value);
         } else {
-            const auto axis = static_cast<std::size_t>(pedalOf(*k));
+            const auto axis = static_cast<std::size_t>(pedalOf(k));
             const int unit = axis == kBrake ? 66 : 65535 / (before.axisMax[axis] - before.axisMin[axis]) + 1;
-            ASSERT_NEAR(after.deadZones[*k], value, unit) << n;
+            ASSERT_NEAR(after.deadZones[k], value, unit) << n;
         }
         for (int cycle = 0; cycle < 10; ++cycle) {
             const CalibrationBlock again = readAndApply(b, fbs);

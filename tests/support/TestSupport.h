@@ -53,17 +53,17 @@ public:
 // What the tests look at inside the dialog, in this one place (the dialog's friend).
 struct DialogProbe {
     using Dlg = MainWindow;
-    static bool connected(const Dlg& d) { return d.connected_; }
-    static std::uint32_t applyTime(const Dlg& d) { return d.applyTime_; }
+    static bool connected(const Dlg& d) { return d.connection().connected(); }
+    static std::uint32_t applyTime(const Dlg& d) { return d.connection().appliedAt(); }
     static layout::ButtonStates buttonStates(const Dlg& d) { return d.buttonStates_; }
     static std::int32_t pressedButton(const Dlg& d) { return d.pressedButton_; }
-    static CalibrationView& view(Dlg& d) { return d.view_; }
-    static Editor& editor(Dlg& d) { return d.editor_; }
-    static const PedalSession& session(const Dlg& d) { return d.session_; }
+    static CalibrationView& view(Dlg& d) { return d.view(); }
+    static Editor& editor(Dlg& d) { return d.editor(); }
+    static const PedalSession& session(const Dlg& d) { return d.connection().session(); }
     // What the next frame shows of the dialog and the set (the live values as of now).
     static FrameInputs shown(const Dlg& d) {
         FrameInputs in = d.frameInputs();
-        in.axisPositions = d.session_.live().axisPositions;
+        in.axisPositions = session(d).live().axisPositions;
         return in;
     }
 };

@@ -1,18 +1,15 @@
-// The panel's Games page: whether games read the pedals as set. The doctor's verdict in a line
-// with the first thing to fix in words and what fixes it (doctor/Doctor.h on Linux,
-// doctor/ControllerDoctor.h on Windows); what games read of each pedal now (doctor/GamesRead.h:
-// the event node, with the kernel's flat, the js node) or of each axis (DirectInput); and on
-// Linux the per-plug fix of the kernel's flat and joydev's band.
+#include "app/window/GamesPage.h"
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
-#include "app/window/MainWindow.h"
 #include "doctor/ControllerDoctor.h"
 #include "doctor/GamesRead.h"
 #include "pedalset/DeadZones.h"
 #include "pedalset/FeatureReport.h"
-#include "view/Layout.h"
 
 namespace zentrove {
 namespace {
@@ -42,17 +39,16 @@ bool fixedBySession(const Finding& f) { return f.status == Finding::Status::Fix 
 
 }  // namespace
 
-bool MainWindow::gamesTimed() const {
-    return panel_.open && panel_.page == layout::kGamesPage && connected_ && panel_.games.canCheck;
-}
+GamesPage::GamesPage(Clock& clock, const SetConnection& set, DoctorSystem games, std::uint32_t supportedIdentity, bool demo)
+    : clock_(clock), set_(set), system_(std::move(games)), identity_(supportedIdentity), demo_(demo) {}
 
-void MainWindow::gamesTick() {
-    if (!panel_.open || panel_.page != layout::kGamesPage) return;
-    GamesInputs& g = panel_.games;
-    const bool system = p_.games.inputs != nullptr || (p_.games.hid != nullptr && p_.games.controllers != nullptr);
-    if (!system || !connected_) {
+void GamesPage::tick(bool shown) {
+    if (!shown) return;
+    GamesInputs& g = games_;
+    const bool system = system_.inputs != nullptr || (system_.hid != nullptr && system_.controllers != nullptr);
+    if (!system || !set_.connected()) {
         g = {};
-        if (p_.togglePlug) {
+        if (demo_) {
             g.verdict = "Games do not see the demo set.";
             g.finding = "It lives in this program alone. With a real set, this page shows whether games read its "
                         "pedals as the screen does.";
@@ -61,18 +57,18 @@ void MainWindow::gamesTick() {
         } else {
             g.verdict = "Plug in the pedal set to see what games read.";
         }
-        gamesExamined_ = false;
+        examined_ = false;
         return;
     }
-    if (!gamesExamined_) gamesExamine();
-    if (p_.clock.now() - gamesReadAt_ >= kGamesReadMs) gamesRead();
+    if (!examined_) examine();
+    if (clock_.now() - readAt_ >= kReadMs) read();
 }
 
-void MainWindow::gamesExamine() {
-    GamesInputs& g = panel_.games;
+void GamesPage::examine() {
+    GamesInputs& g = games_;
     DoctorReport report;
-    examineSystem(p_.supportedIdentity, p_.games, report);
-    gamesExamined_ = true;
+    examineSystem(identity_, system_, report);
+    examined_ = true;
     const auto fixes = std::count_if(report.findings.begin(), report.findings.end(),
                                      [](const Finding& f) { return f.status == Finding::Status::Fix; });
     const auto first = std::find_if(report.findings.begin(), report.findings.end(),
@@ -89,34 +85,34 @@ void MainWindow::gamesExamine() {
         g.finding += fixes > 1 ? "\n`zentrove doctor` tells all " + std::to_string(fixes) + " and what it found."
                                : "\n`zentrove doctor` tells what it found.";
     }
-    g.offersFix = p_.games.inputs != nullptr;
+    g.offersFix = system_.inputs != nullptr;
     g.canFix = g.offersFix && std::any_of(report.findings.begin(), report.findings.end(), fixedBySession);
     // Offered where the user may open the nodes as the fix does; else the page says why.
-    gamesFixBarred_.clear();
-    if (std::vector<std::string> lines; g.canFix && !fixSession(*p_.games.inputs, p_.supportedIdentity, lines, false)) {
+    fixBarred_.clear();
+    if (std::vector<std::string> lines; g.canFix && !fixSession(*system_.inputs, identity_, lines, false)) {
         g.canFix = false;
-        gamesFixBarred_ = "Fix for this session cannot open the nodes: " + joined(lines, "; ") + ".";
+        fixBarred_ = "Fix for this session cannot open the nodes: " + joined(lines, "; ") + ".";
     }
     g.canCheck = true;
-    if (p_.games.inputs != nullptr) gamesHids_ = p_.games.inputs->find(p_.supportedIdentity);
-    gamesRead();
+    if (system_.inputs != nullptr) hids_ = system_.inputs->find(identity_);
+    read();
 }
 
-void MainWindow::gamesRead() {
-    GamesInputs& g = panel_.games;
-    gamesReadAt_ = p_.clock.now();
+void GamesPage::read() {
+    GamesInputs& g = games_;
+    readAt_ = clock_.now();
     std::vector<std::string> problems;
-    if (p_.games.inputs != nullptr) {
-        const GamesRead read = readPedalsAsGames(*p_.games.inputs, gamesHids_, p_.supportedIdentity, pedalFields());
+    if (system_.inputs != nullptr) {
+        const GamesRead read = readPedalsAsGames(*system_.inputs, hids_, identity_, pedalFields());
         g.byPedal = true;
         for (std::size_t i = 0; i < g.pedals.size(); ++i) {
             const PedalAsGamesRead& p = read.pedals[i];
             g.pedals[i] = {whole(p.event), whole(p.flat), whole(p.js)};
         }
         problems = read.problems;
-    } else if (p_.games.controllers != nullptr) {
+    } else if (system_.controllers != nullptr) {
         std::string problem;
-        const std::vector<AxisAsGamesRead> axes = axesAsGamesRead(*p_.games.controllers, p_.supportedIdentity, problem);
+        const std::vector<AxisAsGamesRead> axes = axesAsGamesRead(*system_.controllers, identity_, problem);
         const std::vector<double> shares = pedalsFromAxes(axes, pedalFields());
         g.throughApi = true;
         g.byPedal = std::any_of(shares.begin(), shares.end(), [](double s) { return s >= 0; });
@@ -135,16 +131,16 @@ void MainWindow::gamesRead() {
     }
     g.note = capitalized(joined(problems, "; "));
     if (!g.note.empty()) g.note += ".";
-    for (const std::string* more : {&gamesFixBarred_, &gamesFixNote_})
+    for (const std::string* more : {&fixBarred_, &fixNote_})
         if (!more->empty()) g.note += (g.note.empty() ? "" : "\n") + *more;
 }
 
-void MainWindow::gamesFix() {
-    if (!panel_.games.canFix || p_.games.inputs == nullptr) return;
+void GamesPage::fix() {
+    if (!games_.canFix || system_.inputs == nullptr) return;
     std::vector<std::string> lines;
-    const bool ok = fixSession(*p_.games.inputs, p_.supportedIdentity, lines);
-    gamesFixNote_ = (ok ? "Fixed until the set is unplugged: " : "Not fixed: ") + joined(lines, "; ") + ".";
-    gamesExamine();
+    const bool ok = fixSession(*system_.inputs, identity_, lines);
+    fixNote_ = (ok ? "Fixed until the set is unplugged: " : "Not fixed: ") + joined(lines, "; ") + ".";
+    examine();
 }
 
 }  // namespace zentrove

@@ -1,12 +1,9 @@
-// The panel's guided calibration: the pedals released for two seconds (their highest readings,
-// noise included), then each pressed to the floor in turn, then a proposal of dead zones that
-// just cover both ends with the user's margin (editor/GuidedCalibration). The proposal goes onto
-// the screen as an edit: nothing is written until Apply. Cancel, a page change or a lost
-// connection before the proposal puts back the screen's values.
-#include <algorithm>
-#include <cstdio>
+#include "app/window/CalibratePage.h"
 
-#include "app/window/MainWindow.h"
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "app/files/SettingsFile.h"
 #include "pedalset/DeadZoneRule.h"
 #include "view/Layout.h"
@@ -31,71 +28,83 @@ std::string promptOf(std::int32_t step) {
 
 }  // namespace
 
-void MainWindow::guideFrame(GuideInputs& g) const {
-    const bool editing = connected_ && applyTime_ == 0 && session_.found();
+CalibratePage::CalibratePage(Clock& clock, SetConnection& set, Editor& editor, std::function<void(int pedal)> posePedals,
+                             std::function<std::int32_t()> dragRange)
+    : clock_(clock), set_(set), editor_(editor), posePedals_(std::move(posePedals)), dragRange_(std::move(dragRange)) {}
+
+void CalibratePage::show(GuideInputs& g, bool shown) const {
+    g = guide_;
+    if (shown) frame(g);
+}
+
+void CalibratePage::frame(GuideInputs& g) const {
+    const bool editing = set_.connected() && set_.appliedAt() == 0 && set_.session().found();
     g.canNext = g.step == kGuideOff ? editing : g.step != kGuideRest;
     g.canCancel = g.step != kGuideOff;
     g.canChangeMargin = g.step != kGuideProposal || editing;
-    if (g.step == kGuideRest) g.progress = static_cast<std::int32_t>(std::min<std::uint32_t>(p_.clock.now() - guideStepAt_, kRestMs) * 100 / kRestMs);
+    if (g.step == kGuideRest) g.progress = static_cast<std::int32_t>(std::min<std::uint32_t>(clock_.now() - stepAt_, kRestMs) * 100 / kRestMs);
     if (const int p = pressedPedal(g.step); p >= 0) {
-        const LiveValues live = session_.live();
+        const LiveValues live = set_.session().live();
         g.reading = live.axisPositions[static_cast<std::size_t>(p)];
         g.high = live.axisHighs[static_cast<std::size_t>(p)];
     }
 }
 
-void MainWindow::guideStep(std::int32_t step) {
-    GuideInputs& g = panel_.guide;
-    g.step = step;
-    g.text = promptOf(step);
-    guideStepAt_ = p_.clock.now();
-    session_.resetHighs();
-    if (p_.posePedals) p_.posePedals(step == kGuideRest ? -1 : pressedPedal(step) >= 0 ? pressedPedal(step) : -2);
+void CalibratePage::enter() {
+    if (guide_.text.empty()) step(kGuideOff);
 }
 
-void MainWindow::guideNext() {
-    GuideInputs g = panel_.guide;
-    guideFrame(g);
+void CalibratePage::step(std::int32_t to) {
+    guide_.step = to;
+    guide_.text = promptOf(to);
+    stepAt_ = clock_.now();
+    set_.session().resetHighs();
+    if (posePedals_) posePedals_(to == kGuideRest ? -1 : pressedPedal(to) >= 0 ? pressedPedal(to) : -2);
+}
+
+void CalibratePage::next() {
+    GuideInputs g = guide_;
+    frame(g);
     if (!g.canNext) return;
     switch (g.step) {
         case kGuideOff:
-            guideBefore_ = editor_.settings();
-            guideReadings_ = {};
-            guideStep(kGuideRest);
+            before_ = editor_.settings();
+            readings_ = {};
+            step(kGuideRest);
             return;
         case kGuideProposal:
             // The proposal stays on the screen, for Apply.
-            guideStep(kGuideOff);
-            panel_.guide.text = "The proposal is on the screen: Apply writes it\nto the set.";
+            step(kGuideOff);
+            guide_.text = "The proposal is on the screen: Apply writes it\nto the set.";
             return;
         default: break;
     }
     const int p = pressedPedal(g.step);
     if (p < 0) return;
-    guideReadings_[static_cast<std::size_t>(p)].pressed = session_.live().axisHighs[static_cast<std::size_t>(p)];
+    readings_[static_cast<std::size_t>(p)].pressed = set_.session().live().axisHighs[static_cast<std::size_t>(p)];
     if (g.step != kGuidePressGas) {
-        guideStep(g.step + 1);
+        step(g.step + 1);
         return;
     }
-    guideStep(kGuideProposal);
-    guidePropose();
+    step(kGuideProposal);
+    propose();
 }
 
-void MainWindow::guidePropose() {
-    const std::int32_t range = view_.dragRange(frameInputs());
-    CalibrationSettings limits = guideBefore_;
+void CalibratePage::propose() {
+    const std::int32_t range = dragRange_();
+    CalibrationSettings limits = before_;
     limits.setLimit = editor_.settings().setLimit;
     const CalibrationProposal proposal =
-        proposeDeadZones(guideReadings_, guideBefore_.values.deadZones, panel_.guide.margin, [&](const DeadZones& d, DeadZone z) {
+        proposeDeadZones(readings_, before_.values.deadZones, guide_.margin, [&](const DeadZones& d, DeadZone z) {
             limits.values.deadZones = d;
             return limits.maxDeadZone(z, range);
         });
     // As the set will report them after Apply: where its steps are coarser than the screen's
     // units, the nearest it holds.
-    const DeadZones held = heldAs(session_.block(), proposal.deadZones, session_.limits());
+    const DeadZones held = heldAs(set_.session().block(), proposal.deadZones, set_.session().limits());
     std::string text;
     for (int p = 0; p < kPedalCount; ++p) {
-        const PedalReadings& r = guideReadings_[static_cast<std::size_t>(p)];
+        const PedalReadings& r = readings_[static_cast<std::size_t>(p)];
         text += std::string(kPedalTitles[p]) + ": ";
         switch (proposal.outcome[static_cast<std::size_t>(p)]) {
             case PedalProposal::Calibrated:
@@ -117,49 +126,46 @@ void MainWindow::guidePropose() {
         text += "\n";
     }
     text += "The handles show it. Done keeps it for Apply;\nCancel puts back what was there.";
-    panel_.guide.text = text;
-    editor_.setDeadZones(held, guideBefore_.settingsChanged || held != guideBefore_.values.deadZones);
+    guide_.text = text;
+    editor_.setDeadZones(held, before_.settingsChanged || held != before_.values.deadZones);
 }
 
-void MainWindow::guideCancel() {
-    if (panel_.guide.step == kGuideOff) return;
-    editor_.setDeadZones(guideBefore_.values.deadZones, guideBefore_.settingsChanged);
-    guideStep(kGuideOff);
+void CalibratePage::cancel() {
+    if (guide_.step == kGuideOff) return;
+    editor_.setDeadZones(before_.values.deadZones, before_.settingsChanged);
+    step(kGuideOff);
 }
 
-void MainWindow::guideLeave() {
+void CalibratePage::leave() {
     // A proposal stays on the screen as an edit; a calibration under way ends without one.
-    if (panel_.guide.step == kGuideProposal) guideStep(kGuideOff);
-    else guideCancel();
+    if (guide_.step == kGuideProposal) step(kGuideOff);
+    else cancel();
 }
 
-void MainWindow::guideMargin(int delta) {
-    GuideInputs& g = panel_.guide;
-    GuideInputs shown = g;
-    guideFrame(shown);
+void CalibratePage::margin(int delta) {
+    GuideInputs shown = guide_;
+    frame(shown);
     if (!shown.canChangeMargin) return;
-    const std::int32_t margin = std::clamp(g.margin + delta, 0, layout::kMostMargin);
-    if (margin == g.margin) return;
-    g.margin = margin;
-    if (g.step == kGuideProposal) guidePropose();
+    const std::int32_t margin = std::clamp(guide_.margin + delta, 0, layout::kMostMargin);
+    if (margin == guide_.margin) return;
+    guide_.margin = margin;
+    if (guide_.step == kGuideProposal) propose();
 }
 
-void MainWindow::guideTick() {
-    const std::int32_t step = panel_.guide.step;
-    if (step == kGuideOff || step == kGuideProposal) return;
+void CalibratePage::tick() {
+    const std::int32_t at = guide_.step;
+    if (at == kGuideOff || at == kGuideProposal) return;
     // The set went, or was written: what was measured is of no use.
-    if (!connected_ || applyTime_ != 0) {
-        guideCancel();
-        panel_.guide.text = "The calibration is cancelled: the pedal set went\naway or was written to.";
+    if (!set_.connected() || set_.appliedAt() != 0) {
+        cancel();
+        guide_.text = "The calibration is cancelled: the pedal set went\naway or was written to.";
         return;
     }
-    if (step == kGuideRest && p_.clock.now() - guideStepAt_ >= kRestMs) {
-        const LiveValues live = session_.live();
-        for (std::size_t i = 0; i < guideReadings_.size(); ++i) guideReadings_[i].rest = live.axisHighs[i];
-        guideStep(kGuidePressClutch);
+    if (at == kGuideRest && clock_.now() - stepAt_ >= kRestMs) {
+        const LiveValues live = set_.session().live();
+        for (std::size_t i = 0; i < readings_.size(); ++i) readings_[i].rest = live.axisHighs[i];
+        step(kGuidePressClutch);
     }
 }
-
-bool MainWindow::guideTimed() const { return panel_.guide.step == kGuideRest; }
 
 }  // namespace zentrove
