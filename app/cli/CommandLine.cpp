@@ -257,7 +257,7 @@ std::string usageText() {
            "                          supported set, whether it can be opened and why not\n"
            "  info [--json]           identity, firmware, serial, calibration in use, dead zones,\n"
            "                          brake force, live positions\n"
-           "  export FILE             the settings (six dead zones, brake force) as a JSON file\n"
+           "  export FILE             the settings (five dead zones, brake force) as a JSON file\n"
            "  import FILE [--force]   writes a settings file as the window's Apply does; a file of\n"
            "                          another set only with --force\n"
            "  backups [SERIAL]        the automatic backups of a set: the one named, the only one\n"
