@@ -102,11 +102,20 @@ grep -q "demo-set: is a folder" "$dir/out" || fail "the demo set's memory as a f
 sed 's/"brakeForce": [0-9]*/"brakeForce": 42/' "$dir/s.json" >"$dir/changed.json"
 "$bin" --demo import "$dir/changed.json" >/dev/null || fail "import of a brake force of 42"
 before=$(cat "$XDG_STATE_HOME/zentrove/demo-set")
-"$bin" --demo profile apply P --restore -- sh -c '"$1" --demo info | grep "^Brake force"; exit 7' sh "$bin" >"$dir/launch" 2>&1
+ZENTROVE_TRACE=1 "$bin" --demo profile apply P --restore -- sh -c '"$1" --demo info | grep "^Brake force"; exit 7' sh "$bin" >"$dir/launch" 2>"$dir/launch.trace"
 status=$?
 [ "$status" -eq 7 ] || fail "profile apply P -- sh -c '... exit 7' ended with $status: $(cat "$dir/launch")"
 grep -qx "Brake force: 60" "$dir/launch" || fail "the command did not find the profile applied: $(cat "$dir/launch")"
 [ "$(cat "$XDG_STATE_HOME/zentrove/demo-set")" = "$before" ] || fail "--restore did not put the demo set back"
+block_writes() { grep -c '^feature set: F2 09 12 05 ' "$1"; }
+[ "$(block_writes "$dir/launch.trace")" -eq 2 ] || fail "a launch with --restore wrote $(block_writes "$dir/launch.trace") blocks, not 2"
+# Once the set holds the profile, a launch writes nothing, with --restore or without.
+"$bin" --demo profile apply P -- true >/dev/null 2>&1 || fail "profile apply P -- true"
+for restore in "" --restore; do
+    ZENTROVE_TRACE=1 "$bin" --demo profile apply P $restore -- true >"$dir/launch" 2>"$dir/launch.trace" || fail "profile apply P $restore -- true"
+    [ "$(block_writes "$dir/launch.trace")" -eq 0 ] || fail "a launch onto the profile it holds wrote (${restore:-without --restore})"
+    grep -qx "The set holds the profile 'P' already; nothing written." "$dir/launch" || fail "not told it holds P: $(cat "$dir/launch")"
+done
 # A usage error with --json: the object on stdout, the line and usage on stderr.
 out=$("$bin" export f --json 2>/dev/null)
 [ $? -eq 2 ] && [ "$(tr -d ' \n' <<<"$out")" = '{"error":"--jsongoeswithlist,info,backups,profilesanddoctor","status":2}' ] ||

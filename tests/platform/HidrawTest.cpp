@@ -354,6 +354,55 @@ TEST_F(Hidraw, TheWindowAndTheCommandsExchangeTheSame) {
     }
 }
 
+// A game's launch over hidraw: the profile written and the set's node closed while the game
+// runs; --restore writes back what the set held; once the set holds the profile, a launch
+// writes nothing and takes no backup.
+TEST_F(Hidraw, ALaunchWritesOnlyWhatTheSetDoesNotHoldAndFreesTheSetForTheGame) {
+    auto set = std::make_shared<SimulatedPedalSet>();
+    auto& node = bed->addPedalSet(set, 4);
+    bed->produceInput(node, 10);
+    VirtualClock clock;
+    clock.setAdvanceHook([this](std::uint32_t now) { bed->deliverDue(now); });
+    test::CommandFolders files("hidraw-launch");
+    const auto backups = [&] {  // the only files the commands keep in the state folder
+        std::size_t n = 0;
+        if (std::filesystem::exists(files.dir / "state"))
+            for (const auto& e : std::filesystem::recursive_directory_iterator(files.dir / "state"))
+                n += e.is_regular_file();
+        return n;
+    };
+    const auto writes = [&] { return test::countExchanges(*set, 'S', feature::kCmdWriteBlock); };
+
+    ASSERT_EQ(files.run(*hidraw, clock, {"profile", "save", "GT3"}), 0) << files.err.str();
+    SettingsFile other;
+    other.settings = {{9000, 2000, 3000, 4000, 1000}, 35};
+    std::ofstream(files.dir / "other.json") << formatSettingsFile(other);
+    ASSERT_EQ(files.run(*hidraw, clock, {"import", (files.dir / "other.json").string()}), 0) << files.err.str();
+    const CalibrationBlock held = set->block(feature::kAddrUserBlock);
+
+    bool openDuringGame = true;
+    files.runProgram = [&](const std::vector<std::string>&, std::string&) {
+        openDuringGame = !eventually([&] { return !bed->clientOpen(node); });  // the emulation sees a close late
+        return 3;
+    };
+    int before = writes();
+    EXPECT_EQ(files.run(*hidraw, clock, {"profile", "apply", "GT3", "--restore", "--", "game"}), 3) << files.err.str();
+    EXPECT_FALSE(openDuringGame);
+    EXPECT_EQ(writes(), before + 2);  // the profile, then what the set held
+    EXPECT_EQ(set->block(feature::kAddrUserBlock), held);
+
+    ASSERT_EQ(files.run(*hidraw, clock, {"profile", "apply", "GT3", "--", "game"}), 3) << files.err.str();
+    before = writes();
+    const std::size_t backupsBefore = backups();
+    for (int launch = 0; launch < 3; ++launch)
+        EXPECT_EQ(files.run(*hidraw, clock, {"profile", "apply", "GT3", "--restore", "--", "game"}), 3)
+            << files.err.str();
+    EXPECT_EQ(writes(), before);
+    EXPECT_EQ(backups(), backupsBefore);
+    clock.setAdvanceHook(nullptr);
+    bed->unplug(node);
+}
+
 // One emulated set, two processes: an export started while an import writes is told who writes
 // and exports nothing, instead of a file of values that were never in the set. So is one with
 // another lock folder (another user's, or root's under sudo): the set's own lock keeps it out.
