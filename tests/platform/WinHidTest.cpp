@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -166,7 +167,13 @@ struct WinHid : ::testing::Test {
     FakeWindows windows;
     std::shared_ptr<SimulatedPedalSet> set = std::make_shared<SimulatedPedalSet>();
     std::unique_ptr<HidBackend> backend;
+    // The devices' locks are the machine's (%ProgramData%): tests in other processes at the same
+    // time lock the same fake device, so each process keeps them in a folder of its own.
     void SetUp() override {
+        const std::wstring ownFolder = (std::filesystem::temp_directory_path() /
+                                        ("zentrove-winhid-" + std::to_string(GetCurrentProcessId()))).wstring();
+        std::filesystem::create_directories(ownFolder);
+        SetEnvironmentVariableW(L"ProgramData", ownFolder.c_str());
         windows.interfaces = {
             {L"\\\\?\\hid#vid_046d&pid_c077#mouse", 0x01, 0x02, 0x046D, 0xC077, L"Mouse", nullptr},
             {L"\\\\?\\hid#vid_1209&pid_0001&mi_01#consumer", 0x0C, 0x01, 0x1209, 0x0001, L"Pedal set", nullptr},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Signing the Windows release: with a throwaway certificate authority and a code-signing
 # certificate of it (its key behind a password, read from a file), scripts/build-windows signs
-# the exe and the installer, and both verify against that authority; a byte changed after
+# the exe, its console companion and the installer, and all verify against that authority; a byte changed after
 # signing fails the verification. Without a certificate the build says it is unsigned, and
 # neither file carries a signature.
 set -euo pipefail
@@ -22,13 +22,15 @@ openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 
     -out signer.pem 2>/dev/null
 cd - >/dev/null
 
-# The exe as shipped (from the zip) and the installer.
-files() {  # files FOLDER: extracts the zip's exe beside them, prints both paths
-    python3 - "$1/zentrove-$version-win64.zip" "$1/zentrove.exe" <<'PY'
+# The exe and zentrove.com as shipped (from the zip) and the installer.
+files() {  # files FOLDER: extracts the zip's programs beside them, prints the three paths
+    python3 - "$1/zentrove-$version-win64.zip" "$1" <<'PY'
 import sys, zipfile
-open(sys.argv[2], "wb").write(zipfile.ZipFile(sys.argv[1]).read("zentrove/zentrove.exe"))
+z = zipfile.ZipFile(sys.argv[1])
+for name in ("zentrove.exe", "zentrove.com"):
+    open(f"{sys.argv[2]}/{name}", "wb").write(z.read(f"zentrove/{name}"))
 PY
-    echo "$1/zentrove.exe" "$1/zentrove-$version-win64-setup.exe"
+    echo "$1/zentrove.exe" "$1/zentrove.com" "$1/zentrove-$version-win64-setup.exe"
 }
 verify() { osslsigncode verify -CAfile "$work/ca.pem" -in "$1" >"$work/verify.log" 2>&1; }
 
@@ -51,4 +53,4 @@ for f in $(files "$work/unsigned"); do
     ! verify "$f" || fail "$(basename "$f") of the unsigned build verifies"
     grep -qi "no signature" "$work/verify.log" || fail "$(basename "$f") of the unsigned build: $(cat "$work/verify.log")"
 done
-echo "signing: the exe and the installer signed and verified; a changed byte fails; unsigned without a certificate"
+echo "signing: the exe, zentrove.com and the installer signed and verified; a changed byte fails; unsigned without a certificate"
