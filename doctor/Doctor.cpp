@@ -536,7 +536,8 @@ std::string hwdbEntry(std::uint32_t identity) {
     std::string out =
         "# The pedal set " + usbIds(identity) + " for games: a joystick, never an accelerometer (so that udev tags its\n"
         "# event node for the user at the seat), and no fuzz or flat from the kernel on its pedal axes,\n"
-        "# which the set's own dead zones replace. Takes effect after `systemd-hwdb update` and a replug.\n"
+        "# which the set's own dead zones replace. Takes effect once udev's hwdb is compiled again\n"
+        "# (`systemd-hwdb update`, with --usr where hwdb.bin is under /usr and not in /etc/udev) and a replug.\n"
         "id-input:modalias:" + std::string(match) + "\n"
         " ID_INPUT=1\n"
         " ID_INPUT_JOYSTICK=1\n"

@@ -68,7 +68,8 @@ std::string commandWrite(CommandContext& c, CommandSession& s, SetWriteRequest r
     r.backUp = [&](std::string& error) {
         if (c.stateHome.empty()) error = "there is no folder to keep backups in";
         else if (saveBackup(backupFolder(c.stateHome, setName(s.session())), backupOf(*s), error)) return true;
-        if (c.withoutBackup) c.err << "zentrove: no backup could be saved (" << error << "); written without one as --no-backup asks\n";
+        if (c.withoutBackup)
+            c.err << "zentrove: no backup could be saved (" << printable(error) << "); written without one as --no-backup asks\n";
         error = "no backup could be saved (" + error + "); nothing written (--no-backup writes without one)";
         return false;
     };

@@ -279,23 +279,24 @@ bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std:
     std::string stamp;
     for (char c : backup.time)
         if (c != '-' && c != ':') stamp += c;
+    // The order of writing goes on from the backups this program can read: a file that only
+    // looks like one by its name takes no place in it, and is never pruned.
     std::uint64_t last = 0;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        last = std::max(last, writeNumber(e.path().filename().string()));
+    for (const BackupFile& f : scanBackups(folder))
+        if (f.backup) last = std::max(last, writeNumber(std::filesystem::path(f.path).filename().string()));
     std::string name;
     for (std::uint64_t n = std::min(last, kMaxWriteNumber - 1) + 1;; ++n) {
         name = folder + "/" + std::string(kPrefix) + stamp + "-w" + std::to_string(n) + std::string(kSuffix);
         if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec)) || n >= kMaxWriteNumber) break;
     }
     if (!writeFileAtomically(name, formatBackup(backup), error)) return false;
-    std::vector<std::string> others = listBackups(folder);
     // By the file's name: the listing may join the folder with another separator.
     const auto written = std::filesystem::path(name).filename();
-    others.erase(std::remove_if(others.begin(), others.end(),
-                                [&written](const std::string& p) { return std::filesystem::path(p).filename() == written; }),
-                 others.end());
-    for (std::size_t i = keep > 0 ? keep - 1 : 0; i < others.size(); ++i) std::filesystem::remove(others[i], ec);
+    std::size_t others = 0;
+    for (const BackupFile& f : scanBackups(folder))
+        if (f.backup && std::filesystem::path(f.path).filename() != written && ++others >= keep)
+            std::filesystem::remove(f.path, ec);
     return true;
 }
 

@@ -71,7 +71,8 @@ std::string utcNow();
 // Saves `backup` in `folder` under a name from its time and the order of writing
 // (calibration-20261216T012345Z-w7.txt: the folder's seventh), and keeps the `keep` written last.
 // The clock plays no part in what is removed: backups written while it ran ahead, or files that
-// claim a later time, never push out those written after them.
+// claim a later time, never push out those written after them. Only backups it can read count
+// and are removed; a file that is one by its name alone is left as it is.
 bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std::string& error,
                 std::size_t keep = 50);
 // The backups in `folder`, each read once, the last written first: by the order of writing in

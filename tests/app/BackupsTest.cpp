@@ -129,5 +129,27 @@ TEST(Backups, TimesFromTheFuturePushOutNothingWrittenAfterThem) {
     }
 }
 
+// Files that only look like backups by their names, with the highest places in the order of
+// writing: the order goes on from the real ones, and none of them is deleted for them.
+TEST(Backups, NamesOfTheLastPlacesInTheOrderPushOutNothing) {
+    TempFolder dir;
+    const std::string folder = (dir.path / "b").string();
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 50; ++i)
+        std::ofstream(folder + "/calibration-20270101T000000Z-w99999999" + std::to_string(i % 10) + ".txt") << "junk";
+    std::string error;
+    CalibrationBackup b = sample();
+    b.time = utcNow();
+    for (int i = 0; i < 4; ++i) {
+        b.block.bytes[0] = static_cast<std::uint8_t>(i);
+        ASSERT_TRUE(saveBackup(folder, b, error, 3)) << error;
+    }
+    std::vector<int> real;
+    for (const BackupFile& f : scanBackups(folder))
+        if (f.backup) real.push_back(f.backup->block.bytes[0]);
+    EXPECT_EQ(real, (std::vector<int>{3, 2, 1}));  // the newest three, last written first
+    EXPECT_EQ(scanBackups(folder).size(), 13u);    // and the ten unreadable names left alone
+}
+
 }  // namespace
 }  // namespace zentrove

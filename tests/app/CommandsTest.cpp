@@ -329,6 +329,24 @@ TEST_F(Commands, ASetWithOtherIds) {
     EXPECT_EQ(f.view().fullScale(f.shown()), 65535);  // drawn as the supported set
 }
 
+// Where the set keeps a value in coarser steps than the file's, the import says what it holds
+// and in which steps, and only for those values.
+TEST_F(Commands, WhatTheSetHoldsInItsOwnStepsIsSaid) {
+    const std::string file = (dir / "settings.json").string();
+    ASSERT_EQ(run({"export", file}), 0) << err.str();
+    std::string error;
+    auto settings = parseSettingsFile(slurp(file), error);
+    ASSERT_TRUE(settings) << error;
+    settings->settings.deadZones[DeadZone::BrakeBeginning] = 130;  // 2 per mille of the brake: 131
+    std::ofstream(file) << formatSettingsFile(*settings);
+    ASSERT_EQ(run({"import", file}), 0) << err.str();
+    EXPECT_NE(out.str().find("\n  deadZones.brake.beginning 130 is held as 131 (the set keeps it in steps of 65.5)\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("deadZones.clutch"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("deadZones.gas"), std::string::npos) << out.str();
+}
+
 // A settings file with these values, written to `path`.
 void writeSettings(const std::filesystem::path& path, DeadZones deadZones, std::int32_t brakeForce = 50) {
     SettingsFile f;

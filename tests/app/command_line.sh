@@ -96,6 +96,11 @@ done
 XDG_STATE_HOME="$dir/$esc" "$bin" --demo info >"$dir/out" 2>&1
 [ "$(tr -dc '\033\007' <"$dir/out" | wc -c)" -eq 0 ] || fail "an escape reached the terminal from the state folder"
 grep -q "demo-set: is a folder" "$dir/out" || fail "the demo set's memory as a folder: $(cat "$dir/out")"
+# A backup that cannot be saved under such a folder, written without one as --no-backup asks.
+mkdir -p "$dir/$esc-nb/zentrove" && : >"$dir/$esc-nb/zentrove/backups"
+XDG_STATE_HOME="$dir/$esc-nb" "$bin" --demo --no-backup import "$dir/s.json" >"$dir/out" 2>&1 || fail "--no-backup import: $(cat "$dir/out")"
+grep -q "no backup could be saved" "$dir/out" || fail "--no-backup did not say the backup failed: $(cat "$dir/out")"
+[ "$(tr -dc '\033\007' <"$dir/out" | wc -c)" -eq 0 ] || fail "an escape reached the terminal from --no-backup's message"
 # A game's launch: the profile applied, the command run while the set is free (it reads the set
 # itself), its status the program's; with --restore the demo set's memory holds what it held before.
 "$bin" --demo profile save P >/dev/null || fail "profile P"
