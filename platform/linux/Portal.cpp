@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/linux/BoxSignals.h"
+
 namespace zentrove {
 namespace {
 
@@ -187,9 +189,16 @@ FileChoice chooseFileThroughPortal(const FileQuestion& question, const std::stri
     const char* replier = dbus_message_get_sender(reply.get());
     const std::string portal = replier != nullptr ? replier : "";
 
-    // Until the user has chosen; the portal going away ends the wait too.
+    // Until the user has chosen; the portal going away ends the wait too, and so does a SIGINT or
+    // SIGTERM (the program is ending: the dialog is closed, as when the user cancels it).
+    BoxSignals signals;
     auto lastCheck = std::chrono::steady_clock::now();
     while (dbus_connection_read_write(c.get(), 250)) {
+        if (BoxSignals::ending()) {
+            const Message close(dbus_message_new_method_call(portal.c_str(), path.c_str(), kRequest, "Close"));
+            if (close != nullptr && dbus_connection_send(c.get(), close.get(), nullptr)) dbus_connection_flush(c.get());
+            return {};
+        }
         while (DBusMessage* raw = dbus_connection_pop_message(c.get())) {
             const Message m(raw);
             const char* at = dbus_message_get_path(m.get());

@@ -420,6 +420,26 @@ TEST_F(Applying, RepeatedAppliesLeaveWhatWasNotEdited) {
     }
 }
 
+// A set that holds a pair over the limit (32768 and 32603 asked, 65373 as it rounded them):
+// the window's Apply of the brake force alone writes, and keeps the pair as the set held it.
+TEST_F(Applying, TheBrakeForceAloneGoesToASetHoldingAPairOverTheLimit) {
+    CalibrationBlock stuck = SimulatedPedalSet::factoryCalibration();
+    const float fbs = stuck.f32(B::kBrakeScale);
+    const DerivedSettings d = deriveSettings(stuck, fbs);
+    rebuildCalibrationBlock(stuck, {{32768, 32603, 0, 0, 0}, 60}, d.axisMin, d.axisMax, fbs);
+    pedals->setBlock(feature::kAddrUserBlock, stuck);
+    pedals->setCalibrationId(1);
+    connect();
+    const DeadZones held = editor->settings().values.deadZones;
+    ASSERT_GT(held.pairTotal(DeadZone::ClutchBeginning), kPairLimit);
+    editor->putEdit({held, 30});
+    clickApply();
+    EXPECT_TRUE(f.window.boxes().empty()) << testing::PrintToString(texts());
+    CalibrationBlock expected = stuck;
+    expected.setU8(B::kBrakeForce, 30);
+    EXPECT_EQ(pedals->block(feature::kAddrUserBlock), expected);
+}
+
 TEST_F(Applying, DeviceThatNeverEchoes) {
     connect();
     editClutchBeginning();

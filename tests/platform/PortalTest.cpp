@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "platform/linux/Portal.h"
 
@@ -42,6 +45,29 @@ DBusConnection* joinBus(const char* address) {
     return c;
 }
 
+// The request's path of a FileChooser call, /org/freedesktop/portal/desktop/request/SENDER/TOKEN.
+std::string requestPath(DBusMessage* call) {
+    std::string sender = dbus_message_get_sender(call) + 1, token;
+    for (char& ch : sender)
+        if (ch == '.') ch = '_';
+    DBusMessageIter args, options, entry, value;
+    dbus_message_iter_init(call, &args);
+    dbus_message_iter_next(&args);
+    dbus_message_iter_next(&args);
+    for (dbus_message_iter_recurse(&args, &options); dbus_message_iter_get_arg_type(&options) == DBUS_TYPE_DICT_ENTRY;
+         dbus_message_iter_next(&options)) {
+        const char* key = nullptr;
+        dbus_message_iter_recurse(&options, &entry);
+        dbus_message_iter_get_basic(&entry, &key);
+        dbus_message_iter_next(&entry);
+        dbus_message_iter_recurse(&entry, &value);
+        const char* text = nullptr;
+        if (std::strcmp(key, "handle_token") == 0) dbus_message_iter_get_basic(&value, &text);
+        if (text != nullptr) token = text;
+    }
+    return "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
+}
+
 // In a process of its own: the portal, which answers the first file question with
 // "file:///tmp/chosen.json", and before it another client of the bus that sends a Response of
 // its own to the same request. Writes a byte to `ready` once it owns the portal's name.
@@ -58,26 +84,7 @@ DBusConnection* joinBus(const char* address) {
         if (call == nullptr || dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL ||
             !dbus_message_has_interface(call, "org.freedesktop.portal.FileChooser"))
             continue;
-        // The request's path: /org/freedesktop/portal/desktop/request/SENDER/TOKEN.
-        std::string sender = dbus_message_get_sender(call) + 1, token;
-        for (char& ch : sender)
-            if (ch == '.') ch = '_';
-        DBusMessageIter args, options, entry, value;
-        dbus_message_iter_init(call, &args);
-        dbus_message_iter_next(&args);
-        dbus_message_iter_next(&args);
-        for (dbus_message_iter_recurse(&args, &options); dbus_message_iter_get_arg_type(&options) == DBUS_TYPE_DICT_ENTRY;
-             dbus_message_iter_next(&options)) {
-            const char* key = nullptr;
-            dbus_message_iter_recurse(&options, &entry);
-            dbus_message_iter_get_basic(&entry, &key);
-            dbus_message_iter_next(&entry);
-            dbus_message_iter_recurse(&entry, &value);
-            const char* text = nullptr;
-            if (std::strcmp(key, "handle_token") == 0) dbus_message_iter_get_basic(&value, &text);
-            if (text != nullptr) token = text;
-        }
-        const std::string path = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
+        const std::string path = requestPath(call);
         const char* handle = path.c_str();
         DBusMessage* reply = dbus_message_new_method_return(call);
         dbus_message_append_args(reply, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID);
@@ -95,15 +102,48 @@ DBusConnection* joinBus(const char* address) {
     _exit(3);
 }
 
-TEST(Portal, OnlyThePortalsAnswerIsTheChoice) {
+// In a process of its own: a portal whose dialog the user never answers; it writes 'c' to
+// `closed` when the request is closed.
+[[noreturn]] void unansweredPortal(const char* address, int ready, int closed) {
+    DBusConnection* portal = joinBus(address);
+    if (dbus_bus_request_name(portal, "org.freedesktop.portal.Desktop", DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr) !=
+        DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+        _exit(3);
+    if (write(ready, "r", 1) != 1) _exit(3);
+    std::string path;
+    for (;;) {
+        DBusMessage* call = dbus_connection_pop_message(portal);
+        if (call == nullptr && !dbus_connection_read_write(portal, -1)) break;
+        if (call == nullptr || dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL) continue;
+        if (dbus_message_has_interface(call, "org.freedesktop.portal.FileChooser")) {
+            path = requestPath(call);
+            const char* handle = path.c_str();
+            DBusMessage* reply = dbus_message_new_method_return(call);
+            dbus_message_append_args(reply, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID);
+            dbus_connection_send(portal, reply, nullptr);
+            dbus_connection_flush(portal);
+        } else if (dbus_message_is_method_call(call, "org.freedesktop.portal.Request", "Close") &&
+                   dbus_message_has_path(call, path.c_str())) {
+            _exit(write(closed, "c", 1) == 1 ? 0 : 3);
+        }
+    }
+    _exit(3);
+}
+
+// A session bus of the test's own: its address and its daemon's pid.
+bool startBus(char (&address)[512], int& pid) {
     FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+    const bool started = daemon != nullptr && std::fgets(address, sizeof address, daemon) != nullptr &&
+                         std::fscanf(daemon, "%d", &pid) == 1;
+    if (daemon != nullptr) pclose(daemon);
+    address[std::strcspn(address, "\n")] = '\0';
+    return started;
+}
+
+TEST(Portal, OnlyThePortalsAnswerIsTheChoice) {
     char address[512] = {0};
     int daemonPid = 0;
-    const bool started = daemon != nullptr && std::fgets(address, sizeof address, daemon) != nullptr &&
-                         std::fscanf(daemon, "%d", &daemonPid) == 1;
-    if (daemon != nullptr) pclose(daemon);
-    if (!started) GTEST_SKIP() << "no dbus-daemon";
-    address[std::strcspn(address, "\n")] = '\0';
+    if (!startBus(address, daemonPid)) GTEST_SKIP() << "no dbus-daemon";
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t portal = fork();
@@ -126,6 +166,55 @@ TEST(Portal, OnlyThePortalsAnswerIsTheChoice) {
     ASSERT_TRUE(owned);
     EXPECT_EQ(c.outcome, FileChoice::Outcome::Chosen) << c.problem;
     EXPECT_EQ(c.path, "/tmp/chosen.json");
+}
+
+// A SIGINT or SIGTERM while the dialog is up (the program's handler, SDL's, only marks it): the
+// wait ends within a second, the dialog is closed, and nothing was chosen.
+TEST(Portal, ASignalEndsTheWaitAndClosesTheDialog) {
+    char address[512] = {0};
+    int daemonPid = 0;
+    if (!startBus(address, daemonPid)) GTEST_SKIP() << "no dbus-daemon";
+    int ready[2], closed[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(closed), 0);
+    const pid_t portal = fork();
+    if (portal == 0) unansweredPortal(address, ready[1], closed[1]);
+    close(closed[1]);
+    char byte = 0;
+    const bool owned = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    close(ready[1]);
+
+    static volatile sig_atomic_t marked = 0;
+    struct sigaction mark {}, before {};
+    mark.sa_handler = [](int) { marked = 1; };
+    sigemptyset(&mark.sa_mask);
+    sigaction(SIGTERM, &mark, &before);
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string kept = bus != nullptr ? bus : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(getpid(), SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const FileChoice c = owned ? chooseFileThroughPortal({false, "Import", "", "Settings (*.json)", "*.json"}, {}) : FileChoice{};
+    const auto waited = std::chrono::steady_clock::now() - start;
+    signaller.join();
+    if (bus != nullptr) setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    sigaction(SIGTERM, &before, nullptr);
+    const bool closedByUs = read(closed[0], &byte, 1) == 1 && byte == 'c';
+    close(closed[0]);
+    kill(portal, SIGKILL);
+    waitpid(portal, nullptr, 0);
+    kill(daemonPid, SIGTERM);
+
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(marked, 1);  // the program's handler still had the signal
+    EXPECT_EQ(c.outcome, FileChoice::Outcome::Cancelled) << c.problem;
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(closedByUs);
 }
 
 TEST(Portal, FileUrisArePaths) {
