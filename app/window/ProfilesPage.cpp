@@ -192,7 +192,8 @@ void ProfilesPage::rename() {
         return;
     }
     list(to);
-    note_ = "\"" + printable(from) + "\" is now \"" + to + "\".";
+    // Appended, not added to a literal: GCC 12's -O3 warns falsely (-Wrestrict) on "..." + string&&.
+    note_ = std::string("\"").append(printable(from)).append("\" is now \"").append(to).append("\".");
 }
 
 void ProfilesPage::remove() {
