@@ -281,9 +281,10 @@ bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std:
         if (c != '-' && c != ':') stamp += c;
     // The order of writing goes on from the backups this program can read: a file that only
     // looks like one by its name takes no place in it, and is never pruned.
+    const std::vector<BackupFile> before = scanBackups(folder);  // each file read once, for both
     std::uint64_t last = 0;
     std::error_code ec;
-    for (const BackupFile& f : scanBackups(folder))
+    for (const BackupFile& f : before)
         if (f.backup) last = std::max(last, writeNumber(std::filesystem::path(f.path).filename().string()));
     std::string name;
     for (std::uint64_t n = std::min(last, kMaxWriteNumber - 1) + 1;; ++n) {
@@ -291,10 +292,11 @@ bool saveBackup(const std::string& folder, const CalibrationBackup& backup, std:
         if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec)) || n >= kMaxWriteNumber) break;
     }
     if (!writeFileAtomically(name, formatBackup(backup), error)) return false;
-    // By the file's name: the listing may join the folder with another separator.
+    // The others, last written first, as listed before the write: by the file's name, since the
+    // listing may join the folder with another separator (and at the last place a name is reused).
     const auto written = std::filesystem::path(name).filename();
     std::size_t others = 0;
-    for (const BackupFile& f : scanBackups(folder))
+    for (const BackupFile& f : before)
         if (f.backup && std::filesystem::path(f.path).filename() != written && ++others >= keep)
             std::filesystem::remove(f.path, ec);
     return true;
