@@ -18,6 +18,7 @@
 #include "platform/FontSource.h"
 #include "platform/GameControllers.h"
 #include "platform/InputStack.h"
+#include "platform/Messages.h"
 #include "platform/Hotplug.h"
 #include "platform/AppWindow.h"
 #include "platform/Console.h"
@@ -129,7 +130,13 @@ int run(int argc, char** argv) {
     bool json = false;  // --json: a failure as JSON on stdout too
     try {
         const auto started = FrameLatency::Clock::now();
-        const CommandLine options = parseCommandLine(programArguments(argc, argv));
+        chooseLanguage(systemLanguages());
+        CommandLine options = parseCommandLine(programArguments(argc, argv));
+        if (options.json) {
+            // What --json gives is for programs: English, as it always was.
+            chooseLanguage({});
+            options = parseCommandLine(programArguments(argc, argv));
+        }
         json = options.json;
         switch (options.action) {
             case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;

@@ -1,6 +1,6 @@
 # Debian packages of the project, sourced by the scripts.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libudev-dev libwayland-dev wayland-protocols libdecor-0-dev libxkbcommon-dev libdbus-1-dev nlohmann-json3-dev
-                fonts-dejavu-core fonts-liberation2)
+                fonts-dejavu-core fonts-liberation2 gettext)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev desktop-file-utils
                xvfb x11-utils xdotool imagemagick openbox umockdev libumockdev-dev udev
                sway grim wayvnc weston libdecor-0-plugin-1-cairo
