@@ -6,6 +6,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "pedalset/FeatureReport.h"
 #include "res/Resources.h"
 #include "view/Layout.h"
@@ -13,8 +14,8 @@
 namespace zentrove {
 namespace {
 
-constexpr const char* kPlugMessage = "Please plug\na device";
-constexpr const char* kUnplugMessage = "To save your settings,\nplease UNPLUG\nthe device.";
+constexpr const char* kPlugMessage = trNoop("Please plug\na device");
+constexpr const char* kUnplugMessage = trNoop("To save your settings,\nplease UNPLUG\nthe device.");
 
 Raster loadBitmap(const std::uint8_t* data, std::size_t size, const char* name) {
     if (auto r = decodeBmp(data, size)) return std::move(*r);
@@ -161,9 +162,9 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
             const Brush* brush;
         };
         const Row rows[3] = {
-            {"Deadzone", &deadZonePen, &deadZoneBrush},
-            {"RAW Values", &rawValuePen, &rawValueBrush},
-            {"Final Values", &finalValuePen, &finalValueBrush},
+            {tr("Deadzone"), &deadZonePen, &deadZoneBrush},
+            {tr("RAW Values"), &rawValuePen, &rawValueBrush},
+            {tr("Final Values"), &finalValuePen, &finalValueBrush},
         };
         for (int i = 0; i < 3; ++i) {
             dc.selectPen(*rows[i].pen);
@@ -194,8 +195,8 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     drawPanel(dc, in);
     drawFocus(dc, in);
 
-    if (connectionFade < 1.0) drawOverlay(dc, kPlugMessage, connectionFade, false);
-    if (applyFade < 1.0) drawOverlay(dc, kUnplugMessage, applyFade, true);
+    if (connectionFade < 1.0) drawOverlay(dc, tr(kPlugMessage), connectionFade, false);
+    if (applyFade < 1.0) drawOverlay(dc, tr(kUnplugMessage), applyFade, true);
 
     drawHintIfShown(dc);
 

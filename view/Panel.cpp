@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "pedalset/DeadZones.h"
+#include "platform/Messages.h"
 #include "platform/Printable.h"
 #include "view/CalibrationView.h"
 #include "view/Layout.h"
@@ -168,8 +169,8 @@ void CalibrationView::drawHistory(Canvas& dc, const PanelInputs& p) {
     if (!p.history || p.history->empty()) {
         dc.selectFont(smallFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(!p.history ? "Plug in the pedal set to see its backups."
-                               : "No backups yet: one is taken before\nevery write to the set.",
+        dc.drawText(!p.history ? tr("Plug in the pedal set to see its backups.")
+                               : tr("No backups yet: one is taken before\nevery write to the set."),
                     {historyRow(0).left + 4, historyRow(0).top + 4, historyRow(0).right, historyRow(1).bottom},
                     kAlignLeft);
     } else {
@@ -180,8 +181,8 @@ void CalibrationView::drawHistory(Canvas& dc, const PanelInputs& p) {
                     r.choosable, i == p.selected, p.hovered == kRowControl + i);
         }
     }
-    drawButton(dc, "Restore...", kRestoreButton, lookOf(p, kRestoreControl));
-    drawButton(dc, "Undo (Ctrl+Z)", kUndoButton, lookOf(p, kUndoControl));
+    drawButton(dc, tr("Restore..."), kRestoreButton, lookOf(p, kRestoreControl));
+    drawButton(dc, tr("Undo (Ctrl+Z)"), kUndoButton, lookOf(p, kUndoControl));
 }
 
 void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFocused) {
@@ -189,7 +190,7 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     if (!p.profiles || p.profiles->empty()) {
         dc.selectFont(smallFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText("No profiles yet: type a name below, and Save\nkeeps the screen's settings as one.",
+        dc.drawText(tr("No profiles yet: type a name below, and Save\nkeeps the screen's settings as one."),
                     {profileRow(0).left + 4, profileRow(0).top + 4, profileRow(0).right, profileRow(3).bottom}, kAlignLeft);
     } else {
         const std::vector<ProfileRow>& rows = *p.profiles;
@@ -210,7 +211,7 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     }
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(192, 192, 192));
-    dc.drawText("Name", kNameLabel, kAlignLeft | kAlignMiddle | kOneLine);
+    dc.drawText(tr("Name"), kNameLabel, kAlignLeft | kAlignMiddle | kOneLine);
     dc.selectPen({1, rgb(nameFocused ? 255 : 142, nameFocused ? 255 : 145, nameFocused ? 255 : 148)});
     dc.selectBrush({rgb(24, 24, 24)});
     dc.rectangle(kNameField);
@@ -222,12 +223,12 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     dc.setTextColor(rgb(240, 240, 240));
     dc.drawText(text, {inner.left - shift, inner.top, inner.right, inner.bottom}, kAlignLeft | kAlignMiddle | kOneLine);
     if (nameFocused) dc.fill({inner.left + caretAt - shift, inner.top + 1, inner.left + caretAt - shift + 1, inner.bottom - 1}, rgb(255, 255, 255));
-    drawButton(dc, "Save", kSaveButton, lookOf(p, kSaveControl));
-    drawButton(dc, "Apply", kProfileApplyButton, lookOf(p, kProfileApplyControl));
-    drawButton(dc, "Rename", kRenameButton, lookOf(p, kRenameControl));
-    drawButton(dc, "Delete", kDeleteButton, lookOf(p, kDeleteControl));
-    drawButton(dc, "Export...", kExportButton, lookOf(p, kExportControl));
-    drawButton(dc, "Import...", kImportButton, lookOf(p, kImportControl));
+    drawButton(dc, tr("Save"), kSaveButton, lookOf(p, kSaveControl));
+    drawButton(dc, tr("Apply"), kProfileApplyButton, lookOf(p, kProfileApplyControl));
+    drawButton(dc, tr("Rename"), kRenameButton, lookOf(p, kRenameControl));
+    drawButton(dc, tr("Delete"), kDeleteButton, lookOf(p, kDeleteControl));
+    drawButton(dc, tr("Export..."), kExportButton, lookOf(p, kExportControl));
+    drawButton(dc, tr("Import..."), kImportButton, lookOf(p, kImportControl));
     dc.selectFont(smallFont.get());
     dc.setTextColor(rgb(192, 192, 192));
     dc.drawText(p.note, kProfileNote, kAlignLeft);
@@ -255,15 +256,14 @@ void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
             if (g.high >= 0) dc.fill({across(g.high, 65535) - 1, kGuideBar.top, across(g.high, 65535) + 1, kGuideBar.bottom}, rgb(255, 255, 255));
         }
     }
-    char margin[32];
-    std::snprintf(margin, sizeof margin, "Margin: %d %%", g.margin);
     dc.setTextColor(rgb(192, 192, 192));
-    dc.drawText(margin, kMarginLabel, kAlignLeft | kAlignMiddle | kOneLine);
+    // TRANSLATORS: %1 is a number; the margin left at each end of a pedal's travel.
+    dc.drawText(tr("Margin: %1 %", g.margin), kMarginLabel, kAlignLeft | kAlignMiddle | kOneLine);
     drawButton(dc, "-", kMarginDown, lookOf(p, kMarginDownControl));
     drawButton(dc, "+", kMarginUp, lookOf(p, kMarginUpControl));
-    const char* next = g.step == kGuideOff ? "Start" : g.step == kGuideProposal ? "Done" : "Next";
+    const char* next = g.step == kGuideOff ? tr("Start") : g.step == kGuideProposal ? tr("Done") : tr("Next");
     drawButton(dc, next, kGuideNextButton, lookOf(p, kGuideNextControl));
-    drawButton(dc, "Cancel", kGuideCancelButton, lookOf(p, kGuideCancelControl));
+    drawButton(dc, tr("Cancel"), kGuideCancelButton, lookOf(p, kGuideCancelControl));
 }
 
 void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
@@ -276,7 +276,10 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
     dc.drawText(g.verdict, kGamesVerdict, kAlignLeft | kOneLine);
     dc.selectFont(smallFont.get());
     if (g.byPedal) {
-        static constexpr const char* kHeads[5] = {"", "Set", "Event", "Flat", "Joystick"};
+        // TRANSLATORS: column heads: the value the set sends, what a game reads through the
+        // event device, with the kernel's flat applied, and through the old joystick device.
+        const char* const kHeads[5] = {"", trc("games column", "Set"), trc("games column", "Event"),
+                                       trc("games column", "Flat"), trc("games column", "Joystick")};
         // The API's one value under a heading as wide as two columns.
         const int columns = g.throughApi ? 3 : 5;
         dc.setTextColor(rgb(160, 160, 160));
@@ -296,7 +299,7 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
                 const std::int32_t out = responseOutput(in.axisPositions[static_cast<std::size_t>(axis)], gi.begin, gi.end, gi.gain, M);
                 set = static_cast<std::int32_t>((static_cast<std::int64_t>(out) * 100 + M / 2) / M);
             }
-            const std::string cells[5] = {kPedalTitles[axis], percentText(set), percentText(read[0]), percentText(read[1]),
+            const std::string cells[5] = {tr(kPedalTitles[axis]), percentText(set), percentText(read[0]), percentText(read[1]),
                                           percentText(read[2])};
             dc.drawText(cells[0], gamesCell(axis + 1, 0), kAlignLeft | kOneLine);
             dc.drawText(cells[1], gamesCell(axis + 1, 1), kAlignRight | kOneLine);
@@ -310,24 +313,24 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
     // Without values the text moves up into their place.
     const Rect text{kGamesText.left, g.byPedal || !g.values.empty() ? kGamesText.top : kGamesTableTop, kGamesText.right, kGamesText.bottom};
     dc.drawText(wrapped(*smallFont, g.note.empty() ? g.finding : g.note + "\n" + g.finding, width), text, kAlignLeft);
-    if (g.offersFix) drawButton(dc, "Fix for this session", kGamesFixButton, lookOf(p, kGamesFixControl));
-    drawButton(dc, "Check again", kGamesCheckButton, lookOf(p, kGamesCheckControl));
+    if (g.offersFix) drawButton(dc, tr("Fix for this session"), kGamesFixButton, lookOf(p, kGamesFixControl));
+    drawButton(dc, tr("Check again"), kGamesCheckButton, lookOf(p, kGamesCheckControl));
 }
 
 void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     using namespace layout;
     const PanelInputs& p = in.panel;
-    drawButton(dc, p.open ? "<< Less" : "More >>", kPanelToggle, lookOf(p, kToggleControl));
+    drawButton(dc, p.open ? tr("<< Less") : tr("More >>"), kPanelToggle, lookOf(p, kToggleControl));
     if (!p.open) return;
 
     dc.selectPen(panelPen[2]);
     dc.selectBrush(panelBrush[2]);
     dc.rectangle(kPanelBox);
     // The open page's tab looks pressed.
-    drawButton(dc, "History", kHistoryTab, p.page == kHistoryPage ? kPressed : lookOf(p, kHistoryTabControl));
-    drawButton(dc, "Profiles", kProfilesTab, p.page == kProfilesPage ? kPressed : lookOf(p, kProfilesTabControl));
-    drawButton(dc, "Calibrate", kCalibrateTab, p.page == kCalibratePage ? kPressed : lookOf(p, kCalibrateTabControl));
-    drawButton(dc, "Games", kGamesTab, p.page == kGamesPage ? kPressed : lookOf(p, kGamesTabControl));
+    drawButton(dc, tr("History"), kHistoryTab, p.page == kHistoryPage ? kPressed : lookOf(p, kHistoryTabControl));
+    drawButton(dc, tr("Profiles"), kProfilesTab, p.page == kProfilesPage ? kPressed : lookOf(p, kProfilesTabControl));
+    drawButton(dc, tr("Calibrate"), kCalibrateTab, p.page == kCalibratePage ? kPressed : lookOf(p, kCalibrateTabControl));
+    drawButton(dc, tr("Games"), kGamesTab, p.page == kGamesPage ? kPressed : lookOf(p, kGamesTabControl));
     if (p.page == kProfilesPage) drawProfiles(dc, p, in.focus == kFocusName);
     else if (p.page == kCalibratePage) drawGuide(dc, p);
     else if (p.page == kGamesPage) drawGames(dc, in);
@@ -336,9 +339,8 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     if (in.connected && supported(in) && p.page != kGamesPage) {
         // From the same gain and beginning dead zone the brake's graph is drawn with.
         const GraphInputs g = graphInputs(1, settings().values.deadZones, settings().values.brakeForce);
-        char words[96];
-        std::snprintf(words, sizeof words, "Brake force %d: full braking at %d %% of the\nbrake pedal's travel.",
-                      settings().values.brakeForce, fullBrakingPercent(g.begin, g.gain, fullScale(in)));
+        const std::string words = tr("Brake force %1: full braking at %2 % of the\nbrake pedal's travel.",
+                                     settings().values.brakeForce, fullBrakingPercent(g.begin, g.gain, fullScale(in)));
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
         dc.drawText(words, kBrakeForceWords, kAlignLeft);

@@ -5,6 +5,7 @@
 #include "pedalset/FeatureReport.h"
 #include "view/CalibrationView.h"
 #include "view/Layout.h"
+#include "platform/Messages.h"
 
 namespace zentrove {
 namespace {
@@ -18,9 +19,9 @@ constexpr LookColours kLooks[4] = {{72, 80}, {160, 208}, {208, 255}, {184, 224}}
 
 const char* hintText(int kind) {
     switch (kind) {
-        case kBrakeForceHint: return "Adjust the brake force on the\r\nbrake pedal to your liking.";
-        case kBeginningHint: return "Adjust the dead zone at the beginning of\r\nthe range of travel to your liking.";
-        case kEndHint: return "Adjust the dead zone at the end of\r\nthe range of travel to your liking.";
+        case kBrakeForceHint: return tr("Adjust the brake force on the\r\nbrake pedal to your liking.");
+        case kBeginningHint: return tr("Adjust the dead zone at the beginning of\r\nthe range of travel to your liking.");
+        case kEndHint: return tr("Adjust the dead zone at the end of\r\nthe range of travel to your liking.");
         default: return nullptr;
     }
 }
@@ -61,9 +62,9 @@ void CalibrationView::drawButtons(Canvas& dc, const FrameInputs& in) {
     using namespace layout;
     const ButtonLooks looks = buttonLooks(in);
     if (looks.factory >= 0)
-        drawButton(dc, in.onFactoryCalibration ? "Factory Calibration" : "Reset to Factory", kFactoryButtonTop,
+        drawButton(dc, in.onFactoryCalibration ? tr("Factory Calibration") : tr("Reset to Factory"), kFactoryButtonTop,
                    looks.factory);
-    drawButton(dc, settings().settingsApplied ? "Applied!" : "Apply", kApplyButtonTop, looks.apply);
+    drawButton(dc, settings().settingsApplied ? tr("Applied!") : tr("Apply"), kApplyButtonTop, looks.apply);
 }
 
 void CalibrationView::drawBrakeForceSlider(Canvas& dc, int b) {
@@ -73,10 +74,8 @@ void CalibrationView::drawBrakeForceSlider(Canvas& dc, int b) {
     dc.selectPen({1, rgb(40, 132, 126)});
     dc.selectBrush({rgb(87, 205, 197)});
     dc.rectangle(layout::sliderThumb(b));
-    char caption[16];
-    std::snprintf(caption, sizeof caption, "BRAKE FORCE=%d", b);
     // Font and colour are what the last graph left selected.
-    dc.drawText(caption, layout::kSliderCaption, kAlignCenter | kOneLine);
+    dc.drawText(tr("BRAKE FORCE=%1", b), layout::kSliderCaption, kAlignCenter | kOneLine);
 }
 
 void CalibrationView::drawHintIfShown(Canvas& dc) {

@@ -6,6 +6,7 @@
 
 #include "app/files/SettingsFile.h"
 #include "pedalset/DeadZoneRule.h"
+#include "platform/Messages.h"
 #include "view/Layout.h"
 
 namespace zentrove {
@@ -18,12 +19,15 @@ int pressedPedal(std::int32_t step) {
 }
 
 std::string promptOf(std::int32_t step) {
-    if (step == kGuideRest) return "Take your feet off all three pedals and\nleave them released.\n\nMeasuring where they rest...";
-    if (const int p = pressedPedal(step); p >= 0)
-        return std::string("Press the ") + kPedalNames[p] + " to the floor and hold it\nthere, then press Next.\n\n(" +
-               std::to_string(p + 1) + " of 3; the bar shows its reading.)";
-    return "Calibrate measures your pedals and proposes\ndead zones: release them, then press each\none "
-           "to the floor in turn. Nothing is written\nto the set until you press Apply.";
+    if (step == kGuideRest) return tr("Take your feet off all three pedals and\nleave them released.\n\nMeasuring where they rest...");
+    switch (pressedPedal(step)) {
+        case kClutch: return tr("Press the clutch to the floor and hold it\nthere, then press Next.\n\n(1 of 3; the bar shows its reading.)");
+        case kBrake: return tr("Press the brake to the floor and hold it\nthere, then press Next.\n\n(2 of 3; the bar shows its reading.)");
+        case kGas: return tr("Press the gas to the floor and hold it\nthere, then press Next.\n\n(3 of 3; the bar shows its reading.)");
+        default: break;
+    }
+    return tr("Calibrate measures your pedals and proposes\ndead zones: release them, then press each\none "
+              "to the floor in turn. Nothing is written\nto the set until you press Apply.");
 }
 
 }  // namespace
@@ -75,7 +79,7 @@ void CalibratePage::next() {
         case kGuideProposal:
             // The proposal stays on the screen, for Apply.
             step(kGuideOff);
-            guide_.text = "The proposal is on the screen: Apply writes it\nto the set.";
+            guide_.text = tr("The proposal is on the screen: Apply writes it\nto the set.");
             return;
         default: break;
     }
@@ -105,27 +109,28 @@ void CalibratePage::propose() {
     std::string text;
     for (int p = 0; p < kPedalCount; ++p) {
         const PedalReadings& r = readings_[static_cast<std::size_t>(p)];
-        text += std::string(kPedalTitles[p]) + ": ";
+        std::string outcome;
         switch (proposal.outcome[static_cast<std::size_t>(p)]) {
-            case PedalProposal::Calibrated:
-                for (const DeadZone z : kStoredDeadZones)
-                    if (pedalOf(z) == p)
-                        text += std::string(endOf(z) == TravelEnd::End ? ", " : "") + endName(endOf(z)) + " " +
-                                percentText(held[z]) + " %";
+            case PedalProposal::Calibrated: {
+                const Pedal pedal = static_cast<Pedal>(p);
+                const DeadZone beginning = deadZoneAt(pedal, TravelEnd::Beginning), end = deadZoneAt(pedal, TravelEnd::End);
+                outcome = isStored(end) ? tr("beginning %1 %, end %2 %", percentText(held[beginning]), percentText(held[end]))
+                                        : tr("beginning %1 %", percentText(held[beginning]));
                 break;
-            case PedalProposal::NotMeasured: text += "no reading came; left as it was"; break;
+            }
+            case PedalProposal::NotMeasured: outcome = tr("no reading came; left as it was"); break;
             case PedalProposal::RestAboveFull:
-                text += "rests at " + percentText(r.rest) + " %, above its\n  full press at " + percentText(r.pressed) +
-                        " %; left as it was";
+                outcome = tr("rests at %1 %, above its\n  full press at %2 %; left as it was", percentText(r.rest), percentText(r.pressed));
                 break;
             case PedalProposal::DidNotMove:
-                text += "did not move (" + percentText(r.rest) + " to " + percentText(r.pressed) + " %);\n  left as it was";
+                outcome = tr("did not move (%1 to %2 %);\n  left as it was", percentText(r.rest), percentText(r.pressed));
                 break;
-            case PedalProposal::NoRoom: text += "the set cannot hold dead zones that\n  large; left as it was"; break;
+            case PedalProposal::NoRoom: outcome = tr("the set cannot hold dead zones that\n  large; left as it was"); break;
         }
-        text += "\n";
+        // TRANSLATORS: %1 is a pedal's name (Clutch, Brake, Gas), %2 what calibrating it proposes.
+        text += tr("%1: %2", tr(kPedalTitles[p]), outcome) + "\n";
     }
-    text += "The handles show it. Done keeps it for Apply;\nCancel puts back what was there.";
+    text += tr("The handles show it. Done keeps it for Apply;\nCancel puts back what was there.");
     guide_.text = text;
     editor_.setDeadZones(held, before_.settingsChanged || held != before_.values.deadZones);
 }
@@ -158,7 +163,7 @@ void CalibratePage::tick() {
     // The set went, or was written: what was measured is of no use.
     if (!set_.connected() || set_.appliedAt() != 0) {
         cancel();
-        guide_.text = "The calibration is cancelled: the pedal set went\naway or was written to.";
+        guide_.text = tr("The calibration is cancelled: the pedal set went\naway or was written to.");
         return;
     }
     if (at == kGuideRest && clock_.now() - stepAt_ >= kRestMs) {

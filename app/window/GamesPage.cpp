@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/Messages.h"
 #include "doctor/ControllerDoctor.h"
 #include "doctor/GamesRead.h"
 #include "pedalset/DeadZones.h"
@@ -35,6 +36,15 @@ const std::array<PedalField, kPedalCount>& pedalFields() {
     return fields;
 }
 
+// Whole sentences per pedal: a pedal's name inside a sentence changes with it in many languages.
+std::string directInputMisses(int pedal) {
+    switch (pedal) {
+        case kClutch: return tr("DirectInput gives games no axis from the clutch's value");
+        case kBrake: return tr("DirectInput gives games no axis from the brake's value");
+        default: return tr("DirectInput gives games no axis from the gas's value");
+    }
+}
+
 bool fixedBySession(const Finding& f) { return f.status == Finding::Status::Fix && (f.topic == "deadzone" || f.topic == "js"); }
 
 }  // namespace
@@ -49,13 +59,13 @@ void GamesPage::tick(bool shown) {
     if (!system || !set_.connected()) {
         g = {};
         if (demo_) {
-            g.verdict = "Games do not see the demo set.";
-            g.finding = "It lives in this program alone. With a real set, this page shows whether games read its "
-                        "pedals as the screen does.";
+            g.verdict = tr("Games do not see the demo set.");
+            g.finding = tr("It lives in this program alone. With a real set, this page shows whether games read its "
+                           "pedals as the screen does.");
         } else if (!system) {
-            g.verdict = "What games read cannot be seen here.";
+            g.verdict = tr("What games read cannot be seen here.");
         } else {
-            g.verdict = "Plug in the pedal set to see what games read.";
+            g.verdict = tr("Plug in the pedal set to see what games read.");
         }
         examined_ = false;
         return;
@@ -74,16 +84,17 @@ void GamesPage::examine() {
     const auto first = std::find_if(report.findings.begin(), report.findings.end(),
                                     [](const Finding& f) { return f.status == Finding::Status::Fix; });
     if (first == report.findings.end()) {
-        g.verdict = "Games read the pedals as set.";
-        g.finding = "Nothing stands between the set and games: the table shows what they read now.";
+        g.verdict = tr("Games read the pedals as set.");
+        g.finding = tr("Nothing stands between the set and games: the table shows what they read now.");
     } else {
-        g.verdict = fixes == 1 ? "Games may not read the pedals as set." : "Games may not read the pedals as set (" +
-                                                                               std::to_string(fixes) + " things).";
+        g.verdict = fixes == 1 ? std::string(tr("Games may not read the pedals as set."))
+                               : tr("Games may not read the pedals as set (%1 things).", fixes);
         // What it means for games, in words; what was found in detail is the doctor's.
         g.finding = capitalized(first->consequence.empty() ? first->text : first->consequence) + ".";
-        if (!first->fix.empty()) g.finding += "\nFix: " + first->fix + ".";
-        g.finding += fixes > 1 ? "\n`zentrove doctor` tells all " + std::to_string(fixes) + " and what it found."
-                               : "\n`zentrove doctor` tells what it found.";
+        // TRANSLATORS: %1 is what to do, a phrase the doctor gives.
+        if (!first->fix.empty()) g.finding += "\n" + tr("Fix: %1.", first->fix);
+        g.finding += "\n" + (fixes > 1 ? tr("`zentrove doctor` tells all %1 and what it found.", fixes)
+                                       : std::string(tr("`zentrove doctor` tells what it found.")));
     }
     g.offersFix = system_.inputs != nullptr;
     g.canFix = g.offersFix && std::any_of(report.findings.begin(), report.findings.end(), fixedBySession);
@@ -91,7 +102,7 @@ void GamesPage::examine() {
     fixBarred_.clear();
     if (std::vector<std::string> lines; g.canFix && !fixSession(*system_.inputs, identity_, lines, false)) {
         g.canFix = false;
-        fixBarred_ = "Fix for this session cannot open the nodes: " + joined(lines, "; ") + ".";
+        fixBarred_ = tr("Fix for this session cannot open the nodes: %1.", joined(lines, "; "));
     }
     g.canCheck = true;
     if (system_.inputs != nullptr) hids_ = system_.inputs->find(identity_);
@@ -120,12 +131,12 @@ void GamesPage::read() {
         if (g.byPedal) {
             for (std::size_t i = 0; i < g.pedals.size(); ++i) {
                 g.pedals[i] = {whole(shares[i]), -1, -1};
-                if (shares[i] < 0) problems.push_back("DirectInput gives games no axis from the " + pedalFields()[i].name + "'s value");
+                if (shares[i] < 0) problems.push_back(directInputMisses(static_cast<int>(i)));
             }
         } else {
             // Where the axes' places are not known, each axis by its name.
             for (const AxisAsGamesRead& a : axes) g.values += (g.values.empty() ? "" : ", ") + a.name + " " + std::to_string(whole(a.percent)) + " %";
-            if (!g.values.empty()) g.values = "DirectInput gives games: " + g.values + ".";
+            if (!g.values.empty()) g.values = tr("DirectInput gives games: %1.", g.values);
         }
         if (!problem.empty()) problems.push_back(problem);
     }
@@ -139,7 +150,7 @@ void GamesPage::fix() {
     if (!games_.canFix || system_.inputs == nullptr) return;
     std::vector<std::string> lines;
     const bool ok = fixSession(*system_.inputs, identity_, lines);
-    fixNote_ = (ok ? "Fixed until the set is unplugged: " : "Not fixed: ") + joined(lines, "; ") + ".";
+    fixNote_ = ok ? tr("Fixed until the set is unplugged: %1.", joined(lines, "; ")) : tr("Not fixed: %1.", joined(lines, "; "));
     examine();
 }
 

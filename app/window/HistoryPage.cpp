@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/Messages.h"
 #include "app/window/Title.h"
 #include "pedalset/DeadZoneRule.h"
 #include "view/Layout.h"
@@ -24,19 +25,21 @@ std::string shownTime(std::string time) {
 HistoryRow rowOf(const BackupFile& f) {
     HistoryRow r;
     if (!f.backup) {
-        r.time = "damaged backup";
+        r.time = tr("damaged backup");
         r.values = f.path.substr(f.path.find_last_of('/') + 1);
         return r;
     }
     r.time = shownTime(f.backup->time);
     // Written while the clock ran ahead, or planted: the time cannot be right. Said in the room
     // of the seconds and the zone, so that the row keeps its width.
-    if (f.future && r.time.size() == 23) r.time = r.time.substr(0, 16) + " future";
-    r.kind = f.backup->calibrationId == 1 ? "user" : "factory";
+    // TRANSLATORS: in place of " 01:23 UTC" after a backup's date and minute: keep it short.
+    if (f.future && r.time.size() == 23) r.time = r.time.substr(0, 16) + tr(" future");
+    r.kind = f.backup->calibrationId == 1 ? trc("calibration", "user") : trc("calibration", "factory");
     r.choosable = f.warning.empty();
     // The dead zones on a line of their own: the line is as wide as the panel.
-    r.values = r.choosable ? describeDeadZones(*f.backup) : "cannot be checked: no checksum";
-    r.force = "force " + std::to_string(f.backup->block.u8(CalibrationBlock::kBrakeForce));
+    r.values = r.choosable ? describeDeadZones(*f.backup) : tr("cannot be checked: no checksum");
+    // TRANSLATORS: the brake force, a number, in a list of backups or profiles.
+    r.force = tr("force %1", f.backup->block.u8(CalibrationBlock::kBrakeForce));
     return r;
 }
 
@@ -96,13 +99,17 @@ void HistoryPage::restoreChosen() {
     const CalibrationBackup backup = *files_[static_cast<std::size_t>(selected_)].backup;
     const HistoryRow& row = (*rows_)[static_cast<std::size_t>(selected_)];
     const std::string& connected = set_.setName();
-    std::string question = "Write the backup of " + row.time + " (" + row.kind + " calibration) to the pedal set?\n" +
-                           row.values + "  " + row.force + "\nWhat the set runs on now is backed up first.";
+    // TRANSLATORS: %1 is the backup's time, %2 its dead zones, %3 its brake force ("force 60").
+    std::string question = backup.calibrationId == 1
+                               ? tr("Write the backup of %1 (user calibration) to the pedal set?\n%2  %3\n"
+                                    "What the set runs on now is backed up first.", row.time, row.values, row.force)
+                               : tr("Write the backup of %1 (factory calibration) to the pedal set?\n%2  %3\n"
+                                    "What the set runs on now is backed up first.", row.time, row.values, row.force);
     // A calibration is one set's own: on another, its pedals read wrongly.
     if (backup.serial != connected)
-        question = "This backup is of the pedal set " + backup.serial + ", not of this one (" + connected +
-                   "): its calibration may make this set read its pedals wrongly.\n" + question;
-    if (window_.ask(question, kTitle, {"Restore", "Cancel"}) != 0) return;
+        question = tr("This backup is of the pedal set %1, not of this one (%2): its calibration may make this set "
+                      "read its pedals wrongly.", backup.serial, connected) + "\n" + question;
+    if (window_.ask(question, tr(kTitle), {tr("Restore"), tr("Cancel")}) != 0) return;
     writer_.restore(backup);
 }
 

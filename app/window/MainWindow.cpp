@@ -61,7 +61,7 @@ MainWindow::~MainWindow() = default;
 bool MainWindow::start() {
     pointerX_ = pointerY_ = 0;
     p_.window.setIcon(icon_);
-    p_.window.setTitle(kTitle);
+    p_.window.setTitle(tr(kTitle));
     p_.window.setTimer(kFrameTimer, kFrameMs);
     set_.start();
     return true;
@@ -328,13 +328,13 @@ void MainWindow::devicesChanged() {
 void MainWindow::closeAsked() {
     if (set_.editsNotApplied()) {
         enum { kApply, kDiscard, kCancel };
-        const int answer = p_.window.ask(kUnappliedQuestion, kTitle, {"Apply", "Discard", "Cancel"});
+        const int answer = p_.window.ask(tr(kUnappliedQuestion), tr(kTitle), {tr("Apply"), tr("Discard"), tr("Cancel")});
         if (answer == kCancel) return;
         if (answer == kApply) {
             perform(UserAction::Apply);
             if (set_.editsNotApplied()) return;  // the write did not go through: its box said why
         }
-        if (answer < 0) std::fprintf(stderr, "zentrove: the settings on the screen were not applied to the pedal set\n");
+        if (answer < 0) std::fprintf(stderr, "zentrove: %s\n", tr("the settings on the screen were not applied to the pedal set"));
     }
     closeNow();
 }

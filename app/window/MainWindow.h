@@ -30,6 +30,7 @@
 #include "app/window/GamesPage.h"
 #include "app/window/HistoryPage.h"
 #include "app/window/KeyboardFocus.h"
+#include "platform/Messages.h"
 #include "app/window/ProfilesPage.h"
 #include "app/window/SetConnection.h"
 #include "app/window/SetWriter.h"
@@ -83,9 +84,9 @@ struct DialogPlatform {
     DoctorSystem games = {};
 };
 
-constexpr const char* kUnappliedQuestion =
+constexpr const char* kUnappliedQuestion = trNoop(
     "The settings on the screen have not been applied to the pedal set.\n"
-    "Apply them before closing?";
+    "Apply them before closing?");
 
 class MainWindow final : public WindowHandler {
 public:

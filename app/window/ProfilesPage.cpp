@@ -14,9 +14,9 @@
 namespace zentrove {
 namespace {
 
-constexpr const char* kNoConfigFolder = "There is no configuration folder to keep profiles in.";
+constexpr const char* kNoConfigFolder = trNoop("There is no configuration folder to keep profiles in.");
 
-const FileQuestion kSettingsFiles{false, {}, {}, "Settings (*.json)", "*.json"};
+FileQuestion settingsFiles() { return {false, {}, {}, tr("Settings (*.json)"), "*.json"}; }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void ProfilesPage::list(const std::string& choose) {
     top_ = 0;
     rows_ = nullptr;
     if (configHome_.empty()) {
-        note_ = kNoConfigFolder;
+        note_ = tr(kNoConfigFolder);
         return;
     }
     const std::string serial = set_.session().found() ? set_.session().facts().serialNumber() : std::string();
@@ -53,15 +53,15 @@ void ProfilesPage::list(const std::string& choose) {
         r.name = p.name;
         if (const auto& f = p.settings) {
             r.readable = true;
-            r.force = "force " + std::to_string(f->settings.brakeForce);
+            r.force = tr("force %1", f->settings.brakeForce);
             // The gas on a line of its own: the line is as wide as the panel.
             const std::string values = describeDeadZones(f->settings.deadZones);
-            const std::size_t gas = values.rfind("  gas");
+            const std::size_t gas = values.rfind("  ");
             r.values = gas == std::string::npos ? values : values.substr(0, gas) + "\n" + values.substr(gas + 2);
-            if (!f->serial.empty() && f->serial != serial) r.values += "\nkept of the set " + f->serial;
+            if (!f->serial.empty() && f->serial != serial) r.values += "\n" + tr("kept of the set %1", f->serial);
         } else {
-            r.force = "cannot be read";
-            r.values = "Not a settings file: `zentrove profiles` says why.";
+            r.force = tr("cannot be read");
+            r.values = tr("Not a settings file: `zentrove profiles` says why.");
         }
         rows->push_back(std::move(r));
     }
@@ -94,7 +94,7 @@ const ProfileRow* ProfilesPage::chosen() const {
 }
 
 std::string ProfilesPage::nameProblem() const {
-    return configHome_.empty() ? kNoConfigFolder : profileNameProblem(name_.text);
+    return configHome_.empty() ? std::string(tr(kNoConfigFolder)) : profileNameProblem(name_.text);
 }
 
 void ProfilesPage::buttons(PanelInputs& in) const {
@@ -137,16 +137,16 @@ void ProfilesPage::save() {
     // One of the name in another case or composition is this profile, under its own name.
     const auto kept = keptProfileName(configHome_, name_.text);
     const std::string name = kept.value_or(name_.text);
-    if (kept && window_.ask("There is a profile \"" + printable(name) + "\" already.\nReplace it with the settings on the screen?",
-                            kTitle, {"Replace", "Cancel"}) != 0)
+    if (kept && window_.ask(tr("There is a profile \"%1\" already.\nReplace it with the settings on the screen?", printable(name)),
+                            tr(kTitle), {tr("Replace"), tr("Cancel")}) != 0)
         return;
     std::string error;
     if (!saveProfile(configHome_, name, screenSettings(), error)) {
-        window_.messageBox("ERROR: The profile could not be saved: " + error, kTitle, MessageIcon::Error);
+        window_.messageBox(tr("ERROR: The profile could not be saved: %1", error), tr(kTitle), MessageIcon::Error);
         return;
     }
     list(name);
-    note_ = "The settings on the screen are kept as \"" + printable(name) + "\".";
+    note_ = tr("The settings on the screen are kept as \"%1\".", printable(name));
 }
 
 void ProfilesPage::apply() {
@@ -156,27 +156,28 @@ void ProfilesPage::apply() {
     std::string error;
     const auto f = readProfile(configHome_, name, error);
     if (!f) {
-        window_.messageBox("ERROR: " + error + ".\nNothing was written.", kTitle, MessageIcon::Error);
+        window_.messageBox(tr("ERROR: %1.\nNothing was written.", error), tr(kTitle), MessageIcon::Error);
         list(name);
         return;
     }
     // A profile of another set applies only when the user says so, as `import --force`.
     const std::string shown = printable(name);
-    if (!putOnScreen(*f, "The profile \"" + shown + "\" was kept of", "Write it to this set anyway?", "Write")) return;
+    if (!putOnScreen(*f, tr("The profile \"%1\" was kept of the pedal set %2, not of this one (%3).\nWrite it to this set anyway?",
+                            shown, f->serial, set_.session().facts().serialNumber()),
+                     tr("Write")))
+        return;
     writer_.apply();
-    note_ = set_.appliedAt() != 0 ? "The profile \"" + shown + "\" is written to the set."
-                                  : "The profile \"" + shown + "\" is on the screen, not written to the set.";
+    note_ = set_.appliedAt() != 0 ? tr("The profile \"%1\" is written to the set.", shown)
+                                  : tr("The profile \"%1\" is on the screen, not written to the set.", shown);
 }
 
 SettingsFile ProfilesPage::screenSettings() const {
     return {set_.session().facts().serialNumber(), editor_.settings().values};
 }
 
-bool ProfilesPage::putOnScreen(const SettingsFile& f, const std::string& whose, const char* question, const char* yes) {
+bool ProfilesPage::putOnScreen(const SettingsFile& f, const std::string& question, const char* yes) {
     const std::string serial = set_.session().facts().serialNumber();
-    if (!f.serial.empty() && f.serial != serial &&
-        window_.ask(whose + " the pedal set " + f.serial + ", not of this one (" + serial + ").\n" + question, kTitle,
-                    {yes, "Cancel"}) != 0)
+    if (!f.serial.empty() && f.serial != serial && window_.ask(question, tr(kTitle), {yes, tr("Cancel")}) != 0)
         return false;
     editor_.putEdit(f.settings);
     return true;
@@ -188,70 +189,72 @@ void ProfilesPage::rename() {
     const std::string from = row->name, to = name_.text;
     std::string error;
     if (!renameProfile(configHome_, from, to, error)) {
-        window_.messageBox("ERROR: The profile could not be renamed: " + error, kTitle, MessageIcon::Error);
+        window_.messageBox(tr("ERROR: The profile could not be renamed: %1", error), tr(kTitle), MessageIcon::Error);
         return;
     }
     list(to);
-    // Appended, not added to a literal: GCC 12's -O3 warns falsely (-Wrestrict) on "..." + string&&.
-    note_ = std::string("\"").append(printable(from)).append("\" is now \"").append(to).append("\".");
+    note_ = tr("\"%1\" is now \"%2\".", printable(from), to);
 }
 
 void ProfilesPage::remove() {
     const ProfileRow* row = chosen();
     if (!enabledNow().canDelete || row == nullptr) return;
     const std::string name = row->name;
-    if (window_.ask("Delete the profile \"" + printable(name) + "\"?", kTitle, {"Delete", "Cancel"}) != 0) return;
+    if (window_.ask(tr("Delete the profile \"%1\"?", printable(name)), tr(kTitle), {tr("Delete"), tr("Cancel")}) != 0) return;
     std::string error;
     if (!deleteProfile(configHome_, name, error)) {
-        window_.messageBox("ERROR: The profile could not be deleted: " + error, kTitle, MessageIcon::Error);
+        window_.messageBox(tr("ERROR: The profile could not be deleted: %1", error), tr(kTitle), MessageIcon::Error);
         return;
     }
     list();
     name_.set({});
-    note_ = "The profile \"" + printable(name) + "\" is deleted.";
+    note_ = tr("The profile \"%1\" is deleted.", printable(name));
 }
 
 bool ProfilesPage::fileDialogShown(const FileChoice& choice) {
     if (choice.outcome != FileChoice::Outcome::Unavailable) return true;
-    window_.messageBox("No file dialog could be shown: " + choice.problem +
-                           ".\nFrom a terminal, `zentrove export FILE` writes the set's settings to a file and "
-                           "`zentrove import FILE` writes a file's settings to the set.",
-                       kTitle, MessageIcon::Error);
+    window_.messageBox(tr("No file dialog could be shown: %1.\nFrom a terminal, `zentrove export FILE` writes the set's "
+                          "settings to a file and `zentrove import FILE` writes a file's settings to the set.",
+                          choice.problem),
+                       tr(kTitle), MessageIcon::Error);
     return false;
 }
 
 void ProfilesPage::exportFile() {
     if (!enabledNow().canExport) return;
-    FileQuestion q = kSettingsFiles;
+    FileQuestion q = settingsFiles();
     q.save = true;
-    q.title = "Export the settings on the screen";
+    q.title = tr("Export the settings on the screen");
     q.suggestedName = "zentrove-" + serialName(set_.session().facts().serialNumber()) + ".json";
     const FileChoice choice = window_.chooseFile(q);
     if (!fileDialogShown(choice) || choice.outcome != FileChoice::Outcome::Chosen) return;
     std::string error;
     if (!writeFileAtomically(choice.path, formatSettingsFile(screenSettings()), error)) {
-        window_.messageBox("ERROR: The settings could not be exported: " + error, kTitle, MessageIcon::Error);
+        window_.messageBox(tr("ERROR: The settings could not be exported: %1", error), tr(kTitle), MessageIcon::Error);
         return;
     }
-    note_ = "The settings on the screen are written to\n" + choice.path;
+    note_ = tr("The settings on the screen are written to\n%1", choice.path);
 }
 
 void ProfilesPage::importFile() {
     if (!enabledNow().canImport) return;
-    FileQuestion q = kSettingsFiles;
-    q.title = "Import settings";
+    FileQuestion q = settingsFiles();
+    q.title = tr("Import settings");
     const FileChoice choice = window_.chooseFile(q);
     if (!fileDialogShown(choice) || choice.outcome != FileChoice::Outcome::Chosen) return;
     std::string text, error;
     std::optional<SettingsFile> f;
     if (readBoundedFile(choice.path, kMaxSettingsBytes, text, error)) f = parseSettingsFile(text, error);
     if (!f) {
-        window_.messageBox("ERROR: " + choice.path + " cannot be imported: " + error + ".\nNothing changed.", kTitle,
+        window_.messageBox(tr("ERROR: %1 cannot be imported: %2.\nNothing changed.", choice.path, error), tr(kTitle),
                            MessageIcon::Error);
         return;
     }
-    if (!putOnScreen(*f, "The file holds the settings of", "Put them on the screen anyway?", "Import")) return;
-    note_ = "The file's settings are on the screen: Apply writes\nthem to the set.";
+    if (!putOnScreen(*f, tr("The file holds the settings of the pedal set %1, not of this one (%2).\nPut them on the screen anyway?",
+                            f->serial, set_.session().facts().serialNumber()),
+                     tr("Import")))
+        return;
+    note_ = tr("The file's settings are on the screen: Apply writes\nthem to the set.");
 }
 
 }  // namespace zentrove

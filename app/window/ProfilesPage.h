@@ -57,7 +57,7 @@ private:
     PanelInputs enabledNow() const;
     // `f`'s values on the screen as an edit; those of another set only after the question
     // (`whose` the set ..., not of this one (...).\n`question`) is answered `yes`. False when not.
-    bool putOnScreen(const SettingsFile& f, const std::string& whose, const char* question, const char* yes);
+    bool putOnScreen(const SettingsFile& f, const std::string& question, const char* yes);
     // The settings on the screen, of this set, as a profile or an export keeps them.
     SettingsFile screenSettings() const;
     // Settings files through the system's file dialog; where it cannot be shown, a message box

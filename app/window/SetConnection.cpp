@@ -60,7 +60,7 @@ void SetConnection::attempt() {
     // A lock folder that cannot be used keeps only the writes back, with its reason.
     const PedalSession::ConnectOutcome c =
         session_.connect({lockDir_, "the window", SetLock::Access::Write, /*folderRequired=*/false});
-    if (!c.userLockProblem.empty()) lockProblem_ = "Nothing was written: " + c.userLockProblem + ".";
+    if (!c.userLockProblem.empty()) lockProblem_ = tr("Nothing was written: %1.", c.userLockProblem);
     if (c.result == PedalSession::Connected::Refused) {
         const std::string heldBy = c.userLockInUse ? c.userLockRefusal : c.lock.reason();
         // A command holds the set for a few seconds; a set held longer (a second window) is told
@@ -69,9 +69,9 @@ void SetConnection::attempt() {
         if (!inUseSince_) inUseSince_ = now;
         if (!inUseTold_ && now - *inUseSince_ >= kInUseTellMs) {
             inUseTold_ = true;
-            window_.messageBox("The pedal set is in use by another program (" + heldBy +
-                                   ").\nThe window connects to it once it is free.",
-                               kTitle, MessageIcon::None);
+            window_.messageBox(tr("The pedal set is in use by another program (%1).\nThe window connects to it once it is free.",
+                                  heldBy),
+                               tr(kTitle), MessageIcon::None);
         }
     } else {
         inUseSince_.reset();
@@ -83,15 +83,14 @@ void SetConnection::attempt() {
         permissionToldOnce_ = true;
         std::string help = permissionHelp();
         help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
-        window_.messageBox("ERROR: The pedal set was found but cannot be opened (permission denied).\n" + help + ".",
-                           kTitle, MessageIcon::Error);
+        window_.messageBox(tr("ERROR: The pedal set was found but cannot be opened (permission denied).\n%1.", help),
+                           tr(kTitle), MessageIcon::Error);
     }
     if (c.result == PedalSession::Connected::NoFactoryCalibration) {
-        char text[128];
-        std::snprintf(text, sizeof text,
-                      "ERROR: The device has no factory calibration written!\nManufacturing Byte Code=0x%.2X",
-                      c.manufacturing);
-        window_.messageBox(text, kTitle, MessageIcon::Error);
+        char code[8];
+        std::snprintf(code, sizeof code, "%.2X", c.manufacturing);
+        window_.messageBox(tr("ERROR: The device has no factory calibration written!\nManufacturing Byte Code=0x%1", code),
+                           tr(kTitle), MessageIcon::Error);
     } else if (c.result == PedalSession::Connected::Yes) {
         connected_ = true;
     }
@@ -108,7 +107,7 @@ void SetConnection::attempt() {
 
 bool SetConnection::maySetBeWritten() {
     if (lockProblem_.empty()) return true;
-    window_.messageBox(lockProblem_, kTitle, MessageIcon::Error);
+    window_.messageBox(lockProblem_, tr(kTitle), MessageIcon::Error);
     return false;
 }
 
