@@ -19,9 +19,9 @@ constexpr LookColours kLooks[4] = {{72, 80}, {160, 208}, {208, 255}, {184, 224}}
 
 const char* hintText(int kind) {
     switch (kind) {
-        case kBrakeForceHint: return tr("Adjust the brake force on the\r\nbrake pedal to your liking.");
-        case kBeginningHint: return tr("Adjust the dead zone at the beginning of\r\nthe range of travel to your liking.");
-        case kEndHint: return tr("Adjust the dead zone at the end of\r\nthe range of travel to your liking.");
+        case kBrakeForceHint: return tr("Adjust the brake force on the\nbrake pedal to your liking.");
+        case kBeginningHint: return tr("Adjust the dead zone at the beginning of\nthe range of travel to your liking.");
+        case kEndHint: return tr("Adjust the dead zone at the end of\nthe range of travel to your liking.");
         default: return nullptr;
     }
 }
