@@ -186,6 +186,7 @@ void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
             start = nl + 1;
         }
     }
+    Rect ink{};
     const int h = font_->height();
     int top = box.top;
     if (flags & kOneLine) {
@@ -212,10 +213,17 @@ void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
             if (c == '\r' || c == '\n') continue;
             const GlyphImage& g = font_->glyph(c);
             if (g.coverage != nullptr) blendGlyph(g, x, baseline, box);
+            if (recorded_ != nullptr && g.coverage != nullptr && g.width > 0 && g.rows > 0) {
+                const Rect glyph{x + g.left, baseline - g.top, x + g.left + g.width, baseline - g.top + g.rows};
+                ink = ink.width() <= 0 ? glyph
+                                       : Rect{std::min(ink.left, glyph.left), std::min(ink.top, glyph.top),
+                                              std::max(ink.right, glyph.right), std::max(ink.bottom, glyph.bottom)};
+            }
             x += g.advance;
         }
         top += h;
     }
+    if (recorded_ != nullptr) recorded_->push_back({std::string(text), box, ink});
 }
 
 }  // namespace zentrove

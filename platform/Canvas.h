@@ -11,6 +11,7 @@
 // one is set: drawing the same things with a clip changes exactly the pixels inside it that
 // drawing them whole would.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,13 @@ enum : unsigned {
     kOneLine = 0x20,
 };
 
+// A text drawn, for tests that check where texts' ink falls: the box it was given, and the
+// rectangle around its glyphs' ink, unclipped (empty where it has none).
+struct DrawnText {
+    std::string text;
+    Rect box, ink;
+};
+
 class Canvas {
 public:
     explicit Canvas(Raster& target) : target_(target) {}
@@ -48,6 +56,7 @@ public:
     void selectPen(const Pen& pen) { pen_ = pen; }
     void selectBrush(const Brush& brush) { brush_ = brush; }
     void selectFont(const Font* font) { font_ = font; }
+    const Font* font() const { return font_; }
     void setTextColor(Color c) { textColor_ = c; }
 
     void rectangle(int left, int top, int right, int bottom);
@@ -59,6 +68,8 @@ public:
 
     void fill(const Rect& r, Color c);  // solid fill, clipped; no pen involved
     void setClip(const std::vector<Rect>& region);
+    // Every drawText from now on is recorded into `into` (null: none).
+    void recordTexts(std::vector<DrawnText>* into) { recorded_ = into; }
 
 private:
     void plotPen(int x, int y);
@@ -73,6 +84,7 @@ private:
     const Font* font_ = nullptr;
     Color textColor_ = 0;
     Point pos_{};
+    std::vector<DrawnText>* recorded_ = nullptr;
 };
 
 }  // namespace zentrove

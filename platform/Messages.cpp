@@ -185,7 +185,7 @@ const char* trc(const char* context, const char* english) {
     return t != nullptr ? t : english;
 }
 
-const char* trn(const char* singular, const char* plural, long long n) {
+const char* pluralForm(const char* singular, const char* plural, long long n) {
     const Catalog* c = inUse.load(std::memory_order_acquire);
     const char* t = c != nullptr ? c->find(singular, pluralIndex(c->language(), n)) : nullptr;
     return t != nullptr ? t : pluralIndex("", n) == 0 ? singular : plural;

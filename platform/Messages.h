@@ -17,8 +17,9 @@ namespace zentrove {
 const char* tr(const char* english);
 // With a context, for a short text that means different things in different places.
 const char* trc(const char* context, const char* english);
-// The form for `n` of a text with a plural, by the language's plural rule.
-const char* trn(const char* singular, const char* plural, long long n);
+// The form for `n` of a text with a plural, by the language's plural rule, %1 left in it; trn()
+// below fills it.
+const char* pluralForm(const char* singular, const char* plural, long long n);
 constexpr const char* trNoop(const char* english) { return english; }
 
 // `text` with %1, %2, ... replaced by values[0], values[1], ...; one beyond them stays as it is.
@@ -41,7 +42,7 @@ std::string tr(const char* english, const First& first, const Rest&... rest) {
 template <class... Rest>
 std::string trn(const char* singular, const char* plural, long long n, const Rest&... rest) {
     const std::string values[] = {std::to_string(n), detail::valueText(rest)...};
-    return fill(trn(singular, plural, n), values, 1 + sizeof...(Rest));
+    return fill(pluralForm(singular, plural, n), values, 1 + sizeof...(Rest));
 }
 
 // The languages that have a catalog ("de", "pt_BR", ...).

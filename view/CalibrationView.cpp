@@ -47,10 +47,16 @@ void CalibrationView::setupPaint(Window& w) {
     logoRect = {0, 0, logoBitmap.width, logoBitmap.height};
     backBitmap = Raster(clientRect.right, clientRect.bottom);
 
-    smallFont = fonts_.create("Verdana", pointTenthsToPixels(80));
-    textFont = fonts_.create("Verdana", pointTenthsToPixels(90));
-    bigFont = fonts_.create("Verdana", pointTenthsToPixels(160));
-    hintFont = fonts_.create("Arial", pointTenthsToPixels(90));
+    const auto font = [this](const char* face, int tenths) {
+        auto f = fonts_.create(face, pointTenthsToPixels(tenths));
+        fit_.remember(f, face, pointTenthsToPixels(tenths));
+        return f;
+    };
+    fit_.forget();
+    smallFont = font("Verdana", 80);
+    textFont = font("Verdana", 90);
+    bigFont = font("Verdana", 160);
+    hintFont = font("Arial", 90);
 
     backgroundPen = {1, rgb(0, 0, 0)};
     panelPen[0] = {2, rgb(128, 64, 64)};
@@ -136,6 +142,7 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
     // the whole frame would.
     Canvas dc(backBitmap);
     if (changed) dc.setClip(*changed);
+    dc.recordTexts(recordedTexts_);
     dc.selectBrush(backgroundBrush);
     dc.selectPen(backgroundPen);
     dc.rectangle(clientRect);
@@ -170,15 +177,15 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
             dc.selectPen(*rows[i].pen);
             dc.selectBrush(*rows[i].brush);
             dc.rectangle(layout::legendSquare(i));
-            dc.drawText(rows[i].caption, layout::legendCaption(i), kAlignMiddle | kOneLine);
+            fit_.draw(dc, rows[i].caption, layout::legendCaption(i), kAlignMiddle | kOneLine);
         }
     }
 
     if (supported(in)) {
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(in.facts.firmwareText().c_str(), layout::kFirmwareText, kAlignMiddle | kOneLine);
-        dc.drawText(in.facts.serialText().c_str(), layout::kSerialText, kAlignMiddle | kOneLine);
+        fit_.draw(dc, in.facts.firmwareText().c_str(), layout::kFirmwareText, kAlignMiddle | kOneLine);
+        fit_.draw(dc, in.facts.serialText().c_str(), layout::kSerialText, kAlignMiddle | kOneLine);
     }
 
     const DeadZones deadZones = settings.values.deadZones;
@@ -260,11 +267,11 @@ void CalibrationView::drawOverlay(Canvas& dc, const char* message, double f, boo
     Rect r = layout::messageBox(unplug, y);
     dc.selectFont(bigFont.get());
     dc.setTextColor(rgb(0, 0, 0));
-    dc.drawText(message, r, kAlignCenter);
+    fit_.draw(dc, message, r, kAlignCenter);
     r = {r.left - layout::kShadowX, r.top - layout::kShadowY, r.right - layout::kShadowX, r.bottom - layout::kShadowY};
     const int g = v > 255 ? 0 : 255 - v;
     dc.setTextColor(rgb(g, g, g));
-    dc.drawText(message, r, kAlignCenter);
+    fit_.draw(dc, message, r, kAlignCenter);
 }
 
 }  // namespace zentrove

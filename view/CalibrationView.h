@@ -23,6 +23,7 @@
 #include "platform/Canvas.h"
 #include "platform/DebugSink.h"
 #include "platform/Font.h"
+#include "view/TextFit.h"
 #include "platform/Raster.h"
 #include "platform/Window.h"
 #include "view/Layout.h"
@@ -154,6 +155,8 @@ public:
     // Whether the last frame asked for goes on changing by itself: a fade, the selected handle's
     // pulse, a hint on its way. If not, frames of the same inputs stay the same.
     bool changesWithTime() const { return changesWithTime_; }
+    // Every text the frames draw from now on, recorded into `into` (null: none), for tests.
+    void recordTexts(std::vector<DrawnText>* into) { recordedTexts_ = into; }
     void releasePaint();
     bool isSetUp() const { return window != nullptr; }
 
@@ -267,6 +270,8 @@ private:
 
     const Editor& editor_;
     FontSource& fonts_;
+    TextFitter fit_{fonts_};
+    std::vector<DrawnText>* recordedTexts_ = nullptr;
     Clock& clock_;
     std::uint32_t supportedIdentity_;
 };

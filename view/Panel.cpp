@@ -13,6 +13,7 @@
 #include "view/CalibrationView.h"
 #include "view/Layout.h"
 #include "view/ResponseGraph.h"
+#include "view/TextFit.h"
 
 namespace zentrove {
 namespace {
@@ -22,53 +23,6 @@ int lookOf(const PanelInputs& p, std::int32_t control) {
     if (!CalibrationView::panelControlEnabled(p, control)) return layout::kDisabled;
     if (p.hovered != control) return layout::kNormal;
     return p.pressed == control ? layout::kPressed : layout::kHovered;
-}
-
-// `text` with line breaks where it would pass `width` in `font`: between words, or inside a word
-// (a path) too long for a line. Its own line breaks stay.
-std::string wrapped(const Font& font, std::string_view text, int width) {
-    std::string out, line;
-    auto fits = [&](std::string_view s) { return font.textWidth(s) <= width; };
-    auto flush = [&] {
-        out += line;
-        line.clear();
-    };
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (text[at] == '\n') {
-            flush();
-            out += '\n';
-            ++at;
-            continue;
-        }
-        std::size_t end = text.find_first_of(" \n", at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view word = text.substr(at, end - at);
-        at = end < text.size() && text[end] == ' ' ? end + 1 : end;
-        const std::string joined = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (fits(joined)) {
-            line = joined;
-            continue;
-        }
-        if (!line.empty()) {
-            flush();
-            out += '\n';
-        }
-        // A word wider than a line goes in pieces, cut between characters.
-        while (!fits(word)) {
-            std::size_t cut = 1;
-            for (std::size_t next = 1; next <= word.size(); ++next) {
-                if (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) continue;
-                if (!fits(word.substr(0, next))) break;
-                cut = next;
-            }
-            out += std::string(word.substr(0, cut)) + '\n';
-            word.remove_prefix(cut);
-        }
-        line = word;
-    }
-    flush();
-    return out;
 }
 
 std::string percentText(std::int32_t percent) { return percent < 0 ? "-" : std::to_string(percent) + " %"; }
@@ -146,10 +100,10 @@ void CalibrationView::drawRow(Canvas& dc, const Rect& box, const std::string& fi
     const int grey = choosable ? 224 : 128;
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(grey, grey, grey));
-    dc.drawText(first, {box.left + 4, box.top + 1, box.right - 4, box.top + 15}, kAlignLeft | kOneLine);
+    fit_.draw(dc, first, {box.left + 4, box.top + 1, box.right - 4, box.top + 15}, kAlignLeft | kOneLine);
     dc.selectFont(smallFont.get());
     dc.setTextColor(rgb(grey - 32, grey - 32, grey - 32));
-    dc.drawText(second, {box.left + 4, box.top + 16, box.right - 4, box.bottom}, kAlignLeft | kOneLine);
+    fit_.draw(dc, second, {box.left + 4, box.top + 16, box.right - 4, box.bottom}, kAlignLeft | kOneLine);
 }
 
 void CalibrationView::rowBackground(Canvas& dc, const Rect& box, bool choosable, bool selected, bool hovered) {
@@ -169,7 +123,7 @@ void CalibrationView::drawHistory(Canvas& dc, const PanelInputs& p) {
     if (!p.history || p.history->empty()) {
         dc.selectFont(smallFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(!p.history ? tr("Plug in the pedal set to see its backups.")
+        fit_.draw(dc, !p.history ? tr("Plug in the pedal set to see its backups.")
                                : tr("No backups yet: one is taken before\nevery write to the set."),
                     {historyRow(0).left + 4, historyRow(0).top + 4, historyRow(0).right, historyRow(1).bottom},
                     kAlignLeft);
@@ -190,7 +144,7 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     if (!p.profiles || p.profiles->empty()) {
         dc.selectFont(smallFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(tr("No profiles yet: type a name below, and Save\nkeeps the screen's settings as one."),
+        fit_.draw(dc, tr("No profiles yet: type a name below, and Save\nkeeps the screen's settings as one."),
                     {profileRow(0).left + 4, profileRow(0).top + 4, profileRow(0).right, profileRow(3).bottom}, kAlignLeft);
     } else {
         const std::vector<ProfileRow>& rows = *p.profiles;
@@ -211,7 +165,7 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     }
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(192, 192, 192));
-    dc.drawText(tr("Name"), kNameLabel, kAlignLeft | kAlignMiddle | kOneLine);
+    fit_.draw(dc, tr("Name"), kNameLabel, kAlignLeft | kAlignMiddle | kOneLine);
     dc.selectPen({1, rgb(nameFocused ? 255 : 142, nameFocused ? 255 : 145, nameFocused ? 255 : 148)});
     dc.selectBrush({rgb(24, 24, 24)});
     dc.rectangle(kNameField);
@@ -231,7 +185,7 @@ void CalibrationView::drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFo
     drawButton(dc, tr("Import..."), kImportButton, lookOf(p, kImportControl));
     dc.selectFont(smallFont.get());
     dc.setTextColor(rgb(192, 192, 192));
-    dc.drawText(p.note, kProfileNote, kAlignLeft);
+    fit_.draw(dc, p.note, kProfileNote, kAlignLeft);
 }
 
 void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
@@ -239,7 +193,7 @@ void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
     const GuideInputs& g = p.guide;
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(224, 224, 224));
-    dc.drawText(g.text, kGuideText, kAlignLeft);
+    fit_.draw(dc, g.text, kGuideText, kAlignLeft);
     if (g.progress >= 0 || g.reading >= 0) {
         dc.selectPen(trackPen);
         dc.selectBrush(trackBrush);
@@ -258,7 +212,7 @@ void CalibrationView::drawGuide(Canvas& dc, const PanelInputs& p) {
     }
     dc.setTextColor(rgb(192, 192, 192));
     // TRANSLATORS: %1 is a number; the margin left at each end of a pedal's travel.
-    dc.drawText(tr("Margin: %1 %", g.margin), kMarginLabel, kAlignLeft | kAlignMiddle | kOneLine);
+    fit_.draw(dc, tr("Margin: %1 %", g.margin), kMarginLabel, kAlignLeft | kAlignMiddle | kOneLine);
     drawButton(dc, "-", kMarginDown, lookOf(p, kMarginDownControl));
     drawButton(dc, "+", kMarginUp, lookOf(p, kMarginUpControl));
     const char* next = g.step == kGuideOff ? tr("Start") : g.step == kGuideProposal ? tr("Done") : tr("Next");
@@ -273,7 +227,7 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
     const int width = kGamesText.width();
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(224, 224, 224));
-    dc.drawText(g.verdict, kGamesVerdict, kAlignLeft | kOneLine);
+    fit_.draw(dc, g.verdict, kGamesVerdict, kAlignLeft | kOneLine);
     dc.selectFont(smallFont.get());
     if (g.byPedal) {
         // TRANSLATORS: column heads: the value the set sends, what a game reads through the
@@ -283,11 +237,11 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
         // The API's one value under a heading as wide as two columns.
         const int columns = g.throughApi ? 3 : 5;
         dc.setTextColor(rgb(160, 160, 160));
-        dc.drawText(kHeads[1], gamesCell(0, 1), kAlignRight | kOneLine);
+        fit_.draw(dc, kHeads[1], gamesCell(0, 1), kAlignRight | kOneLine);
         if (g.throughApi)
-            dc.drawText("DirectInput", {gamesCell(0, 2).left, gamesCell(0, 2).top, gamesCell(0, 3).right, gamesCell(0, 2).bottom}, kAlignRight | kOneLine);
+            fit_.draw(dc, "DirectInput", {gamesCell(0, 2).left, gamesCell(0, 2).top, gamesCell(0, 3).right, gamesCell(0, 2).bottom}, kAlignRight | kOneLine);
         else
-            for (int c = 2; c < 5; ++c) dc.drawText(kHeads[c], gamesCell(0, c), kAlignRight | kOneLine);
+            for (int c = 2; c < 5; ++c) fit_.draw(dc, kHeads[c], gamesCell(0, c), kAlignRight | kOneLine);
         dc.setTextColor(rgb(224, 224, 224));
         for (int axis = 0; axis < 3; ++axis) {
             const auto& read = g.pedals[static_cast<std::size_t>(axis)];
@@ -301,18 +255,18 @@ void CalibrationView::drawGames(Canvas& dc, const FrameInputs& in) {
             }
             const std::string cells[5] = {tr(kPedalTitles[axis]), percentText(set), percentText(read[0]), percentText(read[1]),
                                           percentText(read[2])};
-            dc.drawText(cells[0], gamesCell(axis + 1, 0), kAlignLeft | kOneLine);
+            fit_.draw(dc, cells[0], gamesCell(axis + 1, 0), kAlignLeft | kOneLine);
             dc.drawText(cells[1], gamesCell(axis + 1, 1), kAlignRight | kOneLine);
             for (int c = 2; c < columns; ++c) dc.drawText(cells[c], gamesCell(axis + 1, g.throughApi ? 3 : c), kAlignRight | kOneLine);
         }
     } else {
         dc.setTextColor(rgb(224, 224, 224));
-        dc.drawText(wrapped(*smallFont, g.values, width), kGamesTable, kAlignLeft);
+        fit_.draw(dc, wrapped(*smallFont, g.values, width), kGamesTable, kAlignLeft);
     }
     dc.setTextColor(rgb(192, 192, 192));
     // Without values the text moves up into their place.
     const Rect text{kGamesText.left, g.byPedal || !g.values.empty() ? kGamesText.top : kGamesTableTop, kGamesText.right, kGamesText.bottom};
-    dc.drawText(wrapped(*smallFont, g.note.empty() ? g.finding : g.note + "\n" + g.finding, width), text, kAlignLeft);
+    fit_.draw(dc, wrapped(*smallFont, g.note.empty() ? g.finding : g.note + "\n" + g.finding, width), text, kAlignLeft);
     if (g.offersFix) drawButton(dc, tr("Fix for this session"), kGamesFixButton, lookOf(p, kGamesFixControl));
     drawButton(dc, tr("Check again"), kGamesCheckButton, lookOf(p, kGamesCheckControl));
 }
@@ -343,7 +297,7 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
                                      settings().values.brakeForce, fullBrakingPercent(g.begin, g.gain, fullScale(in)));
         dc.selectFont(textFont.get());
         dc.setTextColor(rgb(192, 192, 192));
-        dc.drawText(words, kBrakeForceWords, kAlignLeft);
+        fit_.draw(dc, words, kBrakeForceWords, kAlignLeft);
     }
 }
 

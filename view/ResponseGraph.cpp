@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "pedalset/DeadZones.h"
 #include "pedalset/FeatureReport.h"
 #include "view/CalibrationView.h"
@@ -44,7 +45,7 @@ CalibrationView::GraphRows CalibrationView::graphRows(const FrameInputs& in, std
 
 void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int axis, std::int32_t end,
                                         std::int32_t begin, float gain) {
-    const char* label = kPedalTitles[axis];
+    const char* label = tr(kPedalTitles[axis]);
     const int L = layout::kGraphLeft[axis];
     const std::int32_t live = in.axisPositions[static_cast<std::size_t>(axis)];
     const std::int32_t M = fullScale(in);
@@ -123,7 +124,7 @@ void CalibrationView::drawResponseGraph(Canvas& dc, const FrameInputs& in, int a
     char text[20];
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(255, 255, 255));
-    dc.drawText(label, layout::graphLabel(axis), kAlignCenter | kOneLine);
+    fit_.draw(dc, label, layout::graphLabel(axis), kAlignCenter | kOneLine);
     percent(live, text, "(%.1f)");
     dc.drawText(text, layout::graphPosition(axis), kAlignCenter | kOneLine);
     if (end >= 0) {

@@ -40,7 +40,7 @@ void CalibrationView::drawButton(Canvas& dc, const char* caption, const Rect& bo
     dc.rectangle(box);
     dc.selectFont(textFont.get());
     dc.setTextColor(rgb(c.caption, c.caption, c.caption));
-    dc.drawText(caption, box, kAlignCenter | kAlignMiddle | kOneLine);
+    fit_.draw(dc, caption, box, kAlignCenter | kAlignMiddle | kOneLine);
 }
 
 ButtonLooks CalibrationView::buttonLooks(const FrameInputs& in) const {
@@ -75,7 +75,7 @@ void CalibrationView::drawBrakeForceSlider(Canvas& dc, int b) {
     dc.selectBrush({rgb(87, 205, 197)});
     dc.rectangle(layout::sliderThumb(b));
     // Font and colour are what the last graph left selected.
-    dc.drawText(tr("BRAKE FORCE=%1", b), layout::kSliderCaption, kAlignCenter | kOneLine);
+    fit_.draw(dc, tr("BRAKE FORCE=%1", b), layout::kSliderCaption, kAlignCenter | kOneLine);
 }
 
 void CalibrationView::drawHintIfShown(Canvas& dc) {
@@ -90,7 +90,7 @@ void CalibrationView::drawHint(Canvas& dc, const char* text, int x, int y) {
     dc.rectangle(x, y, x + layout::kHintWidth, y + layout::kHintHeight);
     dc.selectFont(hintFont.get());
     dc.setTextColor(rgb(0, 0, 0));
-    dc.drawText(text, layout::hintText(x, y), kAlignLeft);
+    fit_.draw(dc, text, layout::hintText(x, y), kAlignLeft);
 }
 
 }  // namespace zentrove
