@@ -7,6 +7,7 @@
 
 #include "pedalset/Apply.h"
 #include "pedalset/SettingsRead.h"
+#include "platform/Messages.h"
 
 namespace zentrove {
 namespace {
@@ -72,14 +73,16 @@ DeadZones heldAs(const CalibrationBlock& block, const DeadZones& deadZones, cons
 
 const char* deadZoneName(DeadZone z) {
     switch (z) {
-        case DeadZone::ClutchBeginning: return "clutch beginning";
-        case DeadZone::ClutchEnd: return "clutch end";
-        case DeadZone::BrakeBeginning: return "brake beginning";
-        case DeadZone::BrakeEnd: return "brake end";
-        case DeadZone::GasBeginning: return "gas beginning";
-        case DeadZone::GasEnd: return "gas end";
+        // TRANSLATORS: the names of the dead zones (at the beginning or the end of a pedal's
+        // travel), put into sentences such as "The %1 dead zone of 12.5% cannot be stored".
+        case DeadZone::ClutchBeginning: return trc("dead zone", "clutch beginning");
+        case DeadZone::ClutchEnd: return trc("dead zone", "clutch end");
+        case DeadZone::BrakeBeginning: return trc("dead zone", "brake beginning");
+        case DeadZone::BrakeEnd: return trc("dead zone", "brake end");
+        case DeadZone::GasBeginning: return trc("dead zone", "gas beginning");
+        case DeadZone::GasEnd: return trc("dead zone", "gas end");
     }
-    return "dead zone";
+    return tr("dead zone");
 }
 
 std::int32_t largestAllowed(const CalibrationBlock& block, DeadZones deadZones, DeadZone z, const SetLimits& limits) {
@@ -134,32 +137,37 @@ std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const PedalSe
 std::string blockProblem(const CalibrationBlock& block, float factoryBrakeScale) {
     using B = CalibrationBlock;
     const std::size_t scales[] = {B::kClutchScale, B::kBrakeScale, B::kGasScale};
-    char text[160];
+    // TRANSLATORS: what makes no sense in a backup's calibration, put after "The backup's
+    // calibration makes no sense for this pedal set: "; %1 is a number.
+    static const char* const kScaleProblems[] = {trNoop("the clutch scale is %1, not a positive number"),
+                                                 trNoop("the brake scale is %1, not a positive number"),
+                                                 trNoop("the gas scale is %1, not a positive number")};
+    // TRANSLATORS: as above; %1 and %2 are the pedal's raw travel limits.
+    static const char* const kTravelProblems[] = {trNoop("the clutch's travel does not derive (from %1 to %2)"),
+                                                  trNoop("the brake's travel does not derive (from %1 to %2)"),
+                                                  trNoop("the gas's travel does not derive (from %1 to %2)")};
+    char number[64];
     for (std::size_t axis = 0; axis < 3; ++axis) {
         const float s = block.f32(scales[axis]);
         if (!std::isfinite(s) || s <= 0.0f) {
-            std::snprintf(text, sizeof text, "the %s scale is %g, not a positive number", kPedalNames[axis],
+            std::snprintf(number, sizeof number, "%g",
                           std::isnan(s) ? std::fabs(static_cast<double>(s)) : static_cast<double>(s));
-            return text;
+            return tr(kScaleProblems[axis], number);
         }
     }
-    if (block.u8(B::kBrakeForce) > 100) {
-        std::snprintf(text, sizeof text, "the brake force is %u, over 100", block.u8(B::kBrakeForce));
-        return text;
-    }
+    if (block.u8(B::kBrakeForce) > 100)
+        // TRANSLATORS: as above; %1 is the brake force stored in the backup.
+        return tr("the brake force is %1, over 100", static_cast<unsigned>(block.u8(B::kBrakeForce)));
     const DerivedSettings d = deriveSettings(block, factoryBrakeScale);
     for (std::size_t axis = 0; axis < 3; ++axis)
-        if (d.axisMin[axis] < 0 || d.axisMax[axis] <= d.axisMin[axis]) {
-            std::snprintf(text, sizeof text, "the %s's travel does not derive (from %d to %d)", kPedalNames[axis],
-                          d.axisMin[axis], d.axisMax[axis]);
-            return text;
-        }
+        if (d.axisMin[axis] < 0 || d.axisMax[axis] <= d.axisMin[axis])
+            return tr(kTravelProblems[axis], d.axisMin[axis], d.axisMax[axis]);
     const SetLimits limits{d.axisMin, d.axisMax, factoryBrakeScale};
-    if (const auto bad = firstNotHeld(block, {d.deadZones, block.u8(B::kBrakeForce)}, limits)) {
-        std::snprintf(text, sizeof text, "its %s dead zone (%d) does not read back as itself (%d)",
-                      deadZoneName(bad->deadZone), bad->asked, bad->readsBackAs);
-        return text;
-    }
+    if (const auto bad = firstNotHeld(block, {d.deadZones, block.u8(B::kBrakeForce)}, limits))
+        // TRANSLATORS: as above; %1 is a dead zone's name ("clutch beginning"), %2 its value in the
+        // backup and %3 the value the set would report instead (raw units).
+        return tr("its %1 dead zone (%2) does not read back as itself (%3)", deadZoneName(bad->deadZone), bad->asked,
+                  bad->readsBackAs);
     return "";
 }
 

@@ -49,10 +49,11 @@ std::optional<NotHeld> firstNotHeld(const CalibrationBlock& block, const PedalSe
 
 // A block to be written as it is (a backup's): what makes no sense in it, or empty. A scale
 // that is not finite or not positive, a brake force over 100, axis limits that do not derive
-// (a negative minimum, a maximum not above it), dead zones the block itself does not hold.
+// (a negative minimum, a maximum not above it), dead zones the block itself does not hold; in the
+// user's language.
 std::string blockProblem(const CalibrationBlock& block, float factoryBrakeScale);
 
-// "clutch beginning", "gas end", ...
+// "clutch beginning", "gas end", ... in the user's language, for sentences.
 const char* deadZoneName(DeadZone z);
 
 }  // namespace zentrove

@@ -6,17 +6,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/Messages.h"
+
 namespace zentrove {
 
 // The pedals in the order of their graphs and of the set's axes.
 enum Pedal : int { kClutch = 0, kBrake = 1, kGas = 2 };
 constexpr int kPedalCount = 3;
-// Their names, for sentences and for labels.
+// Their names as the settings file's fields and the machine output know them: never translated.
 constexpr const char* kPedalNames[kPedalCount] = {"clutch", "brake", "gas"};
-constexpr const char* kPedalTitles[kPedalCount] = {"Clutch", "Brake", "Gas"};
+// Their names as labels: shown through tr(kPedalTitles[p]).
+constexpr const char* kPedalTitles[kPedalCount] = {
+    // TRANSLATORS: a pedal's name as a label (graph title, table row).
+    trNoop("Clutch"),
+    // TRANSLATORS: a pedal's name as a label (graph title, table row).
+    trNoop("Brake"),
+    // TRANSLATORS: a pedal's name as a label (graph title, table row); the accelerator.
+    trNoop("Gas")};
 
 enum class TravelEnd : std::uint8_t { Beginning, End };
-// "beginning", "end": for sentences and the settings file's fields.
+// "beginning", "end": the settings file's fields (never translated).
 constexpr const char* endName(TravelEnd end) { return end == TravelEnd::End ? "end" : "beginning"; }
 
 // The dead zones, in the order they are listed and checked. The brake's end is not stored: the

@@ -9,6 +9,7 @@
 
 #include "pedalset/CalibrationBlock.h"
 #include "pedalset/FeatureReport.h"
+#include "platform/Messages.h"
 
 namespace zentrove {
 
@@ -46,8 +47,10 @@ struct SetFacts {
     std::string firmware() const;
     std::string serialNumber() const;
     // As the screen shows them: "Firmware: v1.05", "S/N: 19-38-12345-678901-8" (empty when none).
-    std::string firmwareText() const { return "Firmware: v" + firmware(); }
-    std::string serialText() const { return serial ? "S/N: " + serialNumber() : std::string(); }
+    // TRANSLATORS: %1 is the firmware's version ("1.05"); the "v" goes with it.
+    std::string firmwareText() const { return tr("Firmware: v%1", firmware()); }
+    // TRANSLATORS: %1 is the pedal set's serial number ("19-38-12345-678901-8").
+    std::string serialText() const { return serial ? tr("S/N: %1", serialNumber()) : std::string(); }
     bool operator==(const SetFacts&) const = default;
 };
 

@@ -6,12 +6,16 @@
 #include "pedalset/InputDecoder.h"
 #include "pedalset/InputReader.h"
 #include "platform/Event.h"
+#include "platform/Messages.h"
 
 namespace zentrove {
 
 std::string transportProblem(const HidResult& result) {
-    if (result.error() == ENODEV) return "the set was unplugged (" + result.reason() + ")";
-    return "a transfer to the set failed (" + result.reason() + ")";
+    // TRANSLATORS: %1 is the system's reason ("No such device"); the text goes after a colon or
+    // before "; the write is not confirmed".
+    if (result.error() == ENODEV) return tr("the set was unplugged (%1)", result.reason());
+    // TRANSLATORS: %1 is the system's reason ("Broken pipe").
+    return tr("a transfer to the set failed (%1)", result.reason());
 }
 
 PedalSession::PedalSession(Setup setup) : s_(std::move(setup)) {}

@@ -2,6 +2,7 @@
 
 #include "pedalset/Apply.h"
 #include "pedalset/SettingsRead.h"
+#include "platform/Messages.h"
 
 namespace zentrove {
 
@@ -31,7 +32,9 @@ SetWriteOutcome writeToSet(PedalSession& session, const SetWriteRequest& r) {
             return out;
         }
     }
-    std::string why = "no backup was asked for";
+    // TRANSLATORS: why no backup was saved before a write, shown in brackets after "No backup of
+    // what the pedal set runs on could be saved".
+    std::string why = tr("no backup was asked for");
     if (const bool backedUp = r.backUp && r.backUp(why); !backedUp && !r.withoutBackup) {
         out.stopped = SetWriteOutcome::Stopped::NoBackup;
         out.why = why;

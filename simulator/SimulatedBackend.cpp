@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/Messages.h"
+
 namespace zentrove {
 namespace {
 
@@ -17,7 +19,9 @@ public:
     }
     HidResult lock(bool exclusive) override {
         if (locked_) return HidResult::ok();
-        if (!set_->tryLock(exclusive)) return HidResult::failed(EWOULDBLOCK, "another handle of the set");
+        // TRANSLATORS: who holds the simulated pedal set, shown as in "The pedal set is in use by
+        // another program (another handle of the set)".
+        if (!set_->tryLock(exclusive)) return HidResult::failed(EWOULDBLOCK, tr("another handle of the set"));
         locked_ = true;
         exclusive_ = exclusive;
         return HidResult::ok();

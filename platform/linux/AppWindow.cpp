@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/Messages.h"
 #include "platform/Presenting.h"
 #include "platform/TimerQueue.h"
 #include "platform/linux/Portal.h"
@@ -263,7 +264,8 @@ private:
         if (u.rects.empty()) return;
         if (!(renderer_ != nullptr ? toTexture(frame, u.rects) : putOnX11(frame, u) || toSurface(frame, u.rects))) {
             // A window that cannot show its frames is of no use: the loop ends and says why.
-            failure_ = std::string("cannot show the window's frames: ") + SDL_GetError();
+            // TRANSLATORS: %1 is the video library's reason, in English.
+            failure_ = tr("cannot show the window's frames: %1", SDL_GetError());
             ended_ = true;
             return;
         }
@@ -440,7 +442,8 @@ std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, 
     // may refuse; SDL_QUIT then comes only from SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a display: ") + SDL_GetError();
+        // TRANSLATORS: %1 is the video library's reason, in English.
+        error = tr("cannot open a display: %1", SDL_GetError());
         return nullptr;
     }
     // With no display SDL falls back to its invisible drivers; a window nobody can see is no
@@ -449,7 +452,7 @@ std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, 
     const std::string driver = driverName != nullptr ? driverName : "";
     if (std::getenv("SDL_VIDEODRIVER") == nullptr && (driver == "offscreen" || driver == "dummy")) {
         SDL_Quit();
-        error = "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
+        error = tr("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)");
         return nullptr;
     }
     // How frames reach the screen. The frame is drawn in software: on X11 the plain window
@@ -476,15 +479,22 @@ std::unique_ptr<AppWindow> AppWindow::create(int clientWidth, int clientHeight, 
     SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth * scale,
                                      clientHeight * scale, flags);
     SDL_Renderer* renderer = nullptr;
-    std::string fault;
-    if (w == nullptr || deviceEvent == static_cast<Uint32>(-1)) fault = "cannot create the window: ";
-    else if (useSurface && SDL_GetWindowSurface(w) == nullptr) fault = "cannot show the window's frames: ";
+    enum class Fault { None, Create, Show } fault = Fault::None;
+    if (w == nullptr || deviceEvent == static_cast<Uint32>(-1)) fault = Fault::Create;
+    else if (useSurface && SDL_GetWindowSurface(w) == nullptr) fault = Fault::Show;
     else if (!useSurface && (renderer = SDL_CreateRenderer(w, -1, 0)) == nullptr)
-        fault = "cannot show the window's frames: ";
-    if (!fault.empty()) {
-        const std::string why = *SDL_GetError() != '\0' ? SDL_GetError() : "the video driver gave no reason";
-        error = fault + why + " (video driver " + driver +
-                (userChoice ? ", SDL_FRAMEBUFFER_ACCELERATION=" + std::string(std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) : "") + ")";
+        fault = Fault::Show;
+    if (fault != Fault::None) {
+        const std::string why = *SDL_GetError() != '\0' ? SDL_GetError() : tr("the video driver gave no reason");
+        const bool create = fault == Fault::Create;
+        // TRANSLATORS: %1 is the video library's reason (in English), %2 the name of its video
+        // driver ("x11", "wayland"), %3 the value of that environment variable.
+        error = userChoice ? create ? tr("cannot create the window: %1 (video driver %2, SDL_FRAMEBUFFER_ACCELERATION=%3)",
+                                         why, driver, std::getenv("SDL_FRAMEBUFFER_ACCELERATION"))
+                                    : tr("cannot show the window's frames: %1 (video driver %2, SDL_FRAMEBUFFER_ACCELERATION=%3)",
+                                         why, driver, std::getenv("SDL_FRAMEBUFFER_ACCELERATION"))
+                  : create ? tr("cannot create the window: %1 (video driver %2)", why, driver)
+                           : tr("cannot show the window's frames: %1 (video driver %2)", why, driver);
         if (w != nullptr) SDL_DestroyWindow(w);
         SDL_Quit();
         return nullptr;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Messages.h"
+
 namespace zentrove {
 namespace {
 
@@ -73,12 +75,13 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
         if (S_ISLNK(st.st_mode)) {
             std::error_code e;
             const auto points = std::filesystem::read_symlink(target, e);
-            error = path + ": is a symbolic link" + (e ? "" : " to " + points.string()) +
-                    "; give the file itself, it is not replaced";
+            // TRANSLATORS: %1 is the path given, %2 where the link points.
+            error = e ? tr("%1: is a symbolic link; give the file itself, it is not replaced", path)
+                      : tr("%1: is a symbolic link to %2; give the file itself, it is not replaced", path, points.string());
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
-            error = path + ": exists and is not a regular file";
+            error = tr("%1: exists and is not a regular file", path);
             return false;
         }
         mode = st.st_mode & 07777;
@@ -97,7 +100,9 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
         fd = -1;
     }
     if (fd < 0) {
-        error = path + ": the temporary file was taken away every time";
+        // TRANSLATORS: the file is written to a temporary file first, which something else kept
+        // removing.
+        error = tr("%1: the temporary file was taken away every time", path);
         return false;
     }
     // Failed, the temporary is removed while still locked, then closed.

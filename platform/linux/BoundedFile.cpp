@@ -7,15 +7,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Messages.h"
+
 namespace zentrove {
 namespace {
 
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder, not a file";
-    if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
-    if (S_ISSOCK(mode)) return "a socket, not a regular file";
-    return "not a regular file";
+// TRANSLATORS: %1 is the path of a file that was to be read.
+std::string notRegular(const std::string& path, mode_t mode) {
+    if (S_ISDIR(mode)) return tr("%1: is a folder, not a file", path);
+    if (S_ISFIFO(mode)) return tr("%1: is a FIFO, not a regular file", path);
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return tr("%1: is a device, not a regular file", path);
+    if (S_ISSOCK(mode)) return tr("%1: is a socket, not a regular file", path);
+    return tr("%1: is not a regular file", path);
 }
 
 }  // namespace
@@ -26,16 +29,18 @@ bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string&
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (missing != nullptr) *missing = fd < 0 && errno == ENOENT;
     if (fd < 0) {
-        error = path + ": cannot be read (" + std::strerror(errno) + ")";
+        // TRANSLATORS: %1 is a path, %2 the system's reason.
+        error = tr("%1: cannot be read (%2)", path, std::strerror(errno));
         return false;
     }
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = path + ": is " + kindOf(st.st_mode);
+        error = notRegular(path, st.st_mode);
         close(fd);
         return false;
     }
-    const std::string tooLarge = path + ": is larger than " + std::to_string(maxBytes) + " bytes";
+    // TRANSLATORS: %1 is a path, %2 a number of bytes.
+    const std::string tooLarge = tr("%1: is larger than %2 bytes", path, maxBytes);
     if (static_cast<std::size_t>(st.st_size) > maxBytes) {
         error = tooLarge;
         close(fd);
@@ -47,7 +52,7 @@ bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string&
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = path + ": cannot be read (" + std::strerror(errno) + ")";
+            error = tr("%1: cannot be read (%2)", path, std::strerror(errno));
             close(fd);
             return false;
         }

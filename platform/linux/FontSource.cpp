@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Messages.h"
+
 namespace zentrove {
 namespace {
 
@@ -108,8 +110,8 @@ private:
         std::lock_guard lock(mutex_);
         if (warned_) return;
         warned_ = true;
-        std::fprintf(stderr, "zentrove: font \"%s\" could not be loaded; using a fallback face\n",
-                     face.c_str());
+        // TRANSLATORS: %1 is the name of a font ("DejaVu Sans").
+        std::fprintf(stderr, "zentrove: %s\n", tr("font \"%1\" could not be loaded; using a fallback face", face).c_str());
     }
 
     std::shared_ptr<FtLibrary> lib_;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Messages.h"
 #include "platform/ReportDescriptor.h"
 #include "platform/linux/FileLockHolder.h"
 #include "platform/linux/Udev.h"
@@ -134,7 +135,9 @@ public:
         const int error = errno;
         if (error != EWOULDBLOCK) return HidResult::failed(error);
         const std::string holder = flockHolderOf(fd_->fd);
-        return HidResult::failed(EWOULDBLOCK, holder.empty() ? "another program" : holder);
+        // TRANSLATORS: who holds the pedal set when nothing names the holder, shown as in
+        // "The pedal set is in use by another program (another program)".
+        return HidResult::failed(EWOULDBLOCK, holder.empty() ? tr("another program") : holder);
     }
 
 private:

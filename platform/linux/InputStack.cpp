@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/BoundedFile.h"
+#include "platform/Messages.h"
 #include "platform/linux/Udev.h"
 
 namespace zentrove {
@@ -169,14 +170,16 @@ public:
                                                std::uint32_t identity, std::string& why) override {
         const int fd = ::open(node.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
         if (fd < 0) {
-            why = std::string("cannot be opened for writing (") + std::strerror(errno) + ")";
+            // TRANSLATORS: these follow an input node's path and a colon ("/dev/input/event5: ");
+            // %1 is the system's reason.
+            why = tr("cannot be opened for writing (%1)", std::strerror(errno));
             return nullptr;
         }
         auto opened = std::make_unique<OpenedNode>(fd);
         // The node may have gone and its name come to another device since udev listed it.
         struct stat st{};
         if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_rdev) != node.devnum) {
-            why = "is another device now than the set's (its device number changed); left as it is";
+            why = tr("is another device now than the set's (its device number changed); left as it is");
             return nullptr;
         }
         const auto slash = node.path.rfind('/');
@@ -184,13 +187,13 @@ public:
         if (name.starts_with("event")) {
             input_id id{};
             if (ioctl(fd, EVIOCGID, &id) < 0 || id.vendor != (identity & 0xFFFF) || id.product != (identity >> 16)) {
-                why = "is not the set's event node (its USB ids differ); left as it is";
+                why = tr("is not the set's event node (its USB ids differ); left as it is");
                 return nullptr;
             }
         } else {
             char said[256] = {};
             if (ioctl(fd, JSIOCGNAME(sizeof said - 1), said) < 0 || device.name != said) {
-                why = "is not the set's joystick node (its name differs); left as it is";
+                why = tr("is not the set's joystick node (its name differs); left as it is");
                 return nullptr;
             }
         }

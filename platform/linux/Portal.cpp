@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Messages.h"
 #include "platform/linux/BoxSignals.h"
 
 namespace zentrove {
@@ -22,7 +23,7 @@ struct Error {
     DBusError e;
     Error() { dbus_error_init(&e); }
     ~Error() { dbus_error_free(&e); }
-    std::string text() const { return e.message != nullptr ? e.message : "unknown error"; }
+    std::string text() const { return e.message != nullptr ? e.message : tr("unknown error"); }
 };
 
 struct ConnectionClose {
@@ -94,7 +95,9 @@ Message callOf(const FileQuestion& q, const std::string& parent, const std::stri
 FileChoice choiceOf(DBusMessage* response) {
     DBusMessageIter args;
     if (!dbus_message_iter_init(response, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_UINT32)
-        return unavailable("the desktop portal answered what is no answer of its file chooser");
+        // TRANSLATORS: why no file dialog could be shown; the desktop portal is the desktop's
+        // service that shows file dialogs for programs.
+        return unavailable(tr("the desktop portal answered what is no answer of its file chooser"));
     dbus_uint32_t code = 2;
     dbus_message_iter_get_basic(&args, &code);
     if (code != 0) return {};  // 1: cancelled by the user; 2: ended otherwise
@@ -117,7 +120,8 @@ FileChoice choiceOf(DBusMessage* response) {
         const char* uri = nullptr;
         dbus_message_iter_get_basic(&uris, &uri);
         const std::string path = pathOfFileUri(uri);
-        if (path.empty()) return unavailable(std::string("the desktop portal chose what is not a local file: ") + uri);
+        // TRANSLATORS: %1 is the address (URI) the portal answered with.
+        if (path.empty()) return unavailable(tr("the desktop portal chose what is not a local file: %1", uri));
         return {FileChoice::Outcome::Chosen, path, {}};
     }
     return {};
@@ -149,11 +153,12 @@ FileChoice chooseFileThroughPortal(const FileQuestion& question, const std::stri
     Error error;
     // A connection of our own: SDL may share the session bus's, and must not see our messages.
     std::unique_ptr<DBusConnection, ConnectionClose> c(dbus_bus_get_private(DBUS_BUS_SESSION, &error.e));
-    if (c == nullptr) return unavailable("no session bus answers: " + error.text());
+    // TRANSLATORS: why no file dialog could be shown; %1 is the message bus's reason, in English.
+    if (c == nullptr) return unavailable(tr("no session bus answers: %1", error.text()));
     dbus_connection_set_exit_on_disconnect(c.get(), FALSE);
     if (!dbus_bus_name_has_owner(c.get(), kPortal, nullptr) &&
         dbus_bus_start_service_by_name(c.get(), kPortal, 0, nullptr, &error.e) == FALSE)
-        return unavailable("no desktop portal is running (" + error.text() + ")");
+        return unavailable(tr("no desktop portal is running (%1)", error.text()));
 
     // The request's object path is known before the call, so that its answer cannot come
     // before we listen for it: /org/freedesktop/portal/desktop/request/SENDER/TOKEN.
@@ -169,19 +174,19 @@ FileChoice chooseFileThroughPortal(const FileQuestion& question, const std::stri
         dbus_bus_add_match(c.get(), rule.c_str(), &error.e);
         return !dbus_error_is_set(&error.e);
     };
-    if (!listen(path)) return unavailable("the session bus refused to pass the portal's answer: " + error.text());
+    if (!listen(path)) return unavailable(tr("the session bus refused to pass the portal's answer: %1", error.text()));
 
     const Message call = callOf(question, parent, token);
-    if (call == nullptr) return unavailable("out of memory");
+    if (call == nullptr) return unavailable(tr("out of memory"));
     const Message reply(dbus_connection_send_with_reply_and_block(c.get(), call.get(), 25000, &error.e));
-    if (reply == nullptr) return unavailable("the desktop portal has no file chooser here (" + error.text() + ")");
+    if (reply == nullptr) return unavailable(tr("the desktop portal has no file chooser here (%1)", error.text()));
     const char* handle = nullptr;
     if (!dbus_message_get_args(reply.get(), &error.e, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID))
-        return unavailable("the desktop portal's answer could not be read: " + error.text());
+        return unavailable(tr("the desktop portal's answer could not be read: %1", error.text()));
     // Portals older than the handle token make up a path of their own.
     if (path != handle) {
         path = handle;
-        if (!listen(path)) return unavailable("the session bus refused to pass the portal's answer: " + error.text());
+        if (!listen(path)) return unavailable(tr("the session bus refused to pass the portal's answer: %1", error.text()));
     }
 
     // Any client of the bus may send a Response to the request's path: only the one from the
@@ -209,10 +214,10 @@ FileChoice chooseFileThroughPortal(const FileQuestion& question, const std::stri
         }
         if (std::chrono::steady_clock::now() - lastCheck > std::chrono::seconds(2)) {
             lastCheck = std::chrono::steady_clock::now();
-            if (!dbus_bus_name_has_owner(c.get(), kPortal, nullptr)) return unavailable("the desktop portal went away");
+            if (!dbus_bus_name_has_owner(c.get(), kPortal, nullptr)) return unavailable(tr("the desktop portal went away"));
         }
     }
-    return unavailable("the session bus went away");
+    return unavailable(tr("the session bus went away"));
 }
 
 }  // namespace zentrove

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Messages.h"
+
 extern char** environ;
 
 namespace zentrove {
@@ -23,7 +25,7 @@ void passOn(int signal) {
 
 int runProgram(const std::vector<std::string>& argv, std::string& error) {
     if (argv.empty() || argv[0].empty()) {
-        error = "no command to run";
+        error = tr("no command to run");
         return 127;
     }
     std::vector<char*> args;
@@ -63,14 +65,16 @@ int runProgram(const std::vector<std::string>& argv, std::string& error) {
     posix_spawnattr_destroy(&attr);
     int status = 127;
     if (spawnError != 0) {
-        error = "cannot run '" + argv[0] + "': " + std::strerror(spawnError);
+        // TRANSLATORS: %1 is a command's name, %2 the system's reason.
+        error = tr("cannot run '%1': %2", argv[0], std::strerror(spawnError));
     } else {
         gChild = pid;
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
         int how = 0;
         pid_t ended = -1;
         while ((ended = waitpid(pid, &how, 0)) < 0 && errno == EINTR) {}
-        if (ended != pid) error = "'" + argv[0] + "' could not be waited for: " + std::strerror(errno);
+        // TRANSLATORS: %1 is a command's name, %2 the system's reason.
+        if (ended != pid) error = tr("'%1' could not be waited for: %2", argv[0], std::strerror(errno));
         else status = WIFEXITED(how) ? WEXITSTATUS(how) : WIFSIGNALED(how) ? 128 + WTERMSIG(how) : 1;
         gChild = 0;
     }

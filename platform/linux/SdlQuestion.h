@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Messages.h"
 #include "platform/linux/BoxSignals.h"
 
 namespace zentrove {
@@ -49,7 +50,13 @@ inline bool tellWithSdl(SDL_Window* parent, Uint32 flags, std::string_view text,
     if (BoxSignals::ending()) return true;
     const std::string t(text), c(caption);
     BoxSignals signals;
-    return SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), parent) == 0 || BoxSignals::ending();
+    // SDL's simple box names its one button in English: the same box with the button ours.
+    // TRANSLATORS: the button of a message box.
+    const SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
+                                      tr("OK")};
+    const SDL_MessageBoxData box{flags, parent, c.c_str(), t.c_str(), 1, &ok, nullptr};
+    int chosen = -1;
+    return SDL_ShowMessageBox(&box, &chosen) == 0 || BoxSignals::ending();
 }
 
 }  // namespace zentrove

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/BoundedFile.h"
+#include "platform/Messages.h"
 #include "platform/linux/FileLockHolder.h"
 #include "platform/Printable.h"
 
@@ -32,26 +33,30 @@ std::string lockPath(const std::string& folder, const std::string& devicePath) {
 // The folder, created 0700 when missing; refused when it is a link, not ours, or open to others.
 bool privateFolder(const std::string& folder, std::string& why) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        why = "the lock folder " + folder + " cannot be made: " + std::strerror(errno);
+        // TRANSLATORS: %1 is a folder's path, %2 the system's reason. The lock folder holds the
+        // files by which programs tell each other that they use a pedal set.
+        why = tr("the lock folder %1 cannot be made: %2", folder, std::strerror(errno));
         return false;
     }
     struct stat st{};
     if (lstat(folder.c_str(), &st) != 0) {
-        why = "the lock folder " + folder + ": " + std::strerror(errno);
+        why = tr("the lock folder %1: %2", folder, std::strerror(errno));
         return false;
     }
-    char text[160];
     if (!S_ISDIR(st.st_mode)) {
-        std::snprintf(text, sizeof text, " is not a folder (a link or a file)");
+        why = tr("the lock folder %1 is not a folder (a link or a file); it cannot be used", folder);
     } else if (st.st_uid != getuid()) {
-        std::snprintf(text, sizeof text, " belongs to another user (uid %u)", static_cast<unsigned>(st.st_uid));
+        // TRANSLATORS: %1 is a folder's path, %2 the number of the user it belongs to.
+        why = tr("the lock folder %1 belongs to another user (uid %2); it cannot be used", folder,
+                 static_cast<unsigned>(st.st_uid));
     } else if ((st.st_mode & 077) != 0) {
-        std::snprintf(text, sizeof text, " is open to other users (mode %04o, not 0700)",
-                      static_cast<unsigned>(st.st_mode & 07777));
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        // TRANSLATORS: %1 is a folder's path, %2 its permissions in octal ("0755").
+        why = tr("the lock folder %1 is open to other users (mode %2, not 0700); it cannot be used", folder, mode);
     } else {
         return true;
     }
-    why = "the lock folder " + folder + text + "; it cannot be used";
     return false;
 }
 
@@ -66,7 +71,7 @@ std::string holderText(int fd) {
         says = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : "";
         says = says.substr(0, says.find('\n'));
     }
-    return says.empty() ? "another program" : printable(says);
+    return says.empty() ? tr("another program") : printable(says);
 }
 
 // "pid 4242, zentrove": the process's command name beside its pid.
@@ -88,7 +93,7 @@ std::string namedHolder(int fd) {
     if (named <= 0) return says;
     bool readable = false;
     const std::vector<long> holders = flockHolderPids(fd, &readable);
-    if (!readable) return kill(static_cast<pid_t>(named), 0) == 0 || errno != ESRCH ? says : "another program";
+    if (!readable) return kill(static_cast<pid_t>(named), 0) == 0 || errno != ESRCH ? says : tr("another program");
     // No holder left: released since the refusal, by the one the line names most likely.
     if (holders.empty() || std::find(holders.begin(), holders.end(), named) != holders.end()) return says;
     return processText(holders[0]);
@@ -103,19 +108,20 @@ SetLock::Result SetLock::acquire(const std::string& folder, const std::string& d
     const std::string path = lockPath(folder, devicePath);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
-        r.why = "the lock file " + path + " cannot be used: " + std::strerror(errno);
+        // TRANSLATORS: %1 is a file's path, %2 the system's reason.
+        r.why = tr("the lock file %1 cannot be used: %2", path, std::strerror(errno));
         return r;
     }
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
-        r.why = "the lock file " + path + " is not a regular file of this user's; it cannot be used";
+        r.why = tr("the lock file %1 is not a regular file of this user's; it cannot be used", path);
         close(fd);
         return r;
     }
     const bool exclusive = access == Access::Write;
     if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         r.inUse = errno == EWOULDBLOCK;
-        r.why = r.inUse ? namedHolder(fd) : "the lock file " + path + ": " + std::strerror(errno);
+        r.why = r.inUse ? namedHolder(fd) : tr("the lock file %1: %2", path, std::strerror(errno));
         close(fd);
         return r;
     }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Messages.h"
 #include "platform/Presenting.h"
 
 namespace zentrove {
@@ -77,7 +78,9 @@ public:
         // frame is dropped, so the last one is always what stays on screen.
         while (target == nullptr && buffers_.size() >= kMostBuffers) {
             if (wl_display_dispatch_queue(display_, queue_) < 0) {
-                error_ = std::string("the compositor's connection: ") + std::strerror(errno);
+                // TRANSLATORS: what failed, then the system's reason; follows "cannot show the
+                // window's frames: ".
+                error_ = tr("the compositor's connection: %1", std::strerror(errno));
                 return false;
             }
             target = freeBuffer();
@@ -117,13 +120,13 @@ private:
         b.size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height_ * scale_);
         const int fd = memfd_create("zentrove-frame", MFD_CLOEXEC);
         if (fd < 0 || ftruncate(fd, static_cast<off_t>(b.size)) != 0) {
-            error_ = std::string("shared memory for a frame: ") + std::strerror(errno);
+            error_ = tr("shared memory for a frame: %1", std::strerror(errno));
             if (fd >= 0) close(fd);
             return false;
         }
         void* map = mmap(nullptr, b.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (map == MAP_FAILED) {
-            error_ = std::string("shared memory for a frame: ") + std::strerror(errno);
+            error_ = tr("shared memory for a frame: %1", std::strerror(errno));
             close(fd);
             return false;
         }

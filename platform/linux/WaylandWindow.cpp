@@ -19,6 +19,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/Messages.h"
 #include "platform/Presenting.h"
 #include "platform/Printable.h"
 #include "platform/linux/Portal.h"
@@ -109,25 +110,26 @@ public:
     bool open(std::string& error) {
         display_ = wl_display_connect(nullptr);
         if (display_ == nullptr) {
-            error = "no Wayland compositor answers";
+            error = tr("no Wayland compositor answers");
             return false;
         }
         registry_ = wl_display_get_registry(display_);
         wl_registry_add_listener(registry_, &kRegistry, this);
         // Globals first, then what they say of themselves (outputs' scales, the seat's devices).
         if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
-            error = "the Wayland compositor closed the connection";
+            error = tr("the Wayland compositor closed the connection");
             return false;
         }
         if (compositor_ == nullptr || wmBase_ == nullptr) {
-            error = "the Wayland compositor offers no xdg-shell windows";
+            // TRANSLATORS: xdg-shell is the name of the protocol for windows.
+            error = tr("the Wayland compositor offers no xdg-shell windows");
             return false;
         }
         surface_ = wl_compositor_create_surface(compositor_);
         wl_surface_add_listener(surface_, &kSurface, this);
         shm_ = WaylandShm::create(display_, surface_);
         if (shm_ == nullptr) {
-            error = "the Wayland compositor offers no shared-memory buffers";
+            error = tr("the Wayland compositor offers no shared-memory buffers");
             return false;
         }
         if (!posts_.open(error)) return false;
@@ -273,7 +275,7 @@ public:
                                 : wait ? static_cast<int>(std::min<std::uint32_t>(*wait, std::numeric_limits<int>::max()))
                                        : -1;
             if (!pump(timeout)) {
-                failure_ = "the Wayland compositor closed the connection";
+                failure_ = tr("the Wayland compositor closed the connection");
                 break;
             }
             if (repeatCode_ != 0 && reached(clock.now(), repeatAt_)) {
@@ -347,7 +349,7 @@ private:
         if (u.rects.empty()) return;
         if (!shm_->present(frame, u.rects, u.whole, scale_ * bufferScale_, bufferScale_)) {
             // A window that cannot show its frames is of no use: the loop ends and says why.
-            failure_ = "cannot show the window's frames: " + shm_->error();
+            failure_ = tr("cannot show the window's frames: %1", shm_->error());
             ended_ = true;
             return;
         }

@@ -4,6 +4,7 @@
 // own), MessageBoxW, the system's cursors.
 // Keys and the pointer's button flags are translated into the window's own at this edge.
 #include "platform/AppWindow.h"
+#include "platform/Messages.h"
 #include "platform/Presenting.h"
 #include "platform/Raster.h"
 
@@ -102,7 +103,8 @@ public:
         hwnd_ = CreateWindowExW(0, kClassName, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, width_, height_, nullptr,
                                 nullptr, instance, this);
         if (hwnd_ == nullptr) {
-            error = "the window cannot be created: " + win32::errorText(GetLastError());
+            // TRANSLATORS: %1 is the system's reason.
+            error = tr("the window cannot be created: %1", win32::errorText(GetLastError()));
             return false;
         }
         HDC screen = GetDC(nullptr);
@@ -307,7 +309,8 @@ private:
         if (FAILED(made) || dialog == nullptr) {
             char code[16];
             std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(made));
-            return {FileChoice::Outcome::Unavailable, {}, std::string("the system's file dialog could not be made (") + code + ")"};
+            // TRANSLATORS: %1 is the system's error code ("0x80040154").
+            return {FileChoice::Outcome::Unavailable, {}, tr("the system's file dialog could not be made (%1)", code)};
         }
         const std::wstring title = win32::wide(q.title), filterName = win32::wide(q.filterName),
                            pattern = win32::wide(q.pattern), name = win32::wide(q.suggestedName);

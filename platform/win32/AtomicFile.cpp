@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/Messages.h"
 #include "platform/win32/Wide.h"
 
 namespace zentrove {
@@ -54,11 +55,12 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
     const DWORD a = GetFileAttributesW(target.c_str());
     if (a != INVALID_FILE_ATTRIBUTES) {
         if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            error = path + ": is a link; give the file itself, it is not replaced";
+            // TRANSLATORS: %1 is the path given.
+            error = tr("%1: is a link; give the file itself, it is not replaced", path);
             return false;
         }
         if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            error = path + ": exists and is not a regular file";
+            error = tr("%1: exists and is not a regular file", path);
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/BoundedFile.h"
+#include "platform/Messages.h"
 #include "platform/win32/Wide.h"
 
 namespace zentrove {
@@ -14,21 +15,24 @@ bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string&
     const DWORD openError = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     if (missing != nullptr) *missing = openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND;
     if (h == INVALID_HANDLE_VALUE) {
-        error = path + ": cannot be read (" + win32::errorText(openError) + ")";
+        // TRANSLATORS: %1 is a path, %2 the system's reason.
+        error = tr("%1: cannot be read (%2)", path, win32::errorText(openError));
         return false;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     const DWORD type = GetFileType(h);
     const bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info);
     if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        error = path + ": is " +
-                (known ? "a folder, not a file"
-                       : type == FILE_TYPE_CHAR ? "a device, not a regular file"
-                       : type == FILE_TYPE_PIPE ? "a pipe, not a regular file" : "not a regular file");
+        // TRANSLATORS: %1 is the path of a file that was to be read.
+        error = known                     ? tr("%1: is a folder, not a file", path)
+                : type == FILE_TYPE_CHAR ? tr("%1: is a device, not a regular file", path)
+                : type == FILE_TYPE_PIPE ? tr("%1: is a pipe, not a regular file", path)
+                                         : tr("%1: is not a regular file", path);
         CloseHandle(h);
         return false;
     }
-    const std::string tooLarge = path + ": is larger than " + std::to_string(maxBytes) + " bytes";
+    // TRANSLATORS: %1 is a path, %2 a number of bytes.
+    const std::string tooLarge = tr("%1: is larger than %2 bytes", path, maxBytes);
     const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (size > maxBytes) {
         error = tooLarge;
@@ -40,7 +44,7 @@ bool readBoundedFile(const std::string& path, std::size_t maxBytes, std::string&
     while (true) {
         DWORD n = 0;
         if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
-            error = path + ": cannot be read (" + win32::errorText(GetLastError()) + ")";
+            error = tr("%1: cannot be read (%2)", path, win32::errorText(GetLastError()));
             CloseHandle(h);
             return false;
         }

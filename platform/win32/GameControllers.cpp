@@ -1,5 +1,6 @@
 #include "platform/GameControllers.h"
 
+#include "platform/Messages.h"
 #include "platform/ReportDescriptor.h"
 #include "platform/win32/Wide.h"
 
@@ -20,29 +21,34 @@ namespace {
 
 std::string hresultText(HRESULT hr) {
     switch (hr) {
-        case DIERR_DEVICENOTREG: return "the device is not registered";
-        case DIERR_NOTINITIALIZED: return "not initialised";
-        case DIERR_UNSUPPORTED: return "not supported";
-        case DIERR_OUTOFMEMORY: return "out of memory";
+        // TRANSLATORS: reasons of DirectInput, shown in brackets after "DirectInput cannot open the
+        // set" and the like.
+        case DIERR_DEVICENOTREG: return tr("the device is not registered");
+        case DIERR_NOTINITIALIZED: return tr("not initialised");
+        case DIERR_UNSUPPORTED: return tr("not supported");
+        case DIERR_OUTOFMEMORY: return tr("out of memory");
         default: break;
     }
     char code[16];
     std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(hr));
     // Errors from Win32 carry their own text.
     if (HRESULT_FACILITY(hr) == FACILITY_WIN32) return win32::errorText(HRESULT_CODE(hr)) + " (" + code + ")";
-    return std::string("error ") + code;
+    // TRANSLATORS: %1 is an error code ("0x80040154").
+    return tr("error %1", code);
 }
 
 std::string kindOf(DWORD devType) {
     switch (GET_DIDEVICE_TYPE(devType)) {
-        case DI8DEVTYPE_JOYSTICK: return "joystick";
-        case DI8DEVTYPE_GAMEPAD: return "gamepad";
-        case DI8DEVTYPE_DRIVING: return "driving controller";
-        case DI8DEVTYPE_FLIGHT: return "flight controller";
-        case DI8DEVTYPE_1STPERSON: return "first-person controller";
-        case DI8DEVTYPE_SUPPLEMENTAL: return "supplemental controller";
-        case DI8DEVTYPE_DEVICECTRL: return "device control";
-        default: return "game controller";
+        // TRANSLATORS: the kinds of game controller DirectInput knows, shown in brackets after a
+        // controller's name.
+        case DI8DEVTYPE_JOYSTICK: return trc("game controller kind", "joystick");
+        case DI8DEVTYPE_GAMEPAD: return trc("game controller kind", "gamepad");
+        case DI8DEVTYPE_DRIVING: return trc("game controller kind", "driving controller");
+        case DI8DEVTYPE_FLIGHT: return trc("game controller kind", "flight controller");
+        case DI8DEVTYPE_1STPERSON: return trc("game controller kind", "first-person controller");
+        case DI8DEVTYPE_SUPPLEMENTAL: return trc("game controller kind", "supplemental controller");
+        case DI8DEVTYPE_DEVICECTRL: return trc("game controller kind", "device control");
+        default: return trc("game controller kind", "game controller");
     }
 }
 
@@ -85,7 +91,8 @@ public:
             hr = device_->GetDeviceState(sizeof state, &state);
         }
         if (FAILED(hr)) {
-            error = "DirectInput cannot read the set (" + hresultText(hr) + ")";
+            // TRANSLATORS: %1 is DirectInput's reason.
+            error = tr("DirectInput cannot read the set (%1)", hresultText(hr));
             close();  // opened afresh next time: it may have been unplugged and plugged in again
             return false;
         }
@@ -103,13 +110,13 @@ public:
         const HRESULT made = DirectInput8Create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8W,
                                                 reinterpret_cast<void**>(&di), nullptr);
         if (FAILED(made) || di == nullptr) {
-            error = "DirectInput cannot be started (" + hresultText(made) + ")";
+            error = tr("DirectInput cannot be started (%1)", hresultText(made));
             return false;
         }
         std::vector<DIDEVICEINSTANCEW> instances;
         const HRESULT listed = di->EnumDevices(DI8DEVCLASS_GAMECTRL, collectInstance, &instances, DIEDFL_ATTACHEDONLY);
         if (FAILED(listed)) {
-            error = "DirectInput cannot list the game controllers (" + hresultText(listed) + ")";
+            error = tr("DirectInput cannot list the game controllers (%1)", hresultText(listed));
             di->Release();
             return false;
         }
@@ -172,20 +179,20 @@ private:
                                                     reinterpret_cast<void**>(&di_), nullptr);
             if (FAILED(made) || di_ == nullptr) {
                 di_ = nullptr;
-                error = "DirectInput cannot be started (" + hresultText(made) + ")";
+                error = tr("DirectInput cannot be started (%1)", hresultText(made));
                 return false;
             }
         }
         std::vector<DIDEVICEINSTANCEW> instances;
         if (const HRESULT e = di_->EnumDevices(DI8DEVCLASS_GAMECTRL, collectInstance, &instances, DIEDFL_ATTACHEDONLY); FAILED(e)) {
-            error = "DirectInput cannot list the game controllers (" + hresultText(e) + ")";
+            error = tr("DirectInput cannot list the game controllers (%1)", hresultText(e));
             return false;
         }
         for (const DIDEVICEINSTANCEW& instance : instances) {
             if (instance.guidProduct.Data1 != identity) continue;
             IDirectInputDevice8W* device = nullptr;
             if (const HRESULT e = di_->CreateDevice(instance.guidInstance, &device, nullptr); FAILED(e) || device == nullptr) {
-                error = "DirectInput cannot open the set (" + hresultText(e) + ")";
+                error = tr("DirectInput cannot open the set (%1)", hresultText(e));
                 return false;
             }
             device_ = device;
@@ -194,7 +201,7 @@ private:
             HRESULT e = device_->SetDataFormat(&c_dfDIJoystick2);
             if (SUCCEEDED(e)) e = device_->EnumObjects(collectAxis, &objects, DIDFT_AXIS);
             if (FAILED(e)) {
-                error = "DirectInput cannot read the set's axes (" + hresultText(e) + ")";
+                error = tr("DirectInput cannot read the set's axes (%1)", hresultText(e));
                 close();
                 return false;
             }
@@ -223,7 +230,7 @@ private:
             device_->Acquire();
             return true;
         }
-        error = "DirectInput does not list the set among the game controllers";
+        error = tr("DirectInput does not list the set among the game controllers");
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "platform/RunProgram.h"
 
+#include "platform/Messages.h"
 #include "platform/win32/Wide.h"
 
 namespace zentrove {
@@ -36,7 +37,7 @@ BOOL WINAPI keepWaiting(DWORD event) { return event == CTRL_C_EVENT || event == 
 
 int runProgram(const std::vector<std::string>& argv, std::string& error) {
     if (argv.empty() || argv[0].empty()) {
-        error = "no command to run";
+        error = tr("no command to run");
         return 127;
     }
     std::wstring line;
@@ -58,7 +59,8 @@ int runProgram(const std::vector<std::string>& argv, std::string& error) {
     }
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr, &startup, &process)) {
-        error = "cannot run '" + argv[0] + "': " + win32::errorText(GetLastError());
+        // TRANSLATORS: %1 is a command's name, %2 the system's reason.
+        error = tr("cannot run '%1': %2", argv[0], win32::errorText(GetLastError()));
         return 127;
     }
     CloseHandle(process.hThread);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Messages.h"
 #include "platform/Printable.h"
 #include "platform/win32/Wide.h"
 
@@ -45,7 +46,9 @@ std::string readLine(HANDLE h) {
         if (ReadFile(h, text, sizeof text - 1, &n, &ov) && n > 0) says.assign(text, n);
         says = says.substr(0, says.find('\n'));
     }
-    return says.empty() ? "another program" : printable(says);
+    // TRANSLATORS: who holds the pedal set when nothing names the holder, shown as in
+    // "The pedal set is in use by another program (another program)".
+    return says.empty() ? tr("another program") : printable(says);
 }
 
 // The holder's line, unless the process it names has ended: a reader that ended while another
@@ -55,11 +58,11 @@ std::string namedHolder(HANDLE h) {
     const unsigned long pid = says.rfind("pid ", 0) == 0 ? std::strtoul(says.c_str() + 4, nullptr, 10) : 0;
     if (pid == 0) return says;
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER ? "another program" : says;
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER ? tr("another program") : says;
     DWORD code = 0;
     const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
     CloseHandle(process);
-    return ended ? "another program" : says;
+    return ended ? tr("another program") : says;
 }
 
 // A folder of ours: created when missing; refused when it is a link (a reparse point).
@@ -69,7 +72,9 @@ bool usableFolder(const std::string& folder, std::string& why) {
     std::filesystem::create_directories(std::filesystem::path(w), ec);
     const DWORD a = GetFileAttributesW(w.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) == 0 || (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        why = "the lock folder " + folder + " is not a folder of its own (missing, a link or a file); it cannot be used";
+        // TRANSLATORS: %1 is a folder's path. The lock folder holds the files by which programs
+        // tell each other that they use a pedal set.
+        why = tr("the lock folder %1 is not a folder of its own (missing, a link or a file); it cannot be used", folder);
         return false;
     }
     return true;
@@ -97,12 +102,13 @@ SetLock::Result SetLock::acquire(const std::string& folder, const std::string& d
         writable = false;
     }
     if (h == INVALID_HANDLE_VALUE) {
-        r.why = "the lock file " + path + " cannot be used: " + win32::errorText(GetLastError());
+        // TRANSLATORS: %1 is a file's path, %2 the system's reason.
+        r.why = tr("the lock file %1 cannot be used: %2", path, win32::errorText(GetLastError()));
         return r;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        r.why = "the lock file " + path + " is not a regular file; it cannot be used";
+        r.why = tr("the lock file %1 is not a regular file; it cannot be used", path);
         CloseHandle(h);
         return r;
     }
@@ -110,7 +116,7 @@ SetLock::Result SetLock::acquire(const std::string& folder, const std::string& d
     if (!lockRange(h, exclusive)) {
         const DWORD e = GetLastError();
         r.inUse = e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING;
-        r.why = r.inUse ? namedHolder(h) : "the lock file " + path + ": " + win32::errorText(e);
+        r.why = r.inUse ? namedHolder(h) : tr("the lock file %1: %2", path, win32::errorText(e));
         CloseHandle(h);
         return r;
     }

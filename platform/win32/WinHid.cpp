@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Messages.h"
 #include "platform/SetLock.h"
 #include "platform/UserFolders.h"
 
@@ -117,13 +118,16 @@ public:
             if (WaitForSingleObject(done.h, timeoutMs) != WAIT_OBJECT_0) {
                 api_->cancelIoEx(h_, &ov);
                 api_->getOverlappedResult(h_, &ov, &n, TRUE);
-                return HidResult::failed(ETIMEDOUT, "the set took no output report within " + std::to_string(timeoutMs) + " ms");
+                // TRANSLATORS: a transfer's failure, in brackets after "a transfer to the set
+                // failed"; %1 is a number of milliseconds.
+                return HidResult::failed(ETIMEDOUT, tr("the set took no output report within %1 ms", timeoutMs));
             }
             if (!api_->getOverlappedResult(h_, &ov, &n, FALSE)) return hidResultOf(api_->lastError());
         }
         // Wine counts a numbered report without its id byte (47 of 48); Windows counts all of it.
         const bool whole = n == report.size() || (wine_ && numberedOutput_ && n + 1 == report.size());
-        return whole ? HidResult::ok() : HidResult::failed(EIO, "the output report went out short");
+        // TRANSLATORS: as above: fewer bytes than the report's went out.
+        return whole ? HidResult::ok() : HidResult::failed(EIO, tr("the output report went out short"));
     }
 
     std::unique_ptr<InputStream> openInputStream() override {

@@ -168,20 +168,24 @@ TEST(DeadZoneRule, BlocksThatMakeNoSense) {
     };
     CalibrationBlock ff;
     ff.bytes.fill(0xFF);
+    // Each pedal's text is a message of its own: the whole text, or its beginning where the
+    // numbers come from the derivation.
     struct Case {
         std::string problem, says;
     };
     const Case cases[] = {
-        {blockProblem(CalibrationBlock{}, fbs), "scale is 0"},
-        {blockProblem(ff, fbs), "scale is nan"},
-        {with([](B& b) { b.setF32(B::kBrakeScale, std::numeric_limits<float>::infinity()); }), "brake scale is inf"},
-        {with([](B& b) { b.setF32(B::kGasScale, -2.0f); }), "gas scale is -2"},
-        {with([](B& b) { b.setU8(B::kBrakeForce, 255); }), "brake force is 255"},
-        {with([](B& b) { b.setU16(B::kClutchBeginning, 1500); }), "clutch's travel does not derive"},
+        {blockProblem(CalibrationBlock{}, fbs), "the clutch scale is 0, not a positive number"},
+        {blockProblem(ff, fbs), "the clutch scale is nan, not a positive number"},
+        {with([](B& b) { b.setF32(B::kBrakeScale, std::numeric_limits<float>::infinity()); }),
+         "the brake scale is inf, not a positive number"},
+        {with([](B& b) { b.setF32(B::kGasScale, -2.0f); }), "the gas scale is -2, not a positive number"},
+        {with([](B& b) { b.setU8(B::kBrakeForce, 255); }), "the brake force is 255, over 100"},
+        {with([](B& b) { b.setU16(B::kClutchBeginning, 1500); }), "the clutch's travel does not derive (from "},
+        {with([](B& b) { b.setU16(B::kGasBeginning, 1500); }), "the gas's travel does not derive (from "},
         {with([](B& b) { b.setU16(B::kClutchBeginning, 40000); b.setU16(B::kClutchMinimum, 40100); }),
-         "clutch beginning dead zone"},
+         "its clutch beginning dead zone ("},
     };
-    for (const Case& c : cases) EXPECT_NE(c.problem.find(c.says), std::string::npos) << c.problem;
+    for (const Case& c : cases) EXPECT_EQ(c.problem.substr(0, c.says.size()), c.says) << c.problem;
 }
 
 }  // namespace
