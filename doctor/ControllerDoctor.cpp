@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/Messages.h"
+
 namespace zentrove {
 
 namespace {
@@ -31,26 +33,32 @@ public:
             if (c.productIdentity == identity_) sets.push_back(&c);
 
         if (interfaces.empty() && sets.empty()) {
-            add("set", Finding::Status::Fix, "no pedal set with the USB ids " + usbIds(identity_) + " is attached as a game controller",
-                "games see no pedals",
-                "plug it in and run zentrove doctor again; a set with other ids: zentrove doctor --device VID:PID (Device "
-                "Manager shows them under the set's Properties, Details, Hardware Ids)");
+            // TRANSLATORS: %1 is the set's USB vendor and product ids, e.g. 1209:0001.
+            add("set", Finding::Status::Fix, tr("no pedal set with the USB ids %1 is attached as a game controller", usbIds(identity_)),
+                tr("games see no pedals"),
+                // TRANSLATORS: the commands stay as they are; Device Manager, Properties, Details and Hardware Ids
+                // are named as Windows names them in the language.
+                tr("plug it in and run zentrove doctor again; a set with other ids: zentrove doctor --device VID:PID (Device "
+                   "Manager shows them under the set's Properties, Details, Hardware Ids)"));
             return report_;
         }
         bool held = false;
         for (const HidDeviceInfo* d : interfaces) {
-            add("set", Finding::Status::Ok, "pedal set " + usbIds(identity_) + ": " + d->path);
+            // TRANSLATORS: %1 is the set's USB ids (1209:0001), %2 where the system has it.
+            add("set", Finding::Status::Ok, tr("pedal set %1: %2", usbIds(identity_), d->path));
             held = examineAccess(*d) || held;
         }
         if (!listed) {
-            add("controller", Finding::Status::Note, apiError + "; what games see is not known");
+            // TRANSLATORS: %1 is why the game controllers could not be listed.
+            add("controller", Finding::Status::Note, tr("%1; what games see is not known", apiError));
             return report_;
         }
         if (sets.empty()) {
-            add("controller", Finding::Status::Fix, "DirectInput does not list the set among the game controllers",
-                "games that use DirectInput do not see the pedals",
-                held ? "close the program that holds the set (see access)"
-                     : "unplug the set and plug it in again; Windows' Game Controllers settings (joy.cpl) should then list it");
+            add("controller", Finding::Status::Fix, tr("DirectInput does not list the set among the game controllers"),
+                tr("games that use DirectInput do not see the pedals"),
+                // TRANSLATORS: "access" is the name of a finding of the doctor's, shown before it: keep it as it is.
+                held ? tr("close the program that holds the set (see access)")
+                     : tr("unplug the set and plug it in again; Windows' Game Controllers settings (joy.cpl) should then list it"));
             return report_;
         }
         for (const GameControllerFacts* c : sets) examineController(*c);
@@ -65,33 +73,36 @@ private:
     // Whether another program holds the interface so that nobody else can open it.
     bool examineAccess(const HidDeviceInfo& d) {
         switch (d.accessError) {
-            case 0: add("access", Finding::Status::Ok, "programs can open the set beside each other"); return false;
+            case 0: add("access", Finding::Status::Ok, tr("programs can open the set beside each other")); return false;
             case EBUSY:
-                add("access", Finding::Status::Fix, "another program has opened the set without sharing it",
-                    "while it runs, no game and no other program can open the set: DirectInput does not list it",
-                    "close that program (a tool that hides controllers from games, or a game or driver that takes the set "
-                    "for itself)");
+                add("access", Finding::Status::Fix, tr("another program has opened the set without sharing it"),
+                    tr("while it runs, no game and no other program can open the set: DirectInput does not list it"),
+                    tr("close that program (a tool that hides controllers from games, or a game or driver that takes the set "
+                       "for itself)"));
                 return true;
             case EACCES:
-                add("access", Finding::Status::Fix, "Windows denies access to the set", "games cannot open it",
-                    "close programs that hide or take over game controllers; then unplug the set and plug it in again");
+                add("access", Finding::Status::Fix, tr("Windows denies access to the set"), tr("games cannot open it"),
+                    tr("close programs that hide or take over game controllers; then unplug the set and plug it in again"));
                 return true;
             default:
-                add("access", Finding::Status::Note, std::string("the set cannot be opened (") + std::strerror(d.accessError) + ")");
+                // TRANSLATORS: %1 is the system's reason.
+                add("access", Finding::Status::Note, tr("the set cannot be opened (%1)", std::strerror(d.accessError)));
                 return false;
         }
     }
 
     void examineController(const GameControllerFacts& c) {
         if (!c.openError.empty()) {
-            add("controller", Finding::Status::Fix, "DirectInput lists the set as \"" + c.name + "\" but cannot open it (" + c.openError + ")",
-                "games that use DirectInput do not see the pedals", "unplug the set and plug it in again");
+            // TRANSLATORS: %1 is the name the set has for games, %2 why it cannot be opened.
+            add("controller", Finding::Status::Fix, tr("DirectInput lists the set as \"%1\" but cannot open it (%2)", c.name, c.openError),
+                tr("games that use DirectInput do not see the pedals"), tr("unplug the set and plug it in again"));
             return;
         }
-        add("controller", Finding::Status::Ok, "DirectInput lists the set among the game controllers as \"" + c.name + "\" (" + c.kind + ")");
+        // TRANSLATORS: %1 is the name the set has for games, %2 the kind of controller DirectInput takes it for.
+        add("controller", Finding::Status::Ok, tr("DirectInput lists the set among the game controllers as \"%1\" (%2)", c.name, c.kind));
         if (c.axes.empty()) {
-            add("axes", Finding::Status::Fix, "DirectInput finds no axis on the set", "games see no pedal",
-                "unplug the set and plug it in again");
+            add("axes", Finding::Status::Fix, tr("DirectInput finds no axis on the set"), tr("games see no pedal"),
+                tr("unplug the set and plug it in again"));
             return;
         }
         // In the order of their usages (X, Y, Z, ...), not DirectInput's.
@@ -99,26 +110,36 @@ private:
         std::stable_sort(sorted.begin(), sorted.end(), [](const ControllerAxis& a, const ControllerAxis& b) {
             return std::pair(a.usagePage, a.usage) < std::pair(b.usagePage, b.usage);
         });
-        std::string axes = "DirectInput's axes:", dead;
+        std::string axes, dead;
         for (const ControllerAxis& a : sorted) {
-            axes.append(&a == &sorted.front() ? " " : "; ").append(a.name);
-            if (a.logicalRangeRead) axes.append(" ").append(range(a.logicalMinimum, a.logicalMaximum));
-            if (a.rangeRead) axes.append(a.logicalRangeRead ? ", read as " : " read as ").append(range(a.minimum, a.maximum));
+            if (!axes.empty()) axes += "; ";
+            const std::string logical = range(a.logicalMinimum, a.logicalMaximum), read = range(a.minimum, a.maximum);
+            // TRANSLATORS: an axis of DirectInput's: %1 its name (X Axis, Slider), %2 the range the set's report
+            // gives its value, %3 the range games read it in.
+            if (a.logicalRangeRead && a.rangeRead) axes += tr("%1 %2, read as %3", a.name, logical, read);
+            else if (a.logicalRangeRead) axes += a.name + " " + logical;
+            // TRANSLATORS: an axis of DirectInput's: %1 its name (X Axis, Slider), %2 the range games read it in.
+            else if (a.rangeRead) axes += tr("%1 read as %2", a.name, read);
+            else axes += a.name;
             if (a.deadZone > 0 || a.saturation < 10000)
-                dead += (dead.empty() ? "" : "; ") + a.name + ": dead zone " + percent(a.deadZone / 100.0) + " %, saturation " +
-                        percent(a.saturation / 100.0) + " %";
+                // TRANSLATORS: %1 is an axis' name (X Axis, Slider), %2 and %3 shares in percent.
+                dead += (dead.empty() ? "" : "; ") + tr("%1: dead zone %2 %, saturation %3 %", a.name, percent(a.deadZone / 100.0),
+                                                        percent(a.saturation / 100.0));
         }
-        add("axes", Finding::Status::Note, axes);
+        // TRANSLATORS: %1 lists the axes, each with its ranges.
+        add("axes", Finding::Status::Note, tr("DirectInput's axes: %1", axes));
         if (dead.empty()) {
             add("deadzone", Finding::Status::Ok,
-                "DirectInput applies no dead zone and full saturation to the axes unless a game sets its own");
+                tr("DirectInput applies no dead zone and full saturation to the axes unless a game sets its own"));
             return;
         }
-        add("deadzone", Finding::Status::Fix, "DirectInput applies by default " + dead,
-            "a game that keeps these values sees that stretch around the middle of a pedal's travel as standing still and "
-            "a pedal near its end as at its end",
-            "set the dead zone to 0 and the saturation to 100 % in the game's controller settings; the set's own dead zones "
-            "replace them");
+        // TRANSLATORS: %1 lists the axes with their dead zones and saturations.
+        add("deadzone", Finding::Status::Fix, tr("DirectInput applies by default %1", dead),
+            tr("a game that keeps these values sees that stretch around the middle of a pedal's travel as standing still and "
+               "a pedal near its end as at its end"),
+            // xgettext:no-c-format
+            tr("set the dead zone to 0 and the saturation to 100 % in the game's controller settings; the set's own dead zones "
+               "replace them"));
     }
 
     const std::vector<HidDeviceInfo>& attached_;
@@ -142,7 +163,7 @@ std::vector<AxisAsGamesRead> axesAsGamesRead(GameControllerApi& api, std::uint32
         const std::int64_t at = std::clamp<std::int64_t>(v.value, v.minimum, v.maximum) - v.minimum;
         out.push_back({v.name, width > 0 ? 100.0 * static_cast<double>(at) / static_cast<double>(width) : 0.0, v.bit, v.bits});
     }
-    if (out.empty()) problem = "DirectInput gives the set no axis";
+    if (out.empty()) problem = tr("DirectInput gives the set no axis");
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "doctor/InputCaps.h"
 #include "doctor/KernelMapping.h"
 #include "platform/HidDevice.h"
+#include "platform/Messages.h"
 
 namespace zentrove {
 
@@ -99,9 +100,60 @@ std::string installedName(const char* stem, const char* extension, std::uint32_t
 // The hwdb entry's installation, for the set with these ids; `update` compiles udev's hwdb.
 std::string hwdbFix(std::uint32_t identity, const std::string& update) {
     const std::string device = identity == kBuiltInIds ? "" : " --device " + usbIds(identity);
-    return "install the hwdb entry: zentrove doctor" + device + " --print-hwdb | sudo tee /etc/udev/hwdb.d/" +
-           hwdbFileName(identity) + ", then " + update + ", and unplug and plug the set in again (scripts/install" +
-           device + " does the first two)";
+    // TRANSLATORS: %1 is the command that installs the entry, %2 the one that compiles udev's hwdb, %3 the
+    // script that runs both.
+    return tr("install the hwdb entry: %1, then %2, and unplug and plug the set in again (%3 does the first two)",
+              "zentrove doctor" + device + " --print-hwdb | sudo tee /etc/udev/hwdb.d/" + hwdbFileName(identity), update,
+              "scripts/install" + device);
+}
+
+// `text` with %1 replaced by `value`, for a text tr() has looked up already.
+std::string filled(const char* text, const std::string& value) { return fill(text, &value, 1); }
+
+// What udev makes of the set, with the reason as %1: `byUdev` as udev gave it, else as its rules
+// would judge the set.
+const char* joystickText(bool byUdev) {
+    // TRANSLATORS: %1 says why, e.g. "it has 2 joystick axes (...) and 0 joystick buttons".
+    return byUdev ? tr("udev takes the set for a joystick: %1")
+                  // TRANSLATORS: %1 says why, e.g. "it has 2 joystick axes (...) and 0 joystick buttons".
+                  : tr("udev (as its rules would judge it) takes the set for a joystick: %1");
+}
+const char* accelerometerText(bool byUdev) {
+    // TRANSLATORS: %1 says why, e.g. "it has X, Y and Z axes and no buttons, which udev takes for an accelerometer".
+    return byUdev ? tr("udev takes the set for an accelerometer: %1")
+                  // TRANSLATORS: %1 says why, e.g. "it has X, Y and Z axes and no buttons, which udev takes for an accelerometer".
+                  : tr("udev (as its rules would judge it) takes the set for an accelerometer: %1");
+}
+// `otherKind`: what udev takes it for instead (UdevVerdict), if anything.
+const char* noJoystickText(bool byUdev, const std::string& otherKind) {
+    // TRANSLATORS: %1 says why, e.g. "it has 1 joystick axis (...) and 0 joystick buttons; udev wants two at least".
+    if (otherKind.empty()) return byUdev ? tr("udev does not take the set for a joystick: %1")
+                                         : tr("udev (as its rules would judge it) does not take the set for a joystick: %1");
+    // TRANSLATORS: %1 says why, e.g. "its buttons and axes make it a tablet for udev".
+    if (otherKind == "tablet")
+        return byUdev ? tr("udev does not take the set for a joystick but for a tablet: %1")
+                      : tr("udev (as its rules would judge it) does not take the set for a joystick but for a tablet: %1");
+    if (otherKind == "touchpad")
+        return byUdev ? tr("udev does not take the set for a joystick but for a touchpad: %1")
+                      : tr("udev (as its rules would judge it) does not take the set for a joystick but for a touchpad: %1");
+    if (otherKind == "touchscreen")
+        return byUdev ? tr("udev does not take the set for a joystick but for a touchscreen: %1")
+                      : tr("udev (as its rules would judge it) does not take the set for a joystick but for a touchscreen: %1");
+    return byUdev ? tr("udev does not take the set for a joystick but for a mouse: %1")
+                  : tr("udev (as its rules would judge it) does not take the set for a joystick but for a mouse: %1");
+}
+
+// Why udev took the set for what it did where a hwdb entry or rule decided, not its capabilities.
+std::string overruled(const UdevVerdict& v) {
+    // TRANSLATORS: %1 says what the set's capabilities would make of it, e.g. "it has X, Y and Z axes and no buttons, ...".
+    if (v.accelerometer) return tr("a hwdb entry or rule says so (its capabilities alone would make it an accelerometer: %1)", v.why);
+    if (v.joystick) return tr("a hwdb entry or rule says so (its capabilities alone would make it a joystick: %1)", v.why);
+    if (v.otherKind == "tablet") return tr("a hwdb entry or rule says so (its capabilities alone would make it a tablet: %1)", v.why);
+    if (v.otherKind == "touchpad") return tr("a hwdb entry or rule says so (its capabilities alone would make it a touchpad: %1)", v.why);
+    if (v.otherKind == "touchscreen")
+        return tr("a hwdb entry or rule says so (its capabilities alone would make it a touchscreen: %1)", v.why);
+    if (v.otherKind == "mouse") return tr("a hwdb entry or rule says so (its capabilities alone would make it a mouse: %1)", v.why);
+    return tr("a hwdb entry or rule says so (its capabilities alone would make it no joystick: %1)", v.why);
 }
 
 class Examination {
@@ -115,10 +167,12 @@ public:
         const std::vector<HidFacts> hids = stack_.find(identity_);
         if (hids.empty()) {
             // What is known without the set: what is installed for it.
-            add("set", Finding::Status::Fix, "no pedal set with the USB ids " + usbIds(identity_) + " is attached",
-                "what the kernel and udev make of it shows only once it is plugged in",
-                "plug it in and run zentrove doctor again; a set with other ids: zentrove doctor --device VID:PID (lsusb "
-                "shows them)");
+            // TRANSLATORS: %1 is the set's USB vendor and product ids, e.g. 1209:0001.
+            add("set", Finding::Status::Fix, tr("no pedal set with the USB ids %1 is attached", usbIds(identity_)),
+                tr("what the kernel and udev make of it shows only once it is plugged in"),
+                // TRANSLATORS: the commands stay as they are.
+                tr("plug it in and run zentrove doctor again; a set with other ids: zentrove doctor --device VID:PID (lsusb "
+                   "shows them)"));
             examineRule();
             examineHwdb(false);
             return report_;
@@ -137,29 +191,40 @@ private:
     void examineHid(const HidFacts& hid) {
         const KernelMapping mapping = predictKernelMapping(hid.descriptor);
         add("set", Finding::Status::Ok,
-            "pedal set " + usbIds(identity_) + ": " + hid.syspath + (hid.hidraw.empty() ? "" : ", " + hid.hidraw));
+            hid.hidraw.empty()
+                // TRANSLATORS: %1 is the set's USB ids (1209:0001), %2 its device in sysfs.
+                ? tr("pedal set %1: %2", usbIds(identity_), hid.syspath)
+                // TRANSLATORS: %1 is the set's USB ids (1209:0001), %2 its device in sysfs, %3 its hidraw node.
+                : tr("pedal set %1: %2, %3", usbIds(identity_), hid.syspath, hid.hidraw));
         if (hid.descriptor.empty()) {
-            add("mapping", Finding::Status::Note, "its report descriptor cannot be read; the kernel's mapping is not predicted");
+            add("mapping", Finding::Status::Note, tr("its report descriptor cannot be read; the kernel's mapping is not predicted"));
         } else if (!mapping.inputDevice) {
-            add("mapping", Finding::Status::Note, "the kernel makes no input device of this interface: " + mapping.noDevice);
+            // TRANSLATORS: %1 says why, e.g. "it has no application the kernel's input driver serves (...)".
+            add("mapping", Finding::Status::Note, tr("the kernel makes no input device of this interface: %1", mapping.noDevice));
+        } else if (mapping.axes.empty()) {
+            add("mapping", Finding::Status::Note, tr("the kernel maps no axis"));
         } else {
-            std::string text = "the kernel maps";
+            std::string axes;
             for (const MappedAxis& a : mapping.axes)
-                text += (&a == &mapping.axes.front() ? " " : "; ") + usageName(a.usage) + " to " + absName(a.code) + " " +
-                        std::to_string(a.minimum) + ".." + std::to_string(a.maximum) + " fuzz " + std::to_string(a.fuzz) +
-                        " flat " + std::to_string(a.flat);
-            if (mapping.axes.empty()) text += " no axis";
-            add("mapping", Finding::Status::Note, text);
+                // TRANSLATORS: one axis of the kernel's: %1 the HID usage (Simulation Brake (0x02:0xc5)), %2 the
+                // event code it becomes (ABS_BRAKE), %3..%4 its range; fuzz and flat are the kernel's names of
+                // its noise filter and dead band, %5 and %6 their values.
+                axes += (axes.empty() ? "" : "; ") + tr("%1 to %2 %3..%4 fuzz %5 flat %6", usageName(a.usage), absName(a.code),
+                                                        a.minimum, a.maximum, a.fuzz, a.flat);
+            // TRANSLATORS: %1 lists the axes, each as "Simulation Brake (0x02:0xc5) to ABS_BRAKE 0..255 fuzz 0 flat 15".
+            add("mapping", Finding::Status::Note, tr("the kernel maps %1", axes));
         }
         for (const DroppedUsage& d : mapping.dropped)
-            add("dropped", Finding::Status::Fix, "the kernel drops " + usageName(d.usage) + ": " + d.why,
-                "games that read input devices (SDL, Wine, Proton, Steam) do not see this pedal",
-                "only games given the set itself see it: Wine/Proton hidraw pass-through (see wine)");
+            // TRANSLATORS: %1 is the HID usage (Simulation Clutch (0x02:0xc6)), %2 why it is dropped.
+            add("dropped", Finding::Status::Fix, tr("the kernel drops %1: %2", usageName(d.usage), d.why),
+                tr("games that read input devices (SDL, Wine, Proton, Steam) do not see this pedal"),
+                // TRANSLATORS: "wine" is the name of a finding of the doctor's, shown after it: keep it as it is.
+                tr("only games given the set itself see it: Wine/Proton hidraw pass-through (see wine)"));
 
         if (hid.inputs.empty()) {
             if (mapping.inputDevice)
-                add("nodes", Finding::Status::Fix, "no input device of the set was found, though the kernel should make one",
-                    "games see no pedals", "unplug the set and plug it in again; check `dmesg` for the hid driver's messages");
+                add("nodes", Finding::Status::Fix, tr("no input device of the set was found, though the kernel should make one"),
+                    tr("games see no pedals"), tr("unplug the set and plug it in again; check `dmesg` for the hid driver's messages"));
             return;
         }
         for (const InputDeviceFacts& in : hid.inputs) examineInput(in, mapping);
@@ -168,11 +233,22 @@ private:
     void examineInput(const InputDeviceFacts& in, const KernelMapping& mapping) {
         const InputNodeFacts* event = in.node("event");
         const InputNodeFacts* js = in.node("js");
-        add("nodes", event != nullptr ? Finding::Status::Ok : Finding::Status::Fix,
-            "input device \"" + in.name + "\" (" + in.syspath + "): " + (event != nullptr ? event->path : "no event node") +
-                (js != nullptr ? ", " + js->path : ", no js node"),
-            event != nullptr ? "" : "games that read event nodes (SDL, Wine, Proton, Steam) see nothing",
-            event != nullptr ? "" : "unplug the set and plug it in again");
+        std::string nodes;
+        if (event != nullptr && js != nullptr)
+            // TRANSLATORS: %1 is the input device's name, %2 its place in sysfs, %3 and %4 its event and js nodes.
+            nodes = tr("input device \"%1\" (%2): %3, %4", in.name, in.syspath, event->path, js->path);
+        else if (event != nullptr)
+            // TRANSLATORS: %1 is the input device's name, %2 its place in sysfs, %3 its event node.
+            nodes = tr("input device \"%1\" (%2): %3, no js node", in.name, in.syspath, event->path);
+        else if (js != nullptr)
+            // TRANSLATORS: %1 is the input device's name, %2 its place in sysfs, %3 its js node.
+            nodes = tr("input device \"%1\" (%2): no event node, %3", in.name, in.syspath, js->path);
+        else
+            // TRANSLATORS: %1 is the input device's name, %2 its place in sysfs.
+            nodes = tr("input device \"%1\" (%2): no event node, no js node", in.name, in.syspath);
+        add("nodes", event != nullptr ? Finding::Status::Ok : Finding::Status::Fix, nodes,
+            event != nullptr ? "" : tr("games that read event nodes (SDL, Wine, Proton, Steam) see nothing"),
+            event != nullptr ? "" : tr("unplug the set and plug it in again"));
         const InputCaps caps = capsOf(in, mapping);
         examineClass(caps, event);
         if (event != nullptr) examineAccess(*event, js);
@@ -190,88 +266,120 @@ private:
             accelerometer = property(event->properties, "ID_INPUT_ACCELEROMETER") == "1";
             byUdev = true;
         }
-        const std::string by = byUdev ? "udev" : "udev (as its rules would judge it)";
         // Where udev's properties and what the capabilities alone make of the set disagree, a
         // hwdb entry or a rule decided: the capabilities' reason then is not udev's.
         std::string why = verdict.why;
-        if (joystick != verdict.joystick || accelerometer != verdict.accelerometer) {
-            const std::string alone = verdict.accelerometer ? "an accelerometer"
-                                      : verdict.joystick    ? "a joystick"
-                                      : !verdict.otherKind.empty() ? "a " + verdict.otherKind
-                                                                   : "no joystick";
-            why = "a hwdb entry or rule says so (its capabilities alone would make it " + alone + ": " + verdict.why + ")";
-        }
+        if (joystick != verdict.joystick || accelerometer != verdict.accelerometer) why = overruled(verdict);
         if (joystick && !accelerometer) {
-            add("class", Finding::Status::Ok, by + " takes the set for a joystick: " + why);
+            add("class", Finding::Status::Ok, filled(joystickText(byUdev), why));
         } else if (accelerometer) {
             hwdbHelps_ = true;
-            add("class", Finding::Status::Fix, by + " takes the set for an accelerometer: " + why,
-                "no game sees it as a controller, its event node gets no uaccess tag, and the desktop may even turn the screen "
-                "when a pedal moves", hwdbFix(identity_, hwdbUpdate()));
+            add("class", Finding::Status::Fix, filled(accelerometerText(byUdev), why),
+                tr("no game sees it as a controller, its event node gets no uaccess tag, and the desktop may even turn the screen "
+                   "when a pedal moves"),
+                hwdbFix(identity_, hwdbUpdate()));
         } else {
             hwdbHelps_ = true;
-            add("class", Finding::Status::Fix,
-                by + " does not take the set for a joystick" + (verdict.otherKind.empty() ? "" : " but for a " + verdict.otherKind) + ": " + why,
-                "without ID_INPUT_JOYSTICK the uaccess rule does not tag its event node, so SDL, Wine, Proton and Steam cannot "
-                "open it", hwdbFix(identity_, hwdbUpdate()));
+            add("class", Finding::Status::Fix, filled(noJoystickText(byUdev, verdict.otherKind), why),
+                tr("without ID_INPUT_JOYSTICK the uaccess rule does not tag its event node, so SDL, Wine, Proton and Steam cannot "
+                   "open it"),
+                hwdbFix(identity_, hwdbUpdate()));
         }
     }
 
     void examineAccess(const InputNodeFacts& event, const InputNodeFacts* js) {
-        const std::string who = event.statted ? " (owner " + std::to_string(event.uid) + ", group " + std::to_string(event.gid) +
-                                                    ", mode " + octal(event.mode) + (tagged(event, "uaccess") ? ", tagged uaccess" : ", no uaccess tag") + ")"
-                                              : "";
+        // The node's owner, group and mode where they are known.
+        std::string who;
+        if (event.statted)
+            // TRANSLATORS: a device node's owner and group (numbers), its mode (0660) and whether udev tagged it
+            // "uaccess" (a name: keep it as it is).
+            who = tagged(event, "uaccess") ? tr("owner %1, group %2, mode %3, tagged uaccess", event.uid, event.gid, octal(event.mode))
+                                           : tr("owner %1, group %2, mode %3, no uaccess tag", event.uid, event.gid, octal(event.mode));
         if (event.accessError == 0) {
             if (stack_.userId() == 0)
-                add("access", Finding::Status::Note, "root can open " + event.path + who + "; run zentrove doctor as your own user to see whether you can");
+                add("access", Finding::Status::Note,
+                    who.empty()
+                        // TRANSLATORS: %1 is a device node (/dev/input/event7).
+                        ? tr("root can open %1; run zentrove doctor as your own user to see whether you can", event.path)
+                        // TRANSLATORS: %1 is a device node (/dev/input/event7), %2 its owner, group and mode.
+                        : tr("root can open %1 (%2); run zentrove doctor as your own user to see whether you can", event.path, who));
             else
-                add("access", Finding::Status::Ok, "you can open " + event.path + who);
+                add("access", Finding::Status::Ok,
+                    who.empty()
+                        // TRANSLATORS: %1 is a device node (/dev/input/event7).
+                        ? tr("you can open %1", event.path)
+                        // TRANSLATORS: %1 is a device node (/dev/input/event7), %2 its owner, group and mode.
+                        : tr("you can open %1 (%2)", event.path, who));
             return;
         }
-        std::string consequence = "SDL, Wine, Proton and Steam cannot read the pedals";
         if (!tagged(event, "uaccess")) hwdbHelps_ = true;
-        if (js != nullptr && js->accessError == 0) consequence += ", while " + js->path + " can be read: jstest works, games don't";
+        const std::string consequence =
+            js != nullptr && js->accessError == 0
+                // TRANSLATORS: %1 is the set's js node (/dev/input/js0); jstest is a program's name.
+                ? tr("SDL, Wine, Proton and Steam cannot read the pedals, while %1 can be read: jstest works, games don't", js->path)
+                : tr("SDL, Wine, Proton and Steam cannot read the pedals");
         const std::string fix = tagged(event, "uaccess")
-                                    ? "the uaccess tag gives access to the user at the seat's active session: log in at the "
-                                      "computer itself (a remote or su session gets none)"
-                                    : hwdbFix(identity_, hwdbUpdate()) + "; it makes udev tag the node for the user at the seat";
-        add("access", Finding::Status::Fix, "you cannot open " + event.path + who, consequence, fix);
+                                    ? tr("the uaccess tag gives access to the user at the seat's active session: log in at the "
+                                         "computer itself (a remote or su session gets none)")
+                                    // TRANSLATORS: %1 tells how to install the hwdb entry: "install the hwdb entry: ...".
+                                    : tr("%1; it makes udev tag the node for the user at the seat", hwdbFix(identity_, hwdbUpdate()));
+        add("access", Finding::Status::Fix,
+            who.empty()
+                // TRANSLATORS: %1 is a device node (/dev/input/event7).
+                ? tr("you cannot open %1", event.path)
+                // TRANSLATORS: %1 is a device node (/dev/input/event7), %2 its owner, group and mode.
+                : tr("you cannot open %1 (%2)", event.path, who),
+            consequence, fix);
     }
 
     void examineDeadZones(const PedalAxes& pedals, const InputNodeFacts* event) {
         std::string found;
         bool any = false;
-        const std::string source = pedals.read ? "read from " + event->path : "predicted from the report descriptor";
         for (const auto& [code, info] : pedals.axes) {
             if (info.fuzz == 0 && info.flat == 0) continue;
             any = true;
             const double width = static_cast<double>(info.maximum) - info.minimum;
-            found += (found.empty() ? "" : "; ") + absName(code) + " " + std::to_string(info.minimum) + ".." +
-                     std::to_string(info.maximum) + " fuzz " + std::to_string(info.fuzz) + " flat " + std::to_string(info.flat) +
-                     (width > 0 ? " (" + percent(200.0 * info.flat / width) + " % of the travel)" : "");
+            if (!found.empty()) found += "; ";
+            // TRANSLATORS: an axis: %1 its event code (ABS_GAS), %2..%3 its range; fuzz and flat are the kernel's
+            // names of its noise filter and dead band, %4 and %5 their values; %6 the dead band in percent.
+            found += width > 0 ? tr("%1 %2..%3 fuzz %4 flat %5 (%6 % of the travel)", absName(code), info.minimum, info.maximum,
+                                    info.fuzz, info.flat, percent(200.0 * info.flat / width))
+                               // TRANSLATORS: an axis: %1 its event code (ABS_GAS), %2..%3 its range; fuzz and flat are the
+                               // kernel's names of its noise filter and dead band, %4 and %5 their values.
+                               : tr("%1 %2..%3 fuzz %4 flat %5", absName(code), info.minimum, info.maximum, info.fuzz, info.flat);
         }
         if (any) hwdbHelps_ = true;
         if (!any) {
-            add("deadzone", Finding::Status::Ok, "no fuzz and no flat on the pedal axes (" + source + ")");
+            add("deadzone", Finding::Status::Ok,
+                // TRANSLATORS: %1 is the set's event node (/dev/input/event7).
+                pedals.read ? tr("no fuzz and no flat on the pedal axes (read from %1)", event->path)
+                            : tr("no fuzz and no flat on the pedal axes (predicted from the report descriptor)"));
             return;
         }
-        add("deadzone", Finding::Status::Fix, found + ", " + source,
-            "fuzz hides small pedal moves from every game; flat is a dead band around the middle of the travel for games "
-            "that honour it (SDL only with SDL_LINUX_JOYSTICK_DEADZONES=1) and for joydev",
-            "zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, " + hwdbFix(identity_, hwdbUpdate()));
+        add("deadzone", Finding::Status::Fix,
+            // TRANSLATORS: %1 lists the axes with fuzz or flat, %2 is the set's event node (/dev/input/event7).
+            pedals.read ? tr("%1, read from %2", found, event->path)
+                        // TRANSLATORS: %1 lists the axes with fuzz or flat.
+                        : tr("%1, predicted from the report descriptor", found),
+            tr("fuzz hides small pedal moves from every game; flat is a dead band around the middle of the travel for games "
+               "that honour it (SDL only with SDL_LINUX_JOYSTICK_DEADZONES=1) and for joydev"),
+            // TRANSLATORS: %1 tells how to install the hwdb entry: "install the hwdb entry: ...".
+            tr("zentrove doctor --fix-session sets both to 0 until the set is unplugged; for good, %1", hwdbFix(identity_, hwdbUpdate())));
     }
 
     void examineJoydev(const InputCaps& caps, const InputNodeFacts* js, const PedalAxes& pedals) {
         if (js == nullptr) {
             add("js", Finding::Status::Note,
-                std::string("no js node") + (joydevBinds(caps) ? "" : ": joydev binds only sets with an X, Z, wheel or throttle axis or joystick buttons") +
-                    "; games read the event node");
+                joydevBinds(caps) ? tr("no js node; games read the event node")
+                                  : tr("no js node: joydev binds only sets with an X, Z, wheel or throttle axis or joystick buttons; games "
+                                       "read the event node"));
             return;
         }
         JsState state;
         int error = 0;
         if (!stack_.readJs(js->path, state, error)) {
-            add("js", Finding::Status::Note, "the correction of " + js->path + " cannot be read (" + std::strerror(error) + ")");
+            // TRANSLATORS: %1 is the set's js node (/dev/input/js0), %2 the system's reason.
+            add("js", Finding::Status::Note, tr("the correction of %1 cannot be read (%2)", js->path, std::strerror(error)));
             return;
         }
         std::string found;
@@ -281,17 +389,19 @@ private:
             const int code = axis->first;
             const Band band = deadBand(state.corrections[i], axis->second.minimum, axis->second.maximum);
             if (band.empty()) continue;
-            found += (found.empty() ? "" : "; ") + std::string("axis ") + std::to_string(i) + " (" + absName(code) + ") reads " +
-                     percent(band.from) + "-" + percent(band.to) + " % of the travel as the middle";
+            // TRANSLATORS: %1 is the axis' number at the js node, %2 its event code (ABS_GAS), %3-%4 the span in percent.
+            found += (found.empty() ? "" : "; ") + tr("axis %1 (%2) reads %3-%4 % of the travel as the middle", i, absName(code),
+                                                      percent(band.from), percent(band.to));
         }
         if (found.empty()) {
-            add("js", Finding::Status::Ok, js->path + ": no dead band on the pedal axes");
+            // TRANSLATORS: %1 is the set's js node (/dev/input/js0).
+            add("js", Finding::Status::Ok, tr("%1: no dead band on the pedal axes", js->path));
             return;
         }
         add("js", Finding::Status::Fix, js->path + ": " + found,
-            "games that read js nodes see that stretch of a pedal's travel as standing still",
-            "zentrove doctor --fix-session after each plug (joydev takes its band when the set is plugged in, so the hwdb "
-            "entry does not remove it)");
+            tr("games that read js nodes see that stretch of a pedal's travel as standing still"),
+            tr("zentrove doctor --fix-session after each plug (joydev takes its band when the set is plugged in, so the hwdb "
+               "entry does not remove it)"));
     }
 
     // The udev rule that opens the set's hidraw node to the user at the seat, for these ids.
@@ -302,13 +412,15 @@ private:
         for (const char* dir : {"/etc", "/usr/lib", "/lib"}) {
             const std::string path = std::string(dir) + "/udev/rules.d/" + name;
             if (const FileStamp f = stack_.file(places_.root + path); f.exists && f.text.find(match) != std::string::npos) {
-                add("rule", Finding::Status::Ok, path + " gives the user at the seat access to the set");
+                // TRANSLATORS: %1 is the udev rule's file.
+                add("rule", Finding::Status::Ok, tr("%1 gives the user at the seat access to the set", path));
                 return;
             }
         }
-        add("rule", Finding::Status::Fix, "the udev rule for " + ids + " (" + name + ") is not installed",
-            "zentrove cannot open the set without root",
-            identity_ == kBuiltInIds ? "install the package, or scripts/install" : "scripts/install --device " + ids);
+        // TRANSLATORS: %1 is the set's USB ids (1209:0001), %2 the rule's file name.
+        add("rule", Finding::Status::Fix, tr("the udev rule for %1 (%2) is not installed", ids, name),
+            tr("zentrove cannot open the set without root"),
+            identity_ == kBuiltInIds ? tr("install the package, or scripts/install") : "scripts/install --device " + ids);
     }
 
     // `known`: whether the findings above tell if the entry is needed (not without the set).
@@ -336,17 +448,24 @@ private:
             }
         const bool needed = hwdbHelps_;
         if (!entry.exists) {
+            const std::string ids = usbIds(identity_);
             add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Note,
-                "the hwdb entry for " + usbIds(identity_) + " is not installed" +
-                    (needed ? "" : known ? " (nothing above needs it)" : " (whether the set needs it shows once it is plugged in)"),
+                // TRANSLATORS: %1 is the set's USB ids (1209:0001).
+                needed  ? tr("the hwdb entry for %1 is not installed", ids)
+                : known ? tr("the hwdb entry for %1 is not installed (nothing above needs it)", ids)
+                        : tr("the hwdb entry for %1 is not installed (whether the set needs it shows once it is plugged in)", ids),
                 "", needed || !known ? hwdbFix(identity_, hwdbUpdate()) : "");
         } else if (compiled < entry.modified) {
-            add("hwdb", Finding::Status::Fix, where + " is installed but not compiled into udev's hwdb",
-                "udev does not apply it", hwdbUpdate() + ", then unplug and plug the set in again");
+            // TRANSLATORS: %1 is the hwdb entry's file.
+            add("hwdb", Finding::Status::Fix, tr("%1 is installed but not compiled into udev's hwdb", where),
+                tr("udev does not apply it"),
+                // TRANSLATORS: %1 is the command that compiles udev's hwdb.
+                tr("%1, then unplug and plug the set in again", hwdbUpdate()));
         } else {
-            add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Ok, where + " is installed and compiled into udev's hwdb",
-                needed ? "the set was plugged in before it was" : "",
-                needed ? "unplug the set and plug it in again" : "");
+            // TRANSLATORS: %1 is the hwdb entry's file.
+            add("hwdb", needed ? Finding::Status::Fix : Finding::Status::Ok, tr("%1 is installed and compiled into udev's hwdb", where),
+                needed ? tr("the set was plugged in before it was") : "",
+                needed ? tr("unplug the set and plug it in again") : "");
         }
     }
 
@@ -366,11 +485,20 @@ private:
             if (!h.hidraw.empty()) node = h.hidraw;
         char proton[40];
         std::snprintf(proton, sizeof proton, "PROTON_ENABLE_HIDRAW=0x%04X/0x%04X", identity_ & 0xFFFF, identity_ >> 16);
+        const std::string launch = std::string(proton) + " %command%", value = "DWORD EnableHidraw = 1",
+                          key = "HKLM\\System\\CurrentControlSet\\Services\\winebus";
         add("wine", Finding::Status::Note,
-            "Wine and Proton read the set through SDL, with all of the above; to hand a game the set itself (every pedal, "
-            "none of the kernel's fuzz and flat): Proton: launch options " + std::string(proton) +
-                " %command%; Wine: DWORD EnableHidraw = 1 under HKLM\\System\\CurrentControlSet\\Services\\winebus" +
-                (node.empty() ? "" : "; it needs " + node + " open to you (the udev rule 69-zentrove.rules)"));
+            // TRANSLATORS: %1 is what to put in a game's launch options, %2 a registry value and %3 its key;
+            // "fuzz" and "flat" are the kernel's names of its noise filter and dead band.
+            node.empty() ? tr("Wine and Proton read the set through SDL, with all of the above; to hand a game the set itself (every "
+                              "pedal, none of the kernel's fuzz and flat): Proton: launch options %1; Wine: %2 under %3",
+                              launch, value, key)
+                         // TRANSLATORS: %1 is what to put in a game's launch options, %2 a registry value and %3 its key,
+                         // %4 the set's hidraw node; "fuzz" and "flat" are the kernel's names of its noise filter and dead band.
+                         : tr("Wine and Proton read the set through SDL, with all of the above; to hand a game the set itself (every "
+                              "pedal, none of the kernel's fuzz and flat): Proton: launch options %1; Wine: %2 under %3; it needs "
+                              "%4 open to you (the udev rule 69-zentrove.rules)",
+                              launch, value, key, node));
     }
 
     InputStack& stack_;
@@ -423,7 +551,8 @@ bool fixEventNode(InputStack::NodeToChange& node, const std::string& path, const
                   std::map<int, AbsInfo>& axes, std::vector<std::string>& lines) {
     int error = 0;
     if (!node.readAbs(codes, axes, error)) {
-        lines.push_back(path + ": its axes cannot be read (" + std::strerror(error) + ")");
+        // TRANSLATORS: %1 is an event node (/dev/input/event7), %2 the system's reason.
+        lines.push_back(tr("%1: its axes cannot be read (%2)", path, std::strerror(error)));
         axes.clear();
         return false;
     }
@@ -433,10 +562,12 @@ bool fixEventNode(InputStack::NodeToChange& node, const std::string& path, const
         AbsInfo fixed = info;
         fixed.fuzz = fixed.flat = 0;
         if (node.writeAbs(code, fixed, error)) {
-            lines.push_back(path + " " + absName(code) + ": fuzz " + std::to_string(info.fuzz) + " and flat " +
-                            std::to_string(info.flat) + " set to 0");
+            // TRANSLATORS: %1 is an event node (/dev/input/event7), %2 an axis' event code (ABS_GAS); fuzz and flat
+            // are the kernel's names of its noise filter and dead band, %3 and %4 their values.
+            lines.push_back(tr("%1 %2: fuzz %3 and flat %4 set to 0", path, absName(code), info.fuzz, info.flat));
         } else {
-            lines.push_back(path + " " + absName(code) + ": cannot be set (" + std::strerror(error) + ")");
+            // TRANSLATORS: %1 is an event node (/dev/input/event7), %2 an axis' event code (ABS_GAS), %3 the system's reason.
+            lines.push_back(tr("%1 %2: cannot be set (%3)", path, absName(code), std::strerror(error)));
             ok = false;
         }
     }
@@ -449,7 +580,8 @@ bool fixJsNode(InputStack::NodeToChange& node, const std::string& path, const st
     JsState state;
     int error = 0;
     if (!node.readJs(state, error)) {
-        lines.push_back(path + ": its correction cannot be read (" + std::strerror(error) + ")");
+        // TRANSLATORS: %1 is a js node (/dev/input/js0), %2 the system's reason.
+        lines.push_back(tr("%1: its correction cannot be read (%2)", path, std::strerror(error)));
         return false;
     }
     bool changed = false;
@@ -463,10 +595,12 @@ bool fixJsNode(InputStack::NodeToChange& node, const std::string& path, const st
     }
     if (!changed) return true;
     if (!node.writeJs(state, error)) {
-        lines.push_back(path + ": its correction cannot be set (" + std::strerror(error) + ")");
+        // TRANSLATORS: %1 is a js node (/dev/input/js0), %2 the system's reason.
+        lines.push_back(tr("%1: its correction cannot be set (%2)", path, std::strerror(error)));
         return false;
     }
-    lines.push_back(path + ": the pedal axes' correction has no dead band now");
+    // TRANSLATORS: %1 is a js node (/dev/input/js0).
+    lines.push_back(tr("%1: the pedal axes' correction has no dead band now", path));
     return true;
 }
 
@@ -483,7 +617,8 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
             if (in.nodes.empty()) continue;
             anyNode = true;
             if (codes.empty() || !carriesPedals(caps)) {
-                lines.push_back("input device \"" + in.name + "\" (" + in.syspath + "): no pedals; left as it is");
+                // TRANSLATORS: %1 is the input device's name, %2 its place in sysfs.
+                lines.push_back(tr("input device \"%1\" (%2): no pedals; left as it is", in.name, in.syspath));
                 continue;
             }
             // The event node first: the js node's correction takes the ranges read from it, else
@@ -511,7 +646,8 @@ bool fixSession(InputStack& stack, std::uint32_t identity, std::vector<std::stri
         }
     }
     if (!anyNode) {
-        lines.push_back("no input node of the pedal set " + usbIds(identity) + " was found");
+        // TRANSLATORS: %1 is the set's USB ids (1209:0001).
+        lines.push_back(tr("no input node of the pedal set %1 was found", usbIds(identity)));
         return false;
     }
     return ok;

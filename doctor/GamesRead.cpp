@@ -7,6 +7,7 @@
 #include "doctor/InputCaps.h"
 #include "doctor/KernelMapping.h"
 #include "platform/HidDevice.h"
+#include "platform/Messages.h"
 
 namespace zentrove {
 
@@ -44,7 +45,8 @@ public:
     GamesRead run(std::span<const PedalField> pedals) {
         out_.pedals.resize(pedals.size());
         if (hids_.empty()) {
-            problem("the kernel lists no pedal set with the USB ids " + usbIds(identity_));
+            // TRANSLATORS: %1 is the set's USB vendor and product ids, e.g. 1209:0001.
+            problem(tr("the kernel lists no pedal set with the USB ids %1", usbIds(identity_)));
             return out_;
         }
         for (const HidFacts& h : hids_) mappings_.push_back(predictKernelMapping(h.descriptor));
@@ -59,7 +61,8 @@ public:
             int error = 0;
             if (!stack_.readAbs(node, nodeCodes, events_[node], error)) {
                 events_.erase(node);
-                problem(node + " cannot be read (" + std::strerror(error) + ")");
+                // TRANSLATORS: %1 is a device node (/dev/input/event7), %2 the system's reason.
+                problem(tr("%1 cannot be read (%2)", node, std::strerror(error)));
             }
         }
         for (std::size_t i = 0; i < pedals.size(); ++i) readPedal(at[i], out_.pedals[i]);
@@ -78,13 +81,16 @@ private:
             for (const MappedAxis& a : mappings_[h].axes) {
                 if (a.bits != pedal.bits || a.bit != pedal.bit) continue;
                 if (const InputDeviceFacts* in = inputWith(hids_[h], a.code)) return {in, in->node("event"), a.code};
-                problem(hids_[h].inputs.empty() ? "the kernel made no input device of the set"
-                                                : "no event node of the set reports " + absName(a.code));
+                problem(hids_[h].inputs.empty() ? tr("the kernel made no input device of the set")
+                                                // TRANSLATORS: %1 is an input event code, e.g. ABS_GAS.
+                                                : tr("no event node of the set reports %1", absName(a.code)));
                 return {};
             }
         }
-        problem(descriptorRead ? "the kernel makes no axis of the " + pedal.name + "'s value: games that read input devices do not see it"
-                               : "the set's report descriptor cannot be read: where the kernel puts each pedal is not known");
+        problem(descriptorRead
+                    // TRANSLATORS: %1 is the name of a pedal, e.g. clutch.
+                    ? tr("the kernel makes no axis of the %1's value: games that read input devices do not see it", pedal.name)
+                    : tr("the set's report descriptor cannot be read: where the kernel puts each pedal is not known"));
         return {};
     }
 
@@ -105,7 +111,8 @@ private:
             int error = 0;
             if (!stack_.readJs(js->path, state->second, error)) {
                 state->second = {};
-                problem(js->path + " cannot be read (" + std::strerror(error) + ")");
+                // TRANSLATORS: %1 is a device node (/dev/input/js0), %2 the system's reason.
+                problem(tr("%1 cannot be read (%2)", js->path, std::strerror(error)));
             }
         }
         const JsState& s = state->second;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/Messages.h"
+
 namespace zentrove {
 
 using namespace input;
@@ -84,8 +86,8 @@ UdevVerdict classifyLikeUdev(const InputCaps& c) {
     if (c.props.test(INPUT_PROP_ACCELEROMETER) || (!hasKeys && has3d)) {
         v.accelerometer = true;
         v.why = c.props.test(INPUT_PROP_ACCELEROMETER)
-                    ? "the kernel marks it as an accelerometer"
-                    : "it has X, Y and Z axes and no buttons, which udev takes for an accelerometer";
+                    ? tr("the kernel marks it as an accelerometer")
+                    : tr("it has X, Y and Z axes and no buttons, which udev takes for an accelerometer");
         return v;
     }
     const bool hasStylus = c.key.test(BTN_STYLUS);
@@ -127,8 +129,15 @@ UdevVerdict classifyLikeUdev(const InputCaps& c) {
     if (hasPadButtons && hasWheel && !hasRel) tablet = true;
     const bool mouse = !tablet && !touchpad && !joystick && hasMouseButton && (hasRel || !hasAbsCoordinates);
 
-    const std::string counted = std::to_string(axes) + (axes == 1 ? " joystick axis" : " joystick axes") + " (Rx to the hat axes, gas and brake among them) and " +
-                                std::to_string(buttons) + " joystick button" + (buttons == 1 ? "" : "s");
+    // trn() of the plural alone gives the form, with %1 still in it.
+    const auto counted = [](const char* form, int n) {
+        const std::string value = std::to_string(n);
+        return fill(form, &value, 1);
+    };
+    // TRANSLATORS: the %1 of "it has %1 (Rx to the hat axes, gas and brake among them) and %2".
+    const std::string countedAxes = counted(trn("%1 joystick axis", "%1 joystick axes", axes), axes);
+    // TRANSLATORS: the %2 of "it has %1 (Rx to the hat axes, gas and brake among them) and %2".
+    const std::string countedButtons = counted(trn("%1 joystick button", "%1 joystick buttons", buttons), buttons);
     if (joystick) {
         static constexpr int kKeyboardKeys[] = {29, 58, 69, 110, 113, 140, 144, 155, 164, 224};
         int keyboardKeys = 0;
@@ -136,13 +145,15 @@ UdevVerdict classifyLikeUdev(const InputCaps& c) {
             for (int k : kKeyboardKeys) keyboardKeys += c.key.test(k);
         if (keyboardKeys >= 4) {
             joystick = false;
-            v.why = "it has keyboard keys, so udev takes it for a keyboard";
+            v.why = tr("it has keyboard keys, so udev takes it for a keyboard");
         } else if (buttons + axes < 2) {
             joystick = false;
-            v.why = "it has " + counted + "; udev wants two at least";
+            // TRANSLATORS: %1 is "3 joystick axes", %2 "1 joystick button"; udev wants two of them in all.
+            v.why = tr("it has %1 (Rx to the hat axes, gas and brake among them) and %2; udev wants two at least", countedAxes,
+                       countedButtons);
         } else if (hasWheel && hasPadButtons) {
             joystick = false;
-            v.why = "it has a wheel and pad buttons, so udev takes it for a tablet pad";
+            v.why = tr("it has a wheel and pad buttons, so udev takes it for a tablet pad");
         }
     }
     v.joystick = joystick;
@@ -150,9 +161,25 @@ UdevVerdict classifyLikeUdev(const InputCaps& c) {
     else if (touchpad) v.otherKind = "touchpad";
     else if (touchscreen) v.otherKind = "touchscreen";
     else if (absMouse || mouse) v.otherKind = "mouse";
-    if (joystick) v.why = "it has " + counted;
-    else if (!v.otherKind.empty()) v.why = "its buttons and axes make it a " + v.otherKind + " for udev";
-    else if (v.why.empty()) v.why = "it has " + counted + (hasAbsCoordinates ? " beside X and Y" : "") + "; udev wants two at least";
+    if (joystick) {
+        // TRANSLATORS: %1 is "3 joystick axes", %2 "1 joystick button".
+        v.why = tr("it has %1 (Rx to the hat axes, gas and brake among them) and %2", countedAxes, countedButtons);
+    } else if (tablet) {
+        v.why = tr("its buttons and axes make it a tablet for udev");
+    } else if (touchpad) {
+        v.why = tr("its buttons and axes make it a touchpad for udev");
+    } else if (touchscreen) {
+        v.why = tr("its buttons and axes make it a touchscreen for udev");
+    } else if (absMouse || mouse) {
+        v.why = tr("its buttons and axes make it a mouse for udev");
+    } else if (v.why.empty()) {
+        v.why = hasAbsCoordinates
+                    // TRANSLATORS: %1 is "3 joystick axes", %2 "1 joystick button"; udev wants two of them in all.
+                    ? tr("it has %1 (Rx to the hat axes, gas and brake among them) and %2 beside X and Y; udev wants two at least",
+                         countedAxes, countedButtons)
+                    : tr("it has %1 (Rx to the hat axes, gas and brake among them) and %2; udev wants two at least", countedAxes,
+                         countedButtons);
+    }
     return v;
 }
 

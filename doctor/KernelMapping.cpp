@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/Messages.h"
 #include "platform/ReportDescriptor.h"
 
 namespace zentrove {
@@ -58,7 +59,7 @@ Target mapUsage(const Field& f, std::uint32_t usage) {
         case 0x00: return {};
         case 0x01:
             if (id >= 0x80 && id <= 0x8F) return {Kind::KeyClear, KEY_POWER};
-            if (f.application == kSystemControl) return {Kind::None, 0, "System Control collections give no axes"};
+            if (f.application == kSystemControl) return {Kind::None, 0, trNoop("System Control collections give no axes")};
             if (id >= 0x90 && id <= 0x93) return {Kind::Hat, ABS_HAT0X};
             switch (id) {
                 case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35:
@@ -78,7 +79,7 @@ Target mapUsage(const Field& f, std::uint32_t usage) {
                 case 0xC4: return {Kind::Abs, ABS_GAS};
                 case 0xC5: return {Kind::Abs, ABS_BRAKE};
                 case 0xC8: return {Kind::Abs, ABS_WHEEL};
-                default: return {Kind::None, 0, "the kernel maps no axis for this Simulation usage"};
+                default: return {Kind::None, 0, trNoop("the kernel maps no axis for this Simulation usage")};
             }
         case 0x07: case 0x0C: return {Kind::KeyClear, KEY_UNKNOWN};
         case 0x08: case 0x06: return {};
@@ -143,9 +144,10 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
     std::vector<Field> fields;
     std::map<std::uint32_t, std::uint32_t> inputBits;  // the input bits so far, by report id
 
-    auto refuse = [&](const std::string& why) {
+    // `why`: the whole sentence, "the kernel refuses its report descriptor (...)".
+    auto refuse = [&](const char* why) {
         out = KernelMapping{};
-        out.noDevice = "the kernel refuses its report descriptor (" + why + ")";
+        out.noDevice = why;
         return out;
     };
 
@@ -153,7 +155,7 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
     HidItem item;
     while (true) {
         const ItemStep step = nextHidItem(d, pos, item);
-        if (step == ItemStep::Malformed) return refuse("a malformed item");
+        if (step == ItemStep::Malformed) return refuse(tr("the kernel refuses its report descriptor (a malformed item)"));
         if (step == ItemStep::End) break;
         if (item.type == 0) {
             if (item.tag == 0xA) {  // collection
@@ -161,7 +163,7 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
                 collections.emplace_back(static_cast<int>(item.value & 0xFF), u);
                 if ((item.value == 0 || item.value == 1) && isInputApplication(u)) anyInputApplication = true;
             } else if (item.tag == 0xC) {
-                if (collections.empty()) return refuse("an end without a collection");
+                if (collections.empty()) return refuse(tr("the kernel refuses its report descriptor (an end without a collection)"));
                 collections.pop_back();
             } else if (item.tag == 0x8) {  // input
                 Field f;
@@ -183,7 +185,7 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
                 if (!usages.empty()) {  // a field without usages is padding
                     const bool invalid = f.minimum < 0 ? f.maximum < f.minimum
                                                        : static_cast<std::uint32_t>(f.maximum) < static_cast<std::uint32_t>(f.minimum);
-                    if (invalid) return refuse("a logical maximum below the minimum");
+                    if (invalid) return refuse(tr("the kernel refuses its report descriptor (a logical maximum below the minimum)"));
                     f.usages = usages;
                     while (f.usages.size() < f.reportCount) f.usages.push_back(usages.back());
                     fields.push_back(std::move(f));
@@ -197,16 +199,16 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
                 case 0x2: g.logicalMaximum = item; break;
                 case 0x8: g.reportId = item.value; break;
                 case 0x7:
-                    if (item.value > 256) return refuse("a report size over 256 bits");
+                    if (item.value > 256) return refuse(tr("the kernel refuses its report descriptor (a report size over 256 bits)"));
                     g.reportSize = item.value;
                     break;
                 case 0x9:
-                    if (item.value > kMaxUsages) return refuse("a report count over 12288");
+                    if (item.value > kMaxUsages) return refuse(tr("the kernel refuses its report descriptor (a report count over 12288)"));
                     g.reportCount = item.value;
                     break;
                 case 0xA: stack.push_back(g); break;
                 case 0xB:
-                    if (stack.empty()) return refuse("a pop without a push");
+                    if (stack.empty()) return refuse(tr("the kernel refuses its report descriptor (a pop without a push)"));
                     g = stack.back();
                     stack.pop_back();
                     break;
@@ -220,16 +222,16 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
                 usageMinimum = u;
             } else if (item.tag == 0x2) {
                 for (std::uint32_t n = usageMinimum; n <= u; ++n) {
-                    if (usages.size() >= kMaxUsages) return refuse("more than 12288 usages");
+                    if (usages.size() >= kMaxUsages) return refuse(tr("the kernel refuses its report descriptor (more than 12288 usages)"));
                     usages.push_back(n);
                     if (n == 0xFFFFFFFF) break;
                 }
             }
         }
     }
-    if (!collections.empty()) return refuse("an unclosed collection");
+    if (!collections.empty()) return refuse(tr("the kernel refuses its report descriptor (an unclosed collection)"));
     if (!anyInputApplication) {
-        out.noDevice = "it has no application the kernel's input driver serves (joystick, game pad, multi-axis, ...)";
+        out.noDevice = tr("it has no application the kernel's input driver serves (joystick, game pad, multi-axis, ...)");
         return out;
     }
 
@@ -245,12 +247,13 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
                 case Kind::None:
                     if (t.dropReason != nullptr &&
                         std::none_of(out.dropped.begin(), out.dropped.end(), [&](const DroppedUsage& x) { return x.usage == usage; }))
-                        out.dropped.push_back({usage, t.dropReason});
+                        out.dropped.push_back({usage, tr(t.dropReason)});
                     break;
                 case Kind::Abs: case Kind::AbsClear: {
                     if (t.kind == Kind::Abs && caps.abs.test(static_cast<std::size_t>(t.code))) {
                         if (variable)
-                            out.dropped.push_back({usage, "its axis code " + absName(t.code) + " is taken by an earlier usage"});
+                            // TRANSLATORS: %1 is an input event code, e.g. ABS_GAS.
+                            out.dropped.push_back({usage, tr("its axis code %1 is taken by an earlier usage", absName(t.code))});
                         break;
                     }
                     caps.ev.set(EV_ABS);
@@ -295,7 +298,7 @@ KernelMapping predictKernelMapping(std::span<const std::uint8_t> d) {
     for (const auto& [code, a] : axes) out.axes.push_back(a);
     out.inputDevice = caps.ev.any();
     if (out.inputDevice) caps.ev.set(0);  // EV_SYN
-    else out.noDevice = "no usage of its input reports is one the kernel's input driver maps";
+    else out.noDevice = tr("no usage of its input reports is one the kernel's input driver maps");
     return out;
 }
 
