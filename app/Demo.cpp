@@ -9,6 +9,7 @@
 #include "pedalset/FeatureReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/Messages.h"
 #include "platform/Printable.h"
 #include "platform/UserFolders.h"
 
@@ -52,10 +53,13 @@ void Demo::loadMemory(SimulatedPedalSet& set, const std::string& file) {
     std::string image, error;
     bool missing = false;
     if (!readBoundedFile(file, 4 * 1024 * 1024, image, error, &missing)) {
-        if (!missing) std::fprintf(stderr, "zentrove: %s; the demo set starts afresh\n", printable(error).c_str());
+        // TRANSLATORS: %1 says why the file of the simulated set's memory cannot be read.
+        if (!missing) std::fprintf(stderr, "zentrove: %s\n", tr("%1; the demo set starts afresh", printable(error)).c_str());
         return;
     }
-    if (!set.loadMemoryImage(image)) std::fprintf(stderr, "zentrove: %s is not a simulated set's memory; not used\n", printable(file).c_str());
+    if (!set.loadMemoryImage(image))
+        // TRANSLATORS: %1 is the file the simulated set keeps its memory in.
+        std::fprintf(stderr, "zentrove: %s\n", tr("%1 is not a simulated set's memory; not used", printable(file)).c_str());
 }
 
 bool Demo::saveMemory(const SimulatedPedalSet& set, const std::string& file, std::string& lastSaved, std::string& error) {
@@ -69,7 +73,8 @@ bool Demo::saveMemory(const SimulatedPedalSet& set, const std::string& file, std
 void Demo::keepMemory() {
     std::string error;
     if (!saveMemory(*pedals_, memoryFile_, savedImage_, error))
-        std::fprintf(stderr, "zentrove: the demo set's memory could not be kept: %s\n", printable(error).c_str());
+        // TRANSLATORS: %1 says why the file of the simulated set's memory could not be written.
+        std::fprintf(stderr, "zentrove: %s\n", tr("the demo set's memory could not be kept: %1", printable(error)).c_str());
 }
 
 void Demo::togglePlug() {

@@ -111,7 +111,8 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
     if (demoSet) {
         context.keepWritten = [&](std::string& error) {
             if (Demo::saveMemory(*demoSet, demoMemory, savedImage, error)) return true;
-            error = "the demo set's memory could not be saved (" + error + ")";
+            // TRANSLATORS: %1 says why the file of the simulated set's memory could not be written.
+            error = tr("the demo set's memory could not be saved (%1)", error);
             return false;
         };
         context.keptIn = demoMemory;
@@ -166,8 +167,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "zentrove: %s\n", printable(e.what()).c_str());
         if (json) std::fputs(failureJson(e.what(), 1).c_str(), stdout);
     } catch (...) {
-        std::fprintf(stderr, "zentrove: an unexpected error\n");
-        if (json) std::fputs(failureJson("an unexpected error", 1).c_str(), stdout);
+        std::fprintf(stderr, "zentrove: %s\n", tr("an unexpected error"));
+        if (json) std::fputs(failureJson(tr("an unexpected error"), 1).c_str(), stdout);
     }
     return 1;
 }
@@ -179,8 +180,10 @@ int outputChecked(int status) {
     const bool flushed = std::fflush(stdout) == 0;
     const int why = errno;
     if (flushed && std::cout && !std::ferror(stdout)) return status;
-    std::fprintf(stderr, "zentrove: the output could not be written%s%s\n", flushed ? "" : ": ",
-                 flushed ? "" : std::strerror(why));
+    const std::string said = flushed ? std::string(tr("the output could not be written"))
+                                     // TRANSLATORS: %1 is the system's reason.
+                                     : tr("the output could not be written: %1", std::strerror(why));
+    std::fprintf(stderr, "zentrove: %s\n", said.c_str());
     return status == 0 ? 1 : status;
 }
 

@@ -32,8 +32,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 // A window scale from its text ("2"): 1..8, or 0 when it is none.
 int parseScale(const std::string& text);
 // USB ids "VID:PID" (four hex digits each) as a product identity, or 0 and `why` when they are
-// none.
-std::uint32_t parseDevice(const std::string& text, std::string* why = nullptr);
+// none: a sentence about `name`, the option or setting the text was given to.
+std::uint32_t parseDevice(const std::string& text, std::string* why = nullptr, const std::string& name = "--device");
 // The set's ids from the config file <configHome>/zentrove/config, a line "device = VID:PID"
 // ('#' starts a comment); 0 when there is none. `problems` gets a line for everything in the
 // file that is not used (unreadable, unknown names, a bad device line).

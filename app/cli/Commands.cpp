@@ -19,23 +19,46 @@
 #include "pedalset/SetWrite.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/Messages.h"
 #include "platform/Printable.h"
 #include "platform/RunProgram.h"
 #include "platform/SetLock.h"
 #include "platform/SystemHelp.h"
+#include "platform/Utf8.h"
 
 namespace zentrove {
 namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr const char* kUnplugToSave = "To save your settings, please UNPLUG the device.";
-
 // How the written settings are kept: a real set keeps them once unplugged; the demo set has
 // kept them in its memory file already.
 std::string toSave(const CommandContext& c) {
-    if (c.keptIn.empty()) return kUnplugToSave;
-    return "The demo set keeps it in " + printable(c.keptIn) + "; there is nothing to unplug.";
+    if (c.keptIn.empty()) return tr("To save your settings, please UNPLUG the device.");
+    // TRANSLATORS: %1 is the file the simulated pedal set keeps its memory in.
+    return tr("The demo set keeps it in %1; there is nothing to unplug.", printable(c.keptIn));
+}
+
+// The characters of `text`, for columns of words that a translation makes longer or writes in
+// letters of several bytes.
+std::size_t characters(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) nextCodePoint(text, i);
+    return count;
+}
+// `text` and spaces to `width` characters; what is wider stays whole.
+std::string padded(std::string text, std::size_t width) {
+    if (const std::size_t n = characters(text); n < width) text.append(width - n, ' ');
+    return text;
+}
+
+// TRANSLATORS: %1 says what failed or is wrong; the command did not write to the set.
+std::string nothingWritten(const std::string& why) { return tr("%1; nothing written", why); }
+
+// A profile's name that cannot be one, and why.
+std::string nameProblem(const std::string& name, const std::string& problem) {
+    // TRANSLATORS: %1 is a profile's name as given, %2 why it cannot be one.
+    return tr("'%1': %2", printable(name), problem);
 }
 
 // JSON for a terminal: escaped to ASCII, so that no control of the C1 range reaches it in a name.
@@ -52,23 +75,28 @@ int failed(CommandContext& c, const std::string& what) {
 int list(CommandContext& c, bool asJson) {
     const std::vector<HidDeviceInfo> found = c.hid.enumerate();
     json all = json::array();
-    if (found.empty() && !asJson) c.out << "no game controllers found\n";
+    if (found.empty() && !asJson) c.out << tr("no game controllers found") << "\n";
     for (const HidDeviceInfo& d : found) {
         const bool supported = d.productIdentity == c.identity;
-        std::string state = "can be opened";
-        if (d.accessError == EACCES || d.accessError == EPERM) state = std::string("no permission: ") + permissionHelp();
-        else if (d.accessError == EBUSY) state = "held by another program";
-        else if (d.accessError != 0) state = std::string("cannot be opened: ") + std::strerror(d.accessError);
+        // TRANSLATORS: zentrove list: whether a game controller can be opened, at the end of its line.
+        std::string state = tr("can be opened");
+        // TRANSLATORS: zentrove list; %1 says what gives the permission.
+        if (d.accessError == EACCES || d.accessError == EPERM) state = tr("no permission: %1", permissionHelp());
+        else if (d.accessError == EBUSY) state = tr("held by another program");
+        // TRANSLATORS: zentrove list; %1 is the system's reason.
+        else if (d.accessError != 0) state = tr("cannot be opened: %1", std::strerror(d.accessError));
         else if (supported) {
             if (const std::string holder = SetLock::holderOf(c.lockDir, d.path); !holder.empty())
-                state = "in use (" + holder + ")";
+                // TRANSLATORS: zentrove list; %1 is who holds the set ("pid 4242, zentrove").
+                state = tr("in use (%1)", holder);
         }
         if (asJson)
             all.push_back({{"path", d.path}, {"ids", usbIds(d.productIdentity)}, {"name", d.name}, {"supported", supported},
                            {"openable", d.accessError == 0}, {"state", state}});
         else
             c.out << printable(d.path) << "  " << usbIds(d.productIdentity) << "  \"" << printable(d.name) << "\"  "
-                  << (supported ? "the supported pedal set" : "not the supported set") << "  " << state << "\n";
+                  // TRANSLATORS: zentrove list: whether a game controller is the pedal set this program is for.
+                  << (supported ? tr("the supported pedal set") : tr("not the supported set")) << "  " << state << "\n";
     }
     if (asJson) c.out << dumped({{"controllers", all}});
     return 0;
@@ -97,23 +125,38 @@ int info(CommandContext& c, bool asJson) {
         c.out << dumped(j);
         return 0;
     }
-    c.out << "Pedal set " << usbIds(s->device().productIdentity) << " at " << printable(s->device().path) << "\n"
+    // TRANSLATORS: zentrove info: %1 is the set's USB ids, %2 its device node.
+    c.out << tr("Pedal set %1 at %2", usbIds(s->device().productIdentity), printable(s->device().path)) << "\n"
           << facts.firmwareText() << "\n"
-          << (facts.serial ? facts.serialText() : std::string("S/N: unknown")) << "\n"
-          << "Calibration in use: " << (onFactory ? "factory settings" : "user setting") << "\n"
-          << "Dead zones, percent of the travel:\n";
+          // TRANSLATORS: zentrove info: the serial number (S/N) of a set that has none.
+          << (facts.serial ? facts.serialText() : std::string(tr("S/N: unknown"))) << "\n"
+          << (onFactory ? tr("Calibration in use: factory settings") : tr("Calibration in use: user setting")) << "\n"
+          << tr("Dead zones, percent of the travel:") << "\n";
+    // TRANSLATORS: zentrove info: the pedals at the heads of the lines of their dead zones.
+    const char* const pedals[kPedalCount] = {trc("pedal", "clutch"), trc("pedal", "brake"), trc("pedal", "gas")};
     for (int pedal = 0; pedal < kPedalCount; ++pedal) {
-        std::string line = std::string("  ") + kPedalNames[pedal];
-        line.resize(10, ' ');
+        std::string line = padded(std::string("  ") + pedals[pedal], 10);
+        const char* between = "";
         for (const DeadZone z : kStoredDeadZones)
-            if (pedalOf(z) == pedal) line += std::string(line.size() > 10 ? "  " : "") + endName(endOf(z)) + " " + percentText(dz[z]);
+            if (pedalOf(z) == pedal) {
+                // TRANSLATORS: zentrove info: a pedal's dead zone at the beginning or the end of its
+                // travel; %1 is its size in percent of the travel.
+                const std::string size = endOf(z) == TravelEnd::Beginning ? tr("beginning %1", percentText(dz[z]))
+                                                                          // TRANSLATORS: zentrove info: a pedal's dead zone at
+                                                                          // the end of its travel; %1 is its size in percent.
+                                                                          : tr("end %1", percentText(dz[z]));
+                line += between + size;
+                between = "  ";
+            }
         c.out << line << "\n";
     }
     if (live)
-        c.out << "Brake force: " << live->brakeForce << "\n"
-              << "Live positions, percent: clutch " << percentText(live->axisPositions[0]) << ", brake "
-              << percentText(live->axisPositions[1]) << ", gas " << percentText(live->axisPositions[2]) << "\n";
-    else c.out << "No input reports: brake force and positions unknown\n";
+        c.out << tr("Brake force: %1", live->brakeForce) << "\n"
+              // TRANSLATORS: zentrove info: where the pedals are, in percent of their travel.
+              << tr("Live positions, percent: clutch %1, brake %2, gas %3", percentText(live->axisPositions[0]),
+                    percentText(live->axisPositions[1]), percentText(live->axisPositions[2]))
+              << "\n";
+    else c.out << tr("No input reports: brake force and positions unknown") << "\n";
     return 0;
 }
 
@@ -134,12 +177,16 @@ int exportSettings(CommandContext& c, const std::string& path) {
     const std::filesystem::path p = std::filesystem::u8path(path);
     std::error_code ec;
     if (p.filename().empty() || p.filename() == "." || p.filename() == ".." || std::filesystem::is_directory(p, ec))
-        return failed(c, printable(path) + ": is a folder, not a file's name; nothing written");
+        return failed(c, tr("%1: is a folder, not a file's name; nothing written", printable(path)));
     std::string error;
     const auto f = settingsOfSet(c, "zentrove export", error);
     if (!f) return failed(c, error);
     if (!writeFileAtomically(path, formatSettingsFile(*f), error)) return failed(c, error);
-    c.out << "Settings of " << (f->serial.empty() ? "the set" : printable(f->serial)) << " written to " << printable(path) << "\n";
+    // TRANSLATORS: zentrove export; %1 is the file, of a set without a serial number.
+    c.out << (f->serial.empty() ? tr("Settings of the set written to %1", printable(path))
+                                // TRANSLATORS: zentrove export; %1 is the set's serial number, %2 the file.
+                                : tr("Settings of %1 written to %2", printable(f->serial), printable(path)))
+          << "\n";
     return 0;
 }
 
@@ -149,29 +196,35 @@ struct LaunchWrite {
     std::optional<CalibrationBackup> before;  // set when the write was made
 };
 
-int writeSettings(CommandContext& c, const SettingsFile& file, const std::string& path, const std::string& what,
-                  const char* who, bool force, LaunchWrite* launch = nullptr);
+int writeSettings(CommandContext& c, const SettingsFile& file, const std::string& path,
+                  const std::optional<std::string>& profile, const char* who, bool force, LaunchWrite* launch = nullptr);
 
 int importSettings(CommandContext& c, const std::string& path, bool force) {
     std::string text, error;
-    if (!readBoundedFile(path, kMaxSettingsBytes, text, error)) return failed(c, error + "; nothing written");
+    if (!readBoundedFile(path, kMaxSettingsBytes, text, error)) return failed(c, nothingWritten(error));
     std::vector<std::string> warnings;
     const auto file = parseSettingsFile(text, error, &warnings);
-    if (!file) return failed(c, printable(path) + ": " + error + "; nothing written");
+    if (!file) return failed(c, nothingWritten(printable(path) + ": " + error));
     for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
-    return writeSettings(c, *file, path, "the file", "zentrove import", force);
+    return writeSettings(c, *file, path, std::nullopt, "zentrove import", force);
 }
 
-// Writes `file` (read from `path`, which is `what`) as the window's Apply does.
-int writeSettings(CommandContext& c, const SettingsFile& file, const std::string& path, const std::string& what,
-                  const char* who, bool force, LaunchWrite* launch) {
+// Writes `file` (read from `path`: the profile of that name, or a settings file) as the window's
+// Apply does.
+int writeSettings(CommandContext& c, const SettingsFile& file, const std::string& path,
+                  const std::optional<std::string>& profile, const char* who, bool force, LaunchWrite* launch) {
     std::string error;
     CommandSession s(c);
     if (!s.open(who, SetLock::Access::Write, error)) return failed(c, error);
     const std::string serial = s->facts().serialNumber();
-    if (!force && !file.serial.empty() && file.serial != serial)
-        return failed(c, what + " is from the set " + printable(file.serial) + ", not " + serial +
-                             "; --force writes it anyway");
+    if (!force && !file.serial.empty() && file.serial != serial) {
+        if (!profile)
+            // TRANSLATORS: %1 is the serial number the file names, %2 the attached set's.
+            return failed(c, tr("the file is from the set %1, not %2; --force writes it anyway", printable(file.serial), serial));
+        // TRANSLATORS: %1 is the profile's name, %2 the serial number it names, %3 the attached set's.
+        return failed(c, tr("the profile '%1' is from the set %2, not %3; --force writes it anyway", printable(*profile),
+                            printable(file.serial), serial));
+    }
     SetWriteRequest r;
     r.settings = file.settings;
     const DeadZones& asked = file.settings.deadZones;
@@ -180,23 +233,30 @@ int writeSettings(CommandContext& c, const SettingsFile& file, const std::string
     // Every launch of a game would wear the set's memory: what it holds already is not written.
     if (launch != nullptr && held == s->settings().derived.deadZones &&
         file.settings.brakeForce == s->block().u8(CalibrationBlock::kBrakeForce)) {
-        c.out << "The set holds " << what << " already; nothing written.\n";
+        c.out << (!profile ? std::string(tr("The set holds the file already; nothing written."))
+                           : tr("The set holds the profile '%1' already; nothing written.", printable(*profile)))
+              << "\n";
         return 0;
     }
     const CalibrationBackup before = backupOf(s.session());
     const std::string failure = commandWrite(c, s, r, [&](const NotHeld& bad) {
         const std::string field = settingsField(bad.deadZone);
         // A value the set would report back as it is was refused for its pair.
-        const std::string why = !bad.overPair ? "it would read back as " + std::to_string(bad.readsBackAs)
-                                              : "a pedal's two dead zones together stay at or below " +
-                                                    std::to_string(kPairLimit) + " as the set holds them";
-        return printable(path) + ": '" + field + "' " + std::to_string(bad.asked) +
-               " cannot be stored in this set (" + why + "); the nearest value it can hold is " +
-               std::to_string(bad.nearest) + "; nothing written";
+        if (!bad.overPair)
+            // TRANSLATORS: %1 is the file, %2 a field of it (deadZones.clutch.beginning), %3 its value,
+            // %4 what the set would give back, %5 the value nearest to it that the set holds.
+            return tr("%1: '%2' %3 cannot be stored in this set (it would read back as %4); the nearest value it can hold "
+                      "is %5; nothing written",
+                      printable(path), field, bad.asked, bad.readsBackAs, bad.nearest);
+        // TRANSLATORS: %1 is the file, %2 a field of it (deadZones.clutch.beginning), %3 its value,
+        // %4 the most a pedal's two dead zones may be together, %5 the value nearest to %3 that the set holds.
+        return tr("%1: '%2' %3 cannot be stored in this set (a pedal's two dead zones together stay at or below %4 "
+                  "as the set holds them); the nearest value it can hold is %5; nothing written",
+                  printable(path), field, bad.asked, kPairLimit, bad.nearest);
     });
     if (!failure.empty()) return failed(c, failure);
     if (launch != nullptr) launch->before = before;
-    c.out << "Written and verified; the set runs on it. " << toSave(c) << "\n";
+    c.out << tr("Written and verified; the set runs on it.") << " " << toSave(c) << "\n";
     // Where the set's steps are coarser than the file's units, say what it holds. Not "the nearest":
     // the clutch and gas round up, the brake's per mille down.
     for (const DeadZone z : kStoredDeadZones)
@@ -204,9 +264,12 @@ int writeSettings(CommandContext& c, const SettingsFile& file, const std::string
             const auto pedal = static_cast<std::size_t>(pedalOf(z));
             const double span = static_cast<double>(limits.axisMax[pedal]) - limits.axisMin[pedal];
             const double step = pedal == kBrake ? 65.535 : 65535.0 / std::max(span, 1.0);
-            char text[48];
-            std::snprintf(text, sizeof text, " (the set keeps it in steps of %.1f)\n", step);
-            c.out << "  " << settingsField(z) << " " << asked[z] << " is held as " << held[z] << text;
+            char steps[24];
+            std::snprintf(steps, sizeof steps, "%.1f", step);
+            // TRANSLATORS: after an import: %1 is a field of the file (deadZones.clutch.beginning),
+            // %2 its value, %3 the value the set holds, %4 the size of the set's steps.
+            c.out << "  " << tr("%1 %2 is held as %3 (the set keeps it in steps of %4)", settingsField(z), asked[z], held[z], steps)
+                  << "\n";
         }
     return 0;
 }
@@ -233,12 +296,21 @@ void printBackups(CommandContext& c, const std::string& folder, const std::strin
         c.out << dumped({{"serial", serial}, {"backups", all}});
         return;
     }
-    if (files.empty()) c.out << "no backups of " << printable(serial) << "\n";
+    // TRANSLATORS: zentrove backups; %1 is the set's serial number.
+    if (files.empty()) c.out << tr("no backups of %1", printable(serial)) << "\n";
+    // TRANSLATORS: zentrove backups: the calibration a backup is of, in a column of its own.
+    const std::string user = trc("calibration", "user");
+    // TRANSLATORS: zentrove backups: the calibration a backup is of, in a column of its own.
+    const std::string factory = trc("calibration", "factory");
+    const std::size_t width = std::max(characters(user), characters(factory));
     for (const BackupFile& f : files) {
         if (const auto& b = f.backup)
-            c.out << b->time << (f.future ? " (in the future)" : "") << "  " << (b->calibrationId == 1 ? "user   " : "factory") << "  " << describeValues(*b)
-                  << "  " << printable(f.path) << "\n";
-        else c.out << "(unreadable)  " << printable(f.path) << "\n";
+            // TRANSLATORS: zentrove backups: after a backup's time when it is later than now.
+            c.out << b->time << (f.future ? std::string(" ") + tr("(in the future)") : "") << "  "
+                  << padded(b->calibrationId == 1 ? user : factory, width) << "  " << describeValues(*b) << "  "
+                  << printable(f.path) << "\n";
+        // TRANSLATORS: zentrove backups: in place of a backup's time and values, before its file.
+        else c.out << tr("(unreadable)") << "  " << printable(f.path) << "\n";
     }
 }
 
@@ -247,7 +319,7 @@ void printBackups(CommandContext& c, const std::string& folder, const std::strin
 int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial, bool asJson) {
     if (serial) {
         const std::string name = serialName(*serial);
-        if (name != *serial) return failed(c, "'" + printable(*serial) + "' is not a serial number (digits, letters and dashes)");
+        if (name != *serial) return failed(c, tr("'%1' is not a serial number (digits, letters and dashes)", printable(*serial)));
         printBackups(c, backupFolder(c.stateHome, name), name, asJson);
         return 0;
     }
@@ -265,13 +337,14 @@ int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial
         if (serials.empty() &&
             std::none_of(found.begin(), found.end(), [&](const HidDeviceInfo& d) { return d.productIdentity == c.identity; })) {
             if (asJson) c.out << dumped({{"serial", nullptr}, {"backups", json::array()}});
-            else c.out << "no backups of any set\n";
+            else c.out << tr("no backups of any set") << "\n";
             return 0;
         }
         if (serials.empty()) return failed(c, error);
         std::string names;
         for (const std::string& n : serials) names += (names.empty() ? "" : ", ") + n;
-        return failed(c, error + "; backups are kept of " + names + ": `zentrove backups SERIAL` lists one");
+        // TRANSLATORS: %1 says why the attached set cannot be read, %2 is a list of serial numbers.
+        return failed(c, tr("%1; backups are kept of %2: `zentrove backups SERIAL` lists one", error, names));
     }
     const std::string attached = setName(s.session());
     s.close();
@@ -282,24 +355,33 @@ int listBackupsOfSet(CommandContext& c, const std::optional<std::string>& serial
 int restore(CommandContext& c, const std::string& path, bool force) {
     std::string error, warning;
     const auto backup = readBackup(path, error, &warning);
-    if (!backup) return failed(c, printable(error) + "; nothing written");
+    if (!backup) return failed(c, nothingWritten(printable(error)));
     // A backup without a checksum may have been changed by anyone: only when the user says so.
     if (!warning.empty() && !force)
-        return failed(c, printable(path) + ": " + warning + "; nothing written (--force writes it anyway)");
-    if (!warning.empty()) c.err << "zentrove: " << printable(path) << ": " << warning << "; written as --force asks\n";
+        // TRANSLATORS: %1 is the backup's file, %2 what cannot be checked in it.
+        return failed(c, tr("%1: %2; nothing written (--force writes it anyway)", printable(path), warning));
+    // TRANSLATORS: %1 is the backup's file, %2 what cannot be checked in it.
+    if (!warning.empty()) c.err << "zentrove: " << tr("%1: %2; written as --force asks", printable(path), warning) << "\n";
     CommandSession s(c);
     if (!s.open("zentrove restore", SetLock::Access::Write, error)) return failed(c, error);
     const std::string serial = setName(s.session());
     if (!force && backup->serial != serial)
-        return failed(c, "the backup is of the set " + backup->serial + ", not " + serial + "; --force writes it anyway");
+        // TRANSLATORS: %1 is the serial number the backup names, %2 the attached set's.
+        return failed(c, tr("the backup is of the set %1, not %2; --force writes it anyway", backup->serial, serial));
     const SetWriteRequest r = restoreRequest(*backup);
     if (r.kind == SetWriteRequest::Kind::Block)
         if (const std::string problem = blockProblem(backup->block, s->probe().factoryBrakeScale); !problem.empty()) {
-            if (!force) return failed(c, printable(path) + ": the backup's block makes no sense: " + problem + "; nothing written (--force writes it anyway)");
-            c.err << "zentrove: " << printable(path) << ": the backup's block makes no sense: " << problem << "; written as --force asks\n";
+            if (!force)
+                // TRANSLATORS: %1 is the backup's file, %2 what is wrong with the calibration block in it.
+                return failed(c, tr("%1: the backup's block makes no sense: %2; nothing written (--force writes it anyway)",
+                                    printable(path), problem));
+            // TRANSLATORS: %1 is the backup's file, %2 what is wrong with the calibration block in it.
+            c.err << "zentrove: " << tr("%1: the backup's block makes no sense: %2; written as --force asks", printable(path), problem)
+                  << "\n";
         }
     if (const std::string failure = commandWrite(c, s, r); !failure.empty()) return failed(c, failure);
-    c.out << "Restored the backup of " << backup->time << ". " << toSave(c) << "\n";
+    // TRANSLATORS: %1 is the backup's time (UTC, as 2026-12-16T01:23:45Z).
+    c.out << tr("Restored the backup of %1.", backup->time) << " " << toSave(c) << "\n";
     return 0;
 }
 
@@ -316,12 +398,18 @@ int listProfiles(CommandContext& c, bool asJson) {
         c.out << dumped({{"profiles", all}});
         return 0;
     }
-    if (profiles.empty()) c.out << "no profiles (`zentrove profile save NAME` keeps the set's settings as one)\n";
+    if (profiles.empty()) c.out << tr("no profiles (`zentrove profile save NAME` keeps the set's settings as one)") << "\n";
     for (const Profile& p : profiles) {
         if (const auto& f = p.settings)
-            c.out << printable(p.name) << "  " << describeSettings(f->settings) << "  of "
-                  << (f->serial.empty() ? std::string("any set") : printable(f->serial)) << "\n";
-        else c.out << printable(p.name) << "  (unreadable: " << printable(p.problem) << ")\n";
+            c.out << printable(p.name) << "  " << describeSettings(f->settings) << "  "
+                  // TRANSLATORS: zentrove profiles, at the end of a profile's line: the set it was kept of.
+                  << (f->serial.empty() ? std::string(tr("of any set"))
+                                        // TRANSLATORS: zentrove profiles, at the end of a profile's line: the
+                                        // set it was kept of; %1 is the set's serial number.
+                                        : tr("of %1", printable(f->serial)))
+                  << "\n";
+        // TRANSLATORS: zentrove profiles, after a profile's name; %1 says why its file cannot be read.
+        else c.out << printable(p.name) << "  " << tr("(unreadable: %1)", printable(p.problem)) << "\n";
     }
     return 0;
 }
@@ -329,22 +417,25 @@ int listProfiles(CommandContext& c, bool asJson) {
 // After a launch: the block the set held before the profile was written, written back as
 // `restore` writes a backup, to the set it was taken from.
 void putBack(CommandContext& c, const CalibrationBackup& before) {
-    const std::string notBack = "; what the set held before is not written back";
+    // TRANSLATORS: %1 says what failed once the launched command ended.
+    const auto notBack = [](const std::string& why) { return tr("%1; what the set held before is not written back", why); };
     CommandSession s(c);
     std::string error;
     if (!s.open("zentrove profile apply", SetLock::Access::Write, error)) {
-        failed(c, error + notBack);
+        failed(c, notBack(error));
         return;
     }
     if (setName(s.session()) != before.serial) {
-        failed(c, "the set attached now is " + setName(s.session()) + ", not " + before.serial + notBack);
+        // TRANSLATORS: %1 is the serial number of the set attached now, %2 that of the set written before.
+        failed(c, tr("the set attached now is %1, not %2; what the set held before is not written back", setName(s.session()),
+                     before.serial));
         return;
     }
     if (const std::string failure = commandWrite(c, s, restoreRequest(before)); !failure.empty()) {
-        failed(c, failure + notBack);
+        failed(c, notBack(failure));
         return;
     }
-    c.out << "What the set held before is written back. " << toSave(c) << "\n";
+    c.out << tr("What the set held before is written back.") << " " << toSave(c) << "\n";
 }
 
 // profile apply NAME -- COMMAND: the profile applied, then COMMAND run with the set free for it
@@ -355,13 +446,15 @@ int launch(CommandContext& c, const std::string& name, const std::vector<std::st
     std::string error;
     std::vector<std::string> warnings;
     const auto f = readProfile(c.configHome, name, error, &warnings);
-    if (!f) return failed(c, error + "; nothing written, nothing run");
+    // TRANSLATORS: %1 says why the profile cannot be read.
+    if (!f) return failed(c, tr("%1; nothing written, nothing run", error));
     const std::string path = profilePath(c.configHome, name);
     for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
     LaunchWrite written;
-    if (writeSettings(c, *f, path, "the profile '" + printable(name) + "'", "zentrove profile apply", force, &written) != 0)
-        c.err << "zentrove: the profile '" << printable(name) << "' is not applied; " << printable(program[0])
-              << " runs without it\n";
+    if (writeSettings(c, *f, path, name, "zentrove profile apply", force, &written) != 0)
+        // TRANSLATORS: %1 is the profile's name, %2 the command run all the same.
+        c.err << "zentrove: " << tr("the profile '%1' is not applied; %2 runs without it", printable(name), printable(program[0]))
+              << "\n";
     c.out.flush();
     c.err.flush();
     const int status = c.runProgram ? c.runProgram(program, error) : runProgram(program, error);
@@ -374,14 +467,14 @@ int launch(CommandContext& c, const std::string& name, const std::vector<std::st
 int profile(CommandContext& c, const std::vector<std::string>& operands, bool force) {
     const std::string& verb = operands[0];
     const std::string& name = operands[1];
-    if (c.configHome.empty()) return failed(c, "no configuration folder to keep profiles in");
+    if (c.configHome.empty()) return failed(c, tr("no configuration folder to keep profiles in"));
     // A new name (save's, rename's second) keeps the rules for new names; a kept profile may be
     // one made before them.
     for (std::size_t i = 1; i < operands.size(); ++i) {
         const bool made = verb == "save" || i == 2;
         if (const std::string problem = made ? profileNameProblem(operands[i]) : keptProfileNameProblem(operands[i]);
             !problem.empty())
-            return failed(c, "'" + printable(operands[i]) + "': " + problem);
+            return failed(c, nameProblem(operands[i], problem));
     }
     const std::string path = profilePath(c.configHome, name);
     std::string error;
@@ -389,29 +482,34 @@ int profile(CommandContext& c, const std::vector<std::string>& operands, bool fo
         // One of the name in another case or composition is this profile, under its own name.
         const auto kept = keptProfileName(c.configHome, name);
         if (kept && !force)
-            return failed(c, "there is a profile '" + printable(*kept) + "' already; --force replaces it");
+            return failed(c, tr("there is a profile '%1' already; --force replaces it", printable(*kept)));
         const auto f = settingsOfSet(c, "zentrove profile save", error);
         if (!f) return failed(c, error);
         if (!saveProfile(c.configHome, kept.value_or(name), *f, error)) return failed(c, error);
-        c.out << "The settings of " << (f->serial.empty() ? "the set" : printable(f->serial)) << " kept as the profile '"
-              << printable(kept.value_or(name)) << "'\n";
+        // TRANSLATORS: %1 is the profile's name, of a set without a serial number.
+        c.out << (f->serial.empty() ? tr("The settings of the set kept as the profile '%1'", printable(kept.value_or(name)))
+                                    // TRANSLATORS: %1 is the set's serial number, %2 the profile's name.
+                                    : tr("The settings of %1 kept as the profile '%2'", printable(f->serial),
+                                         printable(kept.value_or(name))))
+              << "\n";
         return 0;
     }
     if (verb == "apply") {
         std::vector<std::string> warnings;
         const auto f = readProfile(c.configHome, name, error, &warnings);
-        if (!f) return failed(c, error + "; nothing written");
+        if (!f) return failed(c, nothingWritten(error));
         for (const std::string& w : warnings) c.err << "zentrove: " << printable(path) << ": " << w << "\n";
-        return writeSettings(c, *f, path, "the profile '" + printable(name) + "'", "zentrove profile apply", force);
+        return writeSettings(c, *f, path, name, "zentrove profile apply", force);
     }
     if (verb == "delete") {
         if (!deleteProfile(c.configHome, name, error)) return failed(c, error);
-        c.out << "The profile '" << printable(name) << "' is deleted\n";
+        c.out << tr("The profile '%1' is deleted", printable(name)) << "\n";
         return 0;
     }
     const std::string& to = operands[2];
     if (!renameProfile(c.configHome, name, to, error)) return failed(c, error);
-    c.out << "The profile '" << printable(name) << "' is now '" << printable(to) << "'\n";
+    // TRANSLATORS: %1 is the profile's name before, %2 its new name.
+    c.out << tr("The profile '%1' is now '%2'", printable(name), printable(to)) << "\n";
     return 0;
 }
 
@@ -422,7 +520,7 @@ int reset(CommandContext& c) {
     SetWriteRequest r;
     r.kind = SetWriteRequest::Kind::Factory;
     if (const std::string failure = commandWrite(c, s, r); !failure.empty()) return failed(c, failure);
-    c.out << "The set runs on its factory calibration. " << toSave(c) << "\n";
+    c.out << tr("The set runs on its factory calibration.") << " " << toSave(c) << "\n";
     return 0;
 }
 
@@ -442,14 +540,14 @@ int runCommand(const CommandLine& cl, CommandContext& c) {
     if (cl.command == "reset") return reset(c);
     if (cl.command == "profiles") return listProfiles(c, cl.json);
     if (cl.command == "profile" && !cl.program.empty()) {
-        if (c.configHome.empty()) return failed(c, "no configuration folder to keep profiles in");
+        if (c.configHome.empty()) return failed(c, tr("no configuration folder to keep profiles in"));
         if (const std::string problem = keptProfileNameProblem(cl.operands[1]); !problem.empty())
-            return failed(c, "'" + printable(cl.operands[1]) + "': " + problem);
+            return failed(c, nameProblem(cl.operands[1], problem));
         return launch(c, cl.operands[1], cl.program, cl.force, cl.restore);
     }
     if (cl.command == "profile") return profile(c, cl.operands, cl.force);
-    c.err << "zentrove: unknown command '" << printable(cl.command) << "'\n";
-    if (c.json) c.out << failureJson("unknown command '" + cl.command + "'", 2);
+    c.err << "zentrove: " << tr("unknown command '%1'", printable(cl.command)) << "\n";
+    if (c.json) c.out << failureJson(tr("unknown command '%1'", cl.command), 2);
     return 2;
 }
 

@@ -13,6 +13,7 @@
 #include "pedalset/FeatureReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/Messages.h"
 
 namespace zentrove {
 namespace {
@@ -81,7 +82,7 @@ std::string describeDeadZones(const CalibrationBackup& backup) {
 }
 
 std::string describeValues(const CalibrationBackup& backup) {
-    return describeDeadZones(backup) + "  force " + std::to_string(backup.block.u8(CalibrationBlock::kBrakeForce));
+    return describeDeadZones(backup) + "  " + brakeForceText(backup.block.u8(CalibrationBlock::kBrakeForce));
 }
 
 CalibrationBackup backupOf(const PedalSession& session) {
@@ -114,7 +115,7 @@ std::string formatBackup(const CalibrationBackup& b) {
 
 std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string& error, std::string* warning) {
     if (text.find('\0') != std::string_view::npos) {
-        error = "not a zentrove backup (it holds a NUL byte)";
+        error = tr("not a zentrove backup (it holds a NUL byte)");
         return std::nullopt;
     }
     // Lines without their CR LF or LF; `body` is what the checksum covers.
@@ -125,15 +126,16 @@ std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string&
         lines.push_back(line);
     }
     if (lines.empty() || !lines[0].starts_with(kMagic)) {
-        error = "not a zentrove backup (first line)";
+        error = tr("not a zentrove backup (first line)");
         return std::nullopt;
     }
     const std::string version = lines[0].substr(kMagic.size());
     if (version != "1" && version != "2") {
         const bool newer = !version.empty() && version.size() < 6 &&
                            std::all_of(version.begin(), version.end(), [](char c) { return c >= '0' && c <= '9'; });
-        error = newer ? "a backup of a newer format (version " + version + "); this zentrove reads versions 1 and 2"
-                      : "not a zentrove backup (first line)";
+        // TRANSLATORS: %1 is the number of the format the file says it has.
+        error = newer ? tr("a backup of a newer format (version %1); this zentrove reads versions 1 and 2", version)
+                      : tr("not a zentrove backup (first line)");
         return std::nullopt;
     }
     CalibrationBackup b;
@@ -143,7 +145,8 @@ std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string&
     for (const char* key : keys) {
         const std::string prefix = std::string(key) + " ";
         if (at >= lines.size() || !lines[at].starts_with(prefix) || lines[at].size() == prefix.size()) {
-            error = std::string("missing or empty line '") + key + "'";
+            // TRANSLATORS: %1 is the name the line of a backup file begins with (time, serial, ...).
+            error = tr("missing or empty line '%1'", key);
             return std::nullopt;
         }
         const std::string value = lines[at].substr(prefix.size());
@@ -151,43 +154,45 @@ std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string&
         const std::string k = key;
         if (k == "time") {
             if (!isUtcTime(value)) {
-                error = "time must be YYYY-MM-DDTHH:MM:SSZ";
+                // TRANSLATORS: the words of the backup file's lines (time, serial, firmware,
+                // calibration-id, manufacturing, block, checksum) stay as they are.
+                error = tr("time must be YYYY-MM-DDTHH:MM:SSZ");
                 return std::nullopt;
             }
             b.time = value;
         } else if (k == "serial") {
             if (value.size() > 40 || serialName(value) != value) {
-                error = "serial must be digits, letters and dashes";
+                error = tr("serial must be digits, letters and dashes");
                 return std::nullopt;
             }
             b.serial = value;
         } else if (k == "firmware") {
             if (!isPrintable(value)) {
-                error = "firmware must be printable text";
+                error = tr("firmware must be printable text");
                 return std::nullopt;
             }
             b.firmware = value;
         } else if (k == "calibration-id") {
             if (value != "0" && value != "1") {
-                error = "calibration-id must be 0 or 1";
+                error = tr("calibration-id must be 0 or 1");
                 return std::nullopt;
             }
             b.calibrationId = static_cast<std::uint8_t>(value[0] - '0');
         } else if (k == "manufacturing") {
             if (value.size() != 4 || !value.starts_with("0x") || hexValue(value[2]) < 0 || hexValue(value[3]) < 0) {
-                error = "manufacturing must be 0xHH";
+                error = tr("manufacturing must be 0xHH");
                 return std::nullopt;
             }
             b.manufacturing = static_cast<std::uint8_t>(hexValue(value[2]) * 16 + hexValue(value[3]));
         } else {
             if (value.size() != 2 * CalibrationBlock::kSize) {
-                error = "block must be 49 bytes in hex";
+                error = tr("block must be 49 bytes in hex");
                 return std::nullopt;
             }
             for (std::size_t i = 0; i < CalibrationBlock::kSize; ++i) {
                 const int hi = hexValue(value[2 * i]), lo = hexValue(value[2 * i + 1]);
                 if (hi < 0 || lo < 0) {
-                    error = "block must be 49 bytes in hex";
+                    error = tr("block must be 49 bytes in hex");
                     return std::nullopt;
                 }
                 b.block.bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);
@@ -198,26 +203,27 @@ std::optional<CalibrationBackup> parseBackup(std::string_view text, std::string&
         char expected[32];
         std::snprintf(expected, sizeof expected, "checksum %08X", crc32(body));
         if (at >= lines.size() || !lines[at].starts_with("checksum ")) {
-            error = "missing line 'checksum'";
+            error = tr("missing line 'checksum'");
             return std::nullopt;
         }
         if (lines[at] != expected) {
-            error = "the checksum does not match: the file was changed or damaged since it was written";
+            error = tr("the checksum does not match: the file was changed or damaged since it was written");
             return std::nullopt;
         }
         ++at;
     } else {
         // Version 1 came before the checksum: a file that has one was changed to look older.
         if (at < lines.size() && lines[at].starts_with("checksum ")) {
-            error = "a backup that says version 1 but has a checksum line: it was changed since it was written";
+            error = tr("a backup that says version 1 but has a checksum line: it was changed since it was written");
             return std::nullopt;
         }
         if (warning != nullptr)
-            *warning = "a backup of format version 1, without a checksum: it cannot be checked for changes";
+            *warning = tr("a backup of format version 1, without a checksum: it cannot be checked for changes");
     }
     for (; at < lines.size(); ++at)
         if (!lines[at].empty()) {
-            error = "unexpected line " + std::to_string(at + 1) + " after the backup";
+            // TRANSLATORS: %1 is the number of a line of the backup file.
+            error = tr("unexpected line %1 after the backup", at + 1);
             return std::nullopt;
         }
     return b;

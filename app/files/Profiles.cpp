@@ -7,6 +7,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/Messages.h"
 #include "platform/Printable.h"
 #include "platform/RenameFile.h"
 #include "platform/Utf8.h"
@@ -120,13 +121,18 @@ std::vector<std::string> keptNames(const std::string& configHome) {
     }
     return names;
 }
+std::string noProfile(const std::string& name) {
+    // TRANSLATORS: %1 is a profile's name.
+    return tr("there is no profile '%1'", printable(name));
+}
+
 // The profile `name` from its file at `path`.
 std::optional<SettingsFile> readKept(const std::string& path, const std::string& name, std::string& error,
                                      std::vector<std::string>* warnings) {
     std::string text;
     bool missing = false;
     if (!readBoundedFile(path, kMaxSettingsBytes, text, error, &missing)) {
-        if (missing) error = "there is no profile '" + printable(name) + "'";
+        if (missing) error = noProfile(name);
         return std::nullopt;
     }
     auto settings = parseSettingsFile(text, error, warnings);
@@ -136,37 +142,38 @@ std::optional<SettingsFile> readKept(const std::string& path, const std::string&
 }  // namespace
 
 std::string keptProfileNameProblem(const std::string& name) {
-    if (name.empty()) return "a profile needs a name";
+    if (name.empty()) return tr("a profile needs a name");
     const auto length = utf8Length(name);
-    if (!length) return "a profile's name must be UTF-8 text";
-    if (*length > kMaxNameCharacters) return "a profile's name has at most 64 characters";
+    if (!length) return tr("a profile's name must be UTF-8 text");
+    if (*length > kMaxNameCharacters) return tr("a profile's name has at most 64 characters");
     if (name.size() > kMaxNameBytes)
-        return "a profile's name has at most " + std::to_string(kMaxNameBytes) +
-               " bytes of UTF-8 (a file's name holds 255 with '.json'); this one has " + std::to_string(name.size());
+        // TRANSLATORS: %1 is the most bytes a profile's name may have, %2 how many the name given has.
+        return tr("a profile's name has at most %1 bytes of UTF-8 (a file's name holds 255 with '.json'); this one has %2",
+                  kMaxNameBytes, name.size());
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) return "a profile's name has no control characters";
+        if (c < 0x20 || c == 0x7F) return tr("a profile's name has no control characters");
         if (std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos)
-            return "a profile's name has none of / \\ : * ? \" < > |";
+            return tr("a profile's name has none of / \\ : * ? \" < > |");
     }
     // C1 controls (U+0080..U+009F) are two bytes C2 80..C2 9F.
     for (std::size_t i = 0; i + 1 < name.size(); ++i)
         if (static_cast<unsigned char>(name[i]) == 0xC2 && static_cast<unsigned char>(name[i + 1]) < 0xA0)
-            return "a profile's name has no control characters";
-    if (name.front() == '.' || name.front() == ' ') return "a profile's name does not start with a dot or a space";
-    if (name.back() == '.' || name.back() == ' ') return "a profile's name does not end with a dot or a space";
+            return tr("a profile's name has no control characters");
+    if (name.front() == '.' || name.front() == ' ') return tr("a profile's name does not start with a dot or a space");
+    if (name.back() == '.' || name.back() == ' ') return tr("a profile's name does not end with a dot or a space");
     return {};
 }
 
 std::string profileNameProblem(const std::string& name) {
     if (std::string problem = keptProfileNameProblem(name); !problem.empty()) return problem;
     if (windowsDeviceName(name))
-        return "a profile's name is not one Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to "
-               "LPT9, with or without an extension)";
+        return tr("a profile's name is not one Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to "
+                  "LPT9, with or without an extension)");
     for (std::size_t i = 0; i < name.size();)
         if (turnsOrBreaksText(nextCodePoint(name, i)))
-            return "a profile's name has no direction marks or line separators (U+061C, U+200E, U+200F, U+202A to "
-                   "U+202E, U+2066 to U+2069, U+2028, U+2029)";
+            return tr("a profile's name has no direction marks or line separators (U+061C, U+200E, U+200F, U+202A to "
+                      "U+202E, U+2066 to U+2069, U+2028, U+2029)");
     return {};
 }
 
@@ -203,7 +210,7 @@ bool saveProfile(const std::string& configHome, const std::string& name, const S
 bool deleteProfile(const std::string& configHome, const std::string& name, std::string& error) {
     const auto kept = keptProfileName(configHome, name);
     if (!kept) {
-        error = "there is no profile '" + printable(name) + "'";
+        error = noProfile(name);
         return false;
     }
     const std::string path = profilePath(configHome, *kept);
@@ -216,12 +223,13 @@ bool deleteProfile(const std::string& configHome, const std::string& name, std::
 bool renameProfile(const std::string& configHome, const std::string& name, const std::string& to, std::string& error) {
     const auto from = keptProfileName(configHome, name);
     if (!from) {
-        error = "there is no profile '" + printable(name) + "'";
+        error = noProfile(name);
         return false;
     }
     // Another profile of the name is refused; the same one under another case or form is renamed.
     const auto taken = keptProfileName(configHome, to);
-    const std::string already = "there is a profile '" + printable(taken.value_or(to)) + "' already; nothing renamed";
+    // TRANSLATORS: %1 is a profile's name.
+    const std::string already = tr("there is a profile '%1' already; nothing renamed", printable(taken.value_or(to)));
     if (to == *from || (taken && *taken != *from)) {
         error = already;
         return false;

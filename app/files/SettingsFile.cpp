@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/Messages.h"
 #include "platform/Printable.h"
 
 namespace zentrove {
@@ -31,17 +32,18 @@ namespace {
 
 std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error, std::vector<std::string>* warnings) {
     if (!j.is_object()) {
-        error = "not a settings file (JSON, but not an object)";
+        error = tr("not a settings file (JSON, but not an object)");
         return std::nullopt;
     }
     const auto format = j.find("format");
     const auto version = j.find("version");
     if (format == j.end() || !format->is_string() || *format != "zentrove-settings") {
-        error = "field 'format' must be \"zentrove-settings\"";
+        // TRANSLATORS: the names of the settings file's fields and their values stay as they are.
+        error = tr("field 'format' must be \"zentrove-settings\"");
         return std::nullopt;
     }
     if (version == j.end() || !version->is_number_integer() || *version != 1) {
-        error = "field 'version' must be 1";
+        error = tr("field 'version' must be 1");
         return std::nullopt;
     }
     // What this program does not know is named, not silently taken.
@@ -50,7 +52,8 @@ std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error,
         for (const auto& item : object.items()) {
             const std::string& key = item.key();
             if (std::find(known.begin(), known.end(), key) == known.end())
-                warnings->push_back("unknown field '" + printable(where + key) + "' ignored");
+                // TRANSLATORS: %1 is the name of a field of a settings file (deadZones.clutch.x).
+                warnings->push_back(tr("unknown field '%1' ignored", printable(where + key)));
         }
     };
     unknown(j, {"format", "version", "serial", "deadZones", "brakeForce"}, "");
@@ -60,17 +63,21 @@ std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error,
                       std::int32_t& into) {
         const auto v = parent.is_object() ? parent.find(name) : parent.end();
         if (!parent.is_object() || v == parent.end()) {
-            error = "field '" + field + "' is missing";
+            // TRANSLATORS: %1 is the name of a field of a settings file (deadZones.clutch.beginning).
+            error = tr("field '%1' is missing", field);
             return false;
         }
         if (!v->is_number_integer()) {
-            error = "field '" + field + "' must be a whole number";
+            // TRANSLATORS: %1 is the name of a field of a settings file (deadZones.clutch.beginning).
+            error = tr("field '%1' must be a whole number", field);
             return false;
         }
         const bool negative = v->is_number_unsigned() ? false : v->get<std::int64_t>() < 0;
         const std::uint64_t n = negative ? 0 : v->get<std::uint64_t>();
         if (negative || n > static_cast<std::uint64_t>(hi)) {
-            error = "field '" + field + "' must be within 0.." + std::to_string(hi);
+            // TRANSLATORS: %1 is the name of a field of a settings file (deadZones.clutch.beginning),
+            // %2 the largest value it takes.
+            error = tr("field '%1' must be within 0..%2", field, hi);
             return false;
         }
         into = static_cast<std::int32_t>(n);
@@ -78,7 +85,7 @@ std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error,
     };
     if (const auto serial = j.find("serial"); serial != j.end()) {
         if (!serial->is_string()) {
-            error = "field 'serial' must be a string";
+            error = tr("field 'serial' must be a string");
             return std::nullopt;
         }
         f.serial = serial->get<std::string>();
@@ -86,7 +93,7 @@ std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error,
     const auto dzField = j.find("deadZones");
     const json dz = dzField != j.end() ? *dzField : json();
     if (dzField != j.end() && !dz.is_object()) {
-        error = "field 'deadZones' must be an object";
+        error = tr("field 'deadZones' must be an object");
         return std::nullopt;
     }
     unknown(dz, {std::begin(kPedalNames), std::end(kPedalNames)}, "deadZones.");
@@ -112,7 +119,8 @@ std::optional<SettingsFile> parseSettingsJson(const json& j, std::string& error,
 std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string& error,
                                               std::vector<std::string>* warnings) {
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
-        error = "not a settings file (a NUL byte at offset " + std::to_string(nul) + ")";
+        // TRANSLATORS: %1 is where in the file the NUL byte is, counted in bytes from 0.
+        error = tr("not a settings file (a NUL byte at offset %1)", nul);
         return std::nullopt;
     }
     // The parser's words without its "[json.exception...] " tag; they quote the file.
@@ -123,13 +131,16 @@ std::optional<SettingsFile> parseSettingsFile(std::string_view text, std::string
     try {
         return parseSettingsJson(json::parse(text), error, warnings);
     } catch (const json::parse_error& e) {
-        error = "not JSON (" + said(e) + ")";
+        // TRANSLATORS: %1 is what the JSON parser says, in English.
+        error = tr("not JSON (%1)", said(e));
         return std::nullopt;
     } catch (const json::out_of_range& e) {
-        error = "a number beyond what JSON numbers hold (" + said(e) + ")";
+        // TRANSLATORS: %1 is what the JSON parser says, in English.
+        error = tr("a number beyond what JSON numbers hold (%1)", said(e));
         return std::nullopt;
     } catch (const std::exception& e) {
-        error = std::string("not a settings file (") + e.what() + ")";
+        // TRANSLATORS: %1 is what the JSON parser says, in English.
+        error = tr("not a settings file (%1)", e.what());
         return std::nullopt;
     }
 }
@@ -145,21 +156,20 @@ std::string percentText(std::int32_t v) {
 }
 
 std::string describeDeadZones(const DeadZones& d) {
-    std::string text;
-    for (int pedal = 0; pedal < kPedalCount; ++pedal) {
-        text += std::string(pedal == 0 ? "" : " %  ") + kPedalNames[pedal];
-        const char* between = " ";
-        for (const DeadZone z : kStoredDeadZones)
-            if (pedalOf(z) == pedal) {
-                text += between + percentText(d[z]);
-                between = " / ";
-            }
-    }
-    return text + " %";
+    // TRANSLATORS: the dead zones in a line of a listing (zentrove profiles, backups, the
+    // window's history and profiles), in percent of each pedal's travel: the clutch's at the
+    // beginning and the end of its travel (%1 / %2), the brake's at the beginning (%3), the gas
+    // pedal's at the beginning and the end (%4 / %5).
+    return tr("clutch %1 / %2 %  brake %3 %  gas %4 / %5 %", percentText(d[DeadZone::ClutchBeginning]),
+              percentText(d[DeadZone::ClutchEnd]), percentText(d[DeadZone::BrakeBeginning]),
+              percentText(d[DeadZone::GasBeginning]), percentText(d[DeadZone::GasEnd]));
 }
 
-std::string describeSettings(const PedalSettings& s) {
-    return describeDeadZones(s.deadZones) + "  force " + std::to_string(s.brakeForce);
+std::string brakeForceText(std::int32_t force) {
+    // TRANSLATORS: the brake force (0 to 100) in a line of a listing, after the dead zones.
+    return tr("force %1", force);
 }
+
+std::string describeSettings(const PedalSettings& s) { return describeDeadZones(s.deadZones) + "  " + brakeForceText(s.brakeForce); }
 
 }  // namespace zentrove

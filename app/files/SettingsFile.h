@@ -38,6 +38,8 @@ std::string settingsField(DeadZone z);
 std::string describeSettings(const PedalSettings& settings);
 // The same without the force: "clutch 1.5 / 3.6 %  brake 2.8 %  gas 0.9 / 3.6 %".
 std::string describeDeadZones(const DeadZones& deadZones);
+// The force of such a line: "force 60".
+std::string brakeForceText(std::int32_t force);
 // A value 0..65535 of a travel in percent, to a tenth ("1.5").
 std::string percentText(std::int32_t value);
 // The largest settings file read.
