@@ -129,15 +129,10 @@ UdevVerdict classifyLikeUdev(const InputCaps& c) {
     if (hasPadButtons && hasWheel && !hasRel) tablet = true;
     const bool mouse = !tablet && !touchpad && !joystick && hasMouseButton && (hasRel || !hasAbsCoordinates);
 
-    // trn() of the plural alone gives the form, with %1 still in it.
-    const auto counted = [](const char* form, int n) {
-        const std::string value = std::to_string(n);
-        return fill(form, &value, 1);
-    };
     // TRANSLATORS: the %1 of "it has %1 (Rx to the hat axes, gas and brake among them) and %2".
-    const std::string countedAxes = counted(trn("%1 joystick axis", "%1 joystick axes", axes), axes);
+    const std::string countedAxes = trn("%1 joystick axis", "%1 joystick axes", axes);
     // TRANSLATORS: the %2 of "it has %1 (Rx to the hat axes, gas and brake among them) and %2".
-    const std::string countedButtons = counted(trn("%1 joystick button", "%1 joystick buttons", buttons), buttons);
+    const std::string countedButtons = trn("%1 joystick button", "%1 joystick buttons", buttons);
     if (joystick) {
         static constexpr int kKeyboardKeys[] = {29, 58, 69, 110, 113, 140, 144, 155, 164, 224};
         int keyboardKeys = 0;

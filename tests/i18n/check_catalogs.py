@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The catalogs under po/ against the sources: the template is current, and every language's
+"""The catalogs under po/ (those po/LINGUAS lists, or the languages given) against the sources: the template is current, and every language's
 catalog translates every text whole, with the same values (%1..%9) and the plural rule the
 program applies to it (platform/Messages.cpp)."""
 import os
@@ -76,6 +76,8 @@ def main():
         problems.append(check.stderr.strip())
     template = {(e.get("msgctxt"), e["msgid"]) for e in entries(os.path.join(PO, "zentrove.pot")) if e["msgid"]}
     languages = [l.strip() for l in open(os.path.join(PO, "LINGUAS")) if l.strip() and not l.startswith("#")]
+    if len(sys.argv) > 1:  # a catalog being written, before po/LINGUAS lists it
+        languages = sys.argv[1:]
     for language in languages:
         path = os.path.join(PO, language + ".po")
         if not os.path.exists(path):
