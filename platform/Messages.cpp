@@ -22,22 +22,6 @@ extern const std::size_t kCount;
 
 namespace {
 
-// The plural rules of the languages there are catalogs for, as their catalogs' headers state
-// them (a test holds the two together).
-int pluralIndex(std::string_view language, long long n) {
-    if (n < 0) n = -n;
-    const auto slavic = [n](bool russian) {
-        const long long ones = n % 10, tens = n % 100;
-        if (russian ? ones == 1 && tens != 11 : n == 1) return 0;
-        return ones >= 2 && ones <= 4 && (tens < 10 || tens >= 20) ? 1 : 2;
-    };
-    if (language == "ja" || language == "zh_CN") return 0;
-    if (language == "fr" || language == "pt_BR") return n > 1 ? 1 : 0;
-    if (language == "pl") return slavic(false);
-    if (language == "ru") return slavic(true);
-    return n != 1 ? 1 : 0;
-}
-
 // A compiled catalog read in place: the keys and translations point into its bytes.
 class Catalog {
 public:
@@ -122,15 +106,17 @@ Locale parsed(std::string_view name) {
 }
 
 // The catalog for a preference: "" for English, null for a language without one.
-const char* catalogFor(const Locale& l) {
+const char* catalogFor(const Locale& l, const std::vector<std::string>& available) {
     if (l.language == "c" || l.language == "posix" || l.language == "en") return "";
-    if (l.language == "pt") return "pt_BR";
+    std::string wanted = l.language;
+    if (l.language == "pt") wanted = "pt_BR";
     if (l.language == "zh") {
         const bool traditional = l.script == "Hant" || (l.script.empty() && (l.region == "TW" || l.region == "HK" || l.region == "MO"));
-        return traditional ? nullptr : "zh_CN";
+        if (traditional) return nullptr;
+        wanted = "zh_CN";
     }
-    for (const std::string& language : catalogLanguages())
-        if (language == l.language) return language.c_str();
+    for (const std::string& language : available)
+        if (language == wanted) return language.c_str();
     return nullptr;
 }
 
@@ -145,15 +131,29 @@ const std::vector<std::string>& catalogLanguages() {
     return languages;
 }
 
+std::string pickLanguage(const std::vector<std::string>& preferences, const std::vector<std::string>& available) {
+    for (const std::string& preference : preferences)
+        if (!preference.empty())
+            if (const char* c = catalogFor(parsed(preference), available)) return c;
+    return {};
+}
+
+int pluralIndex(std::string_view language, long long n) {
+    if (n < 0) n = -n;
+    const auto slavic = [n](bool russian) {
+        const long long ones = n % 10, tens = n % 100;
+        if (russian ? ones == 1 && tens != 11 : n == 1) return 0;
+        return ones >= 2 && ones <= 4 && (tens < 10 || tens >= 20) ? 1 : 2;
+    };
+    if (language == "ja" || language == "zh_CN") return 0;
+    if (language == "fr" || language == "pt_BR") return n > 1 ? 1 : 0;
+    if (language == "pl") return slavic(false);
+    if (language == "ru") return slavic(true);
+    return n != 1 ? 1 : 0;
+}
+
 void chooseLanguage(const std::vector<std::string>& preferences) {
-    std::string chosen;
-    for (const std::string& preference : preferences) {
-        if (preference.empty()) continue;
-        if (const char* c = catalogFor(parsed(preference))) {
-            chosen = c;
-            break;
-        }
-    }
+    const std::string chosen = pickLanguage(preferences, catalogLanguages());
     std::lock_guard lock(catalogsMutex());
     const Catalog* catalog = nullptr;
     for (std::size_t i = 0; i < catalogs::kCount && !chosen.empty(); ++i) {

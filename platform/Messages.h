@@ -56,4 +56,9 @@ void chooseLanguage(const std::vector<std::string>& preferences);
 // The user's languages as the system gives them, most wanted first (platform/<system>/).
 std::vector<std::string> systemLanguages();
 
+// What chooseLanguage() takes from `preferences` among `available` catalogs: "" for English.
+std::string pickLanguage(const std::vector<std::string>& preferences, const std::vector<std::string>& available);
+// Which plural form the language uses for `n`, as its catalog's Plural-Forms says.
+int pluralIndex(std::string_view language, long long n);
+
 }  // namespace zentrove
