@@ -92,7 +92,12 @@ void expectEveryTextInItsBox(const std::vector<Page>& pages) {
             screen.render();
             EXPECT_FALSE(drawn.empty());
             if (page.shows) {
-                EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawnText& t) { return t.text == tr(page.shows); }))
+                // Wrapped or not.
+                const auto words = [](std::string t) {
+                    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\n'; }), t.end());
+                    return t;
+                };
+                EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawnText& t) { return words(t.text) == words(tr(page.shows)); }))
                     << page.shows;
             }
             for (const DrawnText& t : drawn) {
