@@ -1,10 +1,12 @@
 // zentrove-frame [--inkless] STATE OUT.png: writes one frame of the screen in a given state, with
 // the system's fonts, so that a person can look at it without a display. --inkless: the text
 // laid out but not drawn, for comparing the rest with another system's frame.
-// STATE: nodevice | identified | connected | applied
+// STATE: nodevice | identified | connected | applied. In the system's language, as the program:
+// LANGUAGE=ja zentrove-frame profiles ja.png.
 #include <cstdio>
 #include <string>
 
+#include "platform/Messages.h"
 #include "platform/PngWriter.h"
 #include "tools/SampleScreen.h"
 
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (inkless) ++argv;
+    chooseLanguage(systemLanguages());
     SampleScreen screen(inkless);
     if (!screen.setState(argv[1])) {
         std::fprintf(stderr, "zentrove-frame: unknown state '%s'\n", argv[1]);
