@@ -17,8 +17,10 @@
 #include "pedalset/FeatureReport.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"
+#include "pedalset/SettingsReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/Messages.h"
 #include "platform/Printable.h"
 #include "platform/RunProgram.h"
 #include "platform/SetLock.h"
@@ -63,12 +65,16 @@ int list(CommandContext& c, bool asJson) {
             if (const std::string holder = SetLock::holderOf(c.lockDir, d.path); !holder.empty())
                 state = "in use (" + holder + ")";
         }
+        // A set of other ids declares the settings report as the supported set's does.
+        const bool settingsReport = declaresSettingsReport(d);
         if (asJson)
             all.push_back({{"path", d.path}, {"ids", usbIds(d.productIdentity)}, {"name", d.name}, {"supported", supported},
-                           {"openable", d.accessError == 0}, {"state", state}});
+                           {"openable", d.accessError == 0}, {"state", state}, {"settingsReport", settingsReport}});
         else
             c.out << printable(d.path) << "  " << usbIds(d.productIdentity) << "  \"" << printable(d.name) << "\"  "
-                  << (supported ? "the supported pedal set" : "not the supported set") << "  " << state << "\n";
+                  << (supported ? "the supported pedal set" : "not the supported set")
+                  << (!supported && settingsReport ? tr(", but declares its settings report (--device %1)", usbIds(d.productIdentity)) : "")
+                  << "  " << state << "\n";
     }
     if (asJson) c.out << dumped({{"controllers", all}});
     return 0;
