@@ -423,7 +423,7 @@ void CalibrationView::drawSetsHint(Canvas& dc) {
     const Rect& box = layout::kSetsHint;
     dc.selectFont(smallFont.get());
     dc.setTextColor(rgb(160, 160, 160));
-    dc.drawText(wrapped(*smallFont, tr("The panel (F9) lists the game controllers attached."), box.width()), box, kAlignLeft);
+    dc.drawText(wrapped(*smallFont, tr("F9 lists the game controllers attached."), box.width()), box, kAlignLeft);
 }
 
 }  // namespace zentrove

@@ -41,9 +41,10 @@ void SetsPage::list() {
         const bool declares = declaresSettingsReport(d);
         if (d.productIdentity == supported_) r.mark = tr("the supported pedal set");
         else if (declares) r.mark = tr("declares the pedal set's settings report");
-        else r.mark = tr("no pedal set: no settings report 0xF2 of 64 bytes");
-        if (d.accessError != 0) r.mark += "; " + accessText(d.accessError);
+        else r.mark = tr("not a pedal set: no settings report 0xF2 of 64 bytes");
         r.choosable = declares && d.productIdentity != supported_;
+        // What stands in the way of using it; of no matter for a controller that is no set.
+        if (d.accessError != 0 && (r.choosable || d.productIdentity == supported_)) r.mark += "; " + accessText(d.accessError);
         if (r.choosable && d.path == chosenPath) again = static_cast<std::int32_t>(rows->size());
         rows->push_back(std::move(r));
     }
