@@ -39,7 +39,7 @@ bool saveConfiguredDevice(const std::string& configHome, std::uint32_t identity,
     // Notepad's "Unicode" comes back as UTF-8, which the reader takes as well.
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) text = utf8FromUtf16(text);
     const std::string ending = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    const std::string device = "device = " + usbIds(identity);
+    const std::string device = std::string("device = ") + usbIds(identity);
 
     std::string out = bom;
     bool written = false;

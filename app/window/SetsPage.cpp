@@ -44,7 +44,10 @@ void SetsPage::list() {
         else r.mark = tr("not a pedal set: no settings report 0xF2 of 64 bytes");
         r.choosable = declares && d.productIdentity != supported_;
         // What stands in the way of using it; of no matter for a controller that is no set.
-        if (d.accessError != 0 && (r.choosable || d.productIdentity == supported_)) r.mark += "; " + accessText(d.accessError);
+        if (d.accessError != 0 && (r.choosable || d.productIdentity == supported_)) {
+            r.mark += "; ";
+            r.mark += accessText(d.accessError);
+        }
         if (r.choosable && d.path == chosenPath) again = static_cast<std::int32_t>(rows->size());
         rows->push_back(std::move(r));
     }
@@ -83,8 +86,8 @@ void SetsPage::chosen(std::int32_t index) {
                                      "to it.",
                                      usbIds(d.productIdentity), configFilePath(configHome_));
     if (d.accessError == EACCES || d.accessError == EPERM) {
-        std::string help = permissionHelp();
-        note_ += "\n" + tr("This user may not open it: %1.", help);
+        note_ += '\n';
+        note_ += tr("This user may not open it: %1.", permissionHelp());
     }
 }
 
