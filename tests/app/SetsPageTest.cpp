@@ -101,16 +101,19 @@ TEST_F(SetsPage, ShownInTheGamesPlaceOnlyWithoutASet) {
     for (int y = layout::kSetsHint.top; y < layout::kSetsHint.bottom; ++y)
         for (int x = layout::kSetsHint.left; x < layout::kSetsHint.right; ++x)
             ASSERT_EQ(f.window.lastFrame().at(x, y), rgb(0, 0, 0)) << x << "," << y;
-    // Gone again: listed again, the built-in set among them as the supported one.
+    // Gone again: the Sets page in its place, listed again at each attempt. A set of the
+    // built-in ids that cannot be opened is the supported one, and says what is in the way.
     pedals->setPlugged(false);
     f.window.postDeviceChange();
     f.window.runFor(1000);
     EXPECT_EQ(f.shown().panel.page, layout::kSetsPage);
-    f.backend.addOtherController(0x045E | 0x028Eu << 16, "sim:/new");  // listed at the next attempt
+    f.backend.addPedalSet(SUPPORTED_VIDPID, "sim:/denied");
+    f.backend.setOpenDenied("sim:/denied");
     f.window.postDeviceChange();
     f.window.runFor(1000);
+    ASSERT_FALSE(f.connected());
     ASSERT_EQ(rows().size(), 4u);
-    EXPECT_EQ(rows()[3].ids, "045e:028e");
+    EXPECT_EQ(rows()[3], (SetRow{"Simulated pedal set", usbIds(SUPPORTED_VIDPID), "the supported pedal set; no permission to open it", false}));
     EXPECT_TRUE(other->exchanges().empty());
     EXPECT_TRUE(third->exchanges().empty());
 }
