@@ -1,8 +1,9 @@
-# cmake -DOUTPUT=<file.cpp> -DCATALOGS=<lang=file.mo;...> -P EmbedCatalogs.cmake
+# cmake -DOUTPUT=<file.cpp> -DCATALOGS=<lang=file.mo,...> -P EmbedCatalogs.cmake
 # Writes the compiled catalogs into the program as zentrove::catalogs::kAll.
 set(content "// Generated from po/ by the build.\n#include <cstddef>\n#include <cstdint>\nnamespace zentrove::catalogs {\nstruct Embedded {\n    const char* language;\n    const std::uint8_t* data;\n    std::size_t size;\n};\n")
 set(table "")
 set(count 0)
+string(REPLACE "," ";" CATALOGS "${CATALOGS}")
 foreach(entry IN LISTS CATALOGS)
   string(REPLACE "=" ";" parts "${entry}")
   list(GET parts 0 language)

@@ -107,6 +107,10 @@ public:
     // The closing command when a supported set is open, then disconnect.
     HidResult close();
 
+    // The supported set's product identity from the next connection on (the user chose a set of
+    // other ids).
+    void setIdentity(std::uint32_t identity) { s_.identity = identity; }
+
     // A supported set was found at the last attempt (opened or not).
     bool found() const { return found_; }
     bool connected() const { return connected_; }

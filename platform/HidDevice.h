@@ -85,6 +85,14 @@ public:
     virtual HidResult lock(bool exclusive) = 0;
 };
 
+// A report of one kind that a device's report descriptor declares: its id (0 where the reports
+// are unnumbered) and the length it is moved with, the id byte counted.
+struct DeclaredReport {
+    std::uint8_t id = 0;
+    std::uint16_t length = 0;
+    bool operator==(const DeclaredReport&) const = default;
+};
+
 // An attached game controller.
 struct HidDeviceInfo {
     // USB vendor id in the low 16 bits, product id in the high 16 bits.
@@ -94,6 +102,9 @@ struct HidDeviceInfo {
     // Why this user could not open it, found without opening it (errno: EACCES for no
     // permission, ENOENT when gone); 0 when nothing stands in the way.
     int accessError = 0;
+    // The feature reports of its game-controller collection, found from its descriptor alone:
+    // listing sends the device nothing.
+    std::vector<DeclaredReport> featureReports = {};
 };
 
 // A product identity as USB ids are written: "1209:0001" (vendor:product, lower-case hex).

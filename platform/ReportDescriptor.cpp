@@ -105,6 +105,8 @@ ParsedDescriptor parseReportDescriptor(std::span<const std::uint8_t> d) {
                 if (depth == 0) return out;
                 if (--depth == 0) {
                     current.tlc.caps = {lengthOf(current.bits[0]), lengthOf(current.bits[1]), lengthOf(current.bits[2])};
+                    for (const auto& [id, bits] : current.bits[2])
+                        current.tlc.featureReports.push_back({static_cast<std::uint8_t>(id), lengthOf({{id, bits}})});
                     out.collections.push_back(current.tlc);
                     inTlc = false;
                 }

@@ -19,6 +19,8 @@ struct TopLevelCollection {
     std::uint16_t usage = 0;
     HidCaps caps;
     bool numberedReports = false;  // the collection's reports carry a report id
+    // Each feature report by its id, as long as hidraw moves it (the id byte counted).
+    std::vector<DeclaredReport> featureReports;
 
     // Joystick, game pad or multi-axis controller on the Generic Desktop page.
     bool isGameController() const {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "pedalset/FeatureReport.h"
 #include "platform/Messages.h"
 
 namespace zentrove {
@@ -87,7 +88,11 @@ std::vector<HidDeviceInfo> SimulatedBackend::enumerate() {
     }
     std::vector<HidDeviceInfo> out;
     for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (sets[i] == nullptr || sets[i]->plugged()) out.push_back(candidates[i]);
+        if (sets[i] == nullptr || sets[i]->plugged()) {
+            out.push_back(candidates[i]);
+            // A set declares its settings report, as long as its firmware moves it.
+            if (sets[i]) out.back().featureReports = {{feature::kReportId, sets[i]->caps().FeatureReportByteLength}};
+        }
     return out;
 }
 

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     using namespace zentrove;
     const bool inkless = argc == 4 && std::string(argv[1]) == "--inkless";
     if (argc != 3 && !inkless) {
-        std::fprintf(stderr, "usage: zentrove-frame [--inkless] nodevice|identified|connected|applied|panel|profiles|games OUT.png\n");
+        std::fprintf(stderr, "usage: zentrove-frame [--inkless] nodevice|identified|connected|applied|panel|profiles|games|sets OUT.png\n");
         return 2;
     }
     if (inkless) ++argv;

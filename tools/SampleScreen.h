@@ -64,12 +64,13 @@ struct SampleScreen {
 
     // nodevice | identified | connected | applied | panel (connected, with the panel open and
     // a sample history) | profiles (the same, on sample profiles) | games (the same, on what
-    // games read of a set with the kernel's flat); false for any other name.
+    // games read of a set with the kernel's flat) | sets (no device, the panel open on the game
+    // controllers attached); false for any other name.
     bool setState(const std::string& state) {
         if (state != "nodevice" && state != "identified" && state != "connected" && state != "applied" &&
-            state != "panel" && state != "profiles" && state != "games")
+            state != "panel" && state != "profiles" && state != "games" && state != "sets")
             return false;
-        if (state != "nodevice") {
+        if (state != "nodevice" && state != "sets") {
             in.productId = SUPPORTED_VIDPID;
             in.facts.firmwareMajor = 1;
             in.facts.firmwareMinor = 5;
@@ -122,6 +123,21 @@ struct SampleScreen {
             g.pedals = {{{32, 32, 27}, {61, 65, 65}, {79, 85, 85}}};
             g.note = "/dev/input/js7 cannot be read (Permission denied).";
             g.offersFix = g.canFix = g.canCheck = true;
+        }
+        if (state == "sets") {
+            view.resizeFrame(layout::kScreenWidth + layout::kPanelWidth, layout::kScreenHeight);
+            in.panel.open = true;
+            in.panel.page = layout::kSetsPage;
+            SetsInputs& s = in.panel.sets;
+            s.rows = std::make_shared<std::vector<SetRow>>(std::vector<SetRow>{
+                {"Pedals of another make", "5678:1234", "declares the pedal set's settings report", true},
+                {"Racing wheel", "046d:c283", "not a pedal set: no settings report 0xF2 of 64 bytes", false},
+                {"Gamepad", "045e:028e", "not a pedal set: no settings report 0xF2 of 64 bytes", false},
+            });
+            s.selected = 0;
+            s.note = "Use this set... keeps 5678:1234 in /home/user/.config/zentrove/config, which the command line "
+                     "reads too, and connects to it.";
+            s.canUse = true;
         }
         if (state == "applied") {
             in.applyTime = clock.now() - 2000;

@@ -200,6 +200,7 @@ bool CalibrationView::renderFrame(const FrameInputs& in, bool whole) {
 
     drawButtons(dc, in);
     drawPanel(dc, in);
+    if (!in.connected) drawSetsHint(dc);
     drawFocus(dc, in);
 
     if (connectionFade < 1.0) drawOverlay(dc, tr(kPlugMessage), connectionFade, false);

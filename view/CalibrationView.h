@@ -85,6 +85,26 @@ struct GamesInputs {
     bool operator==(const GamesInputs&) const = default;
 };
 
+// One game controller attached, as its row on the Sets page shows it.
+struct SetRow {
+    std::string name;  // as it names itself
+    std::string ids;   // "1209:0001"
+    std::string mark;  // the supported set, or whether it declares the set's settings report
+    bool choosable = false;  // it declares that report and is not the supported set already
+    bool operator==(const SetRow&) const = default;
+};
+
+// The Sets page: the game controllers attached, shown without a set.
+struct SetsInputs {
+    // In the system's order; null until listed. Replaced, never changed, as the history.
+    std::shared_ptr<const std::vector<SetRow>> rows;
+    std::int32_t selected = -1;
+    std::int32_t top = 0;  // the first row shown
+    std::string note;      // on the chosen one, or on what Use this set did
+    bool canUse = false;
+    bool operator==(const SetsInputs&) const = default;
+};
+
 // The panel beside the screen, as the dialog keeps it.
 struct PanelInputs {
     bool open = false;
@@ -106,6 +126,7 @@ struct PanelInputs {
     bool canExport = false, canImport = false;  // a settings file through the system's dialog
     GuideInputs guide;
     GamesInputs games;
+    SetsInputs sets;
     bool operator==(const PanelInputs&) const = default;
 };
 
@@ -144,6 +165,9 @@ public:
     CalibrationView(const CalibrationView&) = delete;
     CalibrationView& operator=(const CalibrationView&) = delete;
 
+    // The user chose a set of other ids: it is the supported one from now on.
+    void setSupportedIdentity(std::uint32_t identity) { supportedIdentity_ = identity; }
+
     void setupPaint(Window& window);
     // The frame's new size (the panel opened or closed); the next frame is made whole.
     void resizeFrame(int width, int height);
@@ -175,6 +199,11 @@ public:
     void drawProfiles(Canvas& dc, const PanelInputs& p, bool nameFocused);
     void drawGuide(Canvas& dc, const PanelInputs& p);
     void drawGames(Canvas& dc, const FrameInputs& in);
+    // The Sets page, and on the screen without a set the hint that the panel lists the
+    // controllers.
+    void drawSets(Canvas& dc, const PanelInputs& p);
+    void drawSetsHint(Canvas& dc);
+    static std::int32_t setsControlAt(int x, int y, const PanelInputs& p);
     void drawRow(Canvas& dc, const Rect& box, const std::string& first, const std::string& second, bool choosable,
                  bool selected, bool hovered);
     void rowBackground(Canvas& dc, const Rect& box, bool choosable, bool selected, bool hovered);

@@ -174,14 +174,22 @@ enum PanelControl : std::int32_t {
     kGamesTabControl,
     kGamesFixControl,
     kGamesCheckControl,
+    kUseSetControl,
     kRowControl = 100,
     kProfileRowControl = 200,
+    kSetRowControl = 300,
 };
 // The panel's pages: the history of the set's calibration, the user's profiles, the guided
 // calibration, and what games read.
 enum PanelPage : std::int32_t { kHistoryPage = 0, kProfilesPage = 1, kCalibratePage = 2, kGamesPage = 3, kPanelPages = 4 };
+// Without a set the Games page's tab shows the game controllers attached, to choose the set among
+// them.
+constexpr std::int32_t kSetsPage = kPanelPages;
 constexpr Rect kPanelBox{kScreenWidth + 6, 26, kScreenWidth + kPanelWidth - 6, 400};
-constexpr Rect panelTab(int page) { return {kScreenWidth + 14 + 73 * page, 30, kScreenWidth + 83 + 73 * page, 50}; }
+constexpr Rect panelTab(int page) {
+    if (page == kSetsPage) page = kGamesPage;
+    return {kScreenWidth + 14 + 73 * page, 30, kScreenWidth + 83 + 73 * page, 50};
+}
 constexpr Rect kHistoryTab = panelTab(kHistoryPage);
 constexpr Rect kProfilesTab = panelTab(kProfilesPage);
 constexpr Rect kCalibrateTab = panelTab(kCalibratePage);
@@ -229,6 +237,13 @@ constexpr Rect gamesCell(int row, int column) {
 }
 constexpr Rect kGamesTable{kGamesColumns[0], kGamesTableTop, kGamesColumns[5], kGamesTableTop + 4 * kGamesRowHeight};
 constexpr Rect kGamesText{kScreenWidth + 18, 142, kScreenWidth + kPanelWidth - 18, 326};
+// The sets: a row per game controller (its name and ids, then whether it declares the set's
+// settings report), a note on the chosen one below them, and Use this set in the bottom row.
+constexpr int kSetRows = 5;
+constexpr Rect setRow(int i) { return historyRow(i); }
+constexpr Rect kSetsNote{kScreenWidth + 18, kRowTop + kRowHeight * kSetRows + 6, kScreenWidth + kPanelWidth - 18, 326};
+// On the screen without a set: below the panel's toggle, that the panel lists the controllers.
+constexpr Rect kSetsHint{kPanelToggle.left, kPanelToggle.bottom + 6, kPanelToggle.right, 327};
 // What the brake force does, in words, below every page but the Games page.
 constexpr Rect kBrakeForceWords{kScreenWidth + 18, 290, kScreenWidth + kPanelWidth - 18, 322};
 // The bottom row: Restore and Undo under the history, Export and Import of settings files under
@@ -241,6 +256,7 @@ constexpr Rect kGuideNextButton = kRestoreButton;
 constexpr Rect kGuideCancelButton = kUndoButton;
 constexpr Rect kGamesFixButton = kRestoreButton;
 constexpr Rect kGamesCheckButton = kUndoButton;
+constexpr Rect kUseSetButton = kRestoreButton;
 constexpr bool inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // --- The keyboard's focus --------------------------------------------------------------------
@@ -277,11 +293,14 @@ enum FocusStop : std::int32_t {
     kFocusGuideCancel,
     kFocusGamesFix,
     kFocusGamesCheck,
+    kFocusSets,
+    kFocusUseSet,
     kFocusStops
 };
 // The focus shows as a line inside a button, and around the slider and the history.
 constexpr Rect kSliderFocus{kSliderTrack.left - 3, kSliderTrack.top - 3, kSliderTrack.right + 3, kSliderTrack.bottom + 3};
 constexpr Rect kHistoryFocus{kScreenWidth + 11, kRowTop - 3, kScreenWidth + kPanelWidth - 11, kRowTop + kRowHeight * kHistoryRows};
+constexpr Rect kSetsFocus{kScreenWidth + 11, kRowTop - 3, kScreenWidth + kPanelWidth - 11, kRowTop + kRowHeight * kSetRows};
 constexpr Rect kProfilesFocus{kScreenWidth + 11, kRowTop - 3, kScreenWidth + kPanelWidth - 11, kRowTop + kProfileRowHeight * kProfileRows + 2};
 constexpr Rect inset(const Rect& r, int d) { return {r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 

@@ -39,6 +39,7 @@ bool CalibrationView::panelControlEnabled(const PanelInputs& p, std::int32_t con
         case kGamesTabControl: return true;
         case kGamesFixControl: return p.games.canFix;
         case kGamesCheckControl: return p.games.canCheck;
+        case kUseSetControl: return p.sets.canUse;
         case kRestoreControl: return p.canRestore;
         case kUndoControl: return p.canUndo;
         case kSaveControl: return p.canSave;
@@ -64,6 +65,7 @@ std::int32_t CalibrationView::panelControlAt(int x, int y, const FrameInputs& in
     if (inside(kProfilesTab, x, y)) return kProfilesTabControl;
     if (inside(kCalibrateTab, x, y)) return kCalibrateTabControl;
     if (inside(kGamesTab, x, y)) return kGamesTabControl;
+    if (p.page == kSetsPage) return setsControlAt(x, y, p);
     if (p.page == kGamesPage) {
         if (inside(kGamesFixButton, x, y)) return kGamesFixControl;
         if (inside(kGamesCheckButton, x, y)) return kGamesCheckControl;
@@ -284,10 +286,12 @@ void CalibrationView::drawPanel(Canvas& dc, const FrameInputs& in) {
     drawButton(dc, tr("History"), kHistoryTab, p.page == kHistoryPage ? kPressed : lookOf(p, kHistoryTabControl));
     drawButton(dc, tr("Profiles"), kProfilesTab, p.page == kProfilesPage ? kPressed : lookOf(p, kProfilesTabControl));
     drawButton(dc, tr("Calibrate"), kCalibrateTab, p.page == kCalibratePage ? kPressed : lookOf(p, kCalibrateTabControl));
-    drawButton(dc, tr("Games"), kGamesTab, p.page == kGamesPage ? kPressed : lookOf(p, kGamesTabControl));
+    if (in.connected) drawButton(dc, tr("Games"), kGamesTab, p.page == kGamesPage ? kPressed : lookOf(p, kGamesTabControl));
+    else drawButton(dc, tr("Sets"), kGamesTab, p.page == kSetsPage ? kPressed : lookOf(p, kGamesTabControl));
     if (p.page == kProfilesPage) drawProfiles(dc, p, in.focus == kFocusName);
     else if (p.page == kCalibratePage) drawGuide(dc, p);
     else if (p.page == kGamesPage) drawGames(dc, in);
+    else if (p.page == kSetsPage) drawSets(dc, p);
     else drawHistory(dc, p);
 
     if (in.connected && supported(in) && p.page != kGamesPage) {
@@ -326,11 +330,55 @@ void CalibrationView::drawFocus(Canvas& dc, const FrameInputs& in) {
         case kFocusGuideCancel: r = inset(kGuideCancelButton, 4); break;
         case kFocusGamesFix: r = inset(kGamesFixButton, 4); break;
         case kFocusGamesCheck: r = inset(kGamesCheckButton, 4); break;
+        case kFocusSets: r = kSetsFocus; break;
+        case kFocusUseSet: r = inset(kUseSetButton, 4); break;
         default: return;
     }
     dc.selectPen({1, rgb(255, 255, 255)});
     dc.selectBrush({0, true});
     dc.rectangle(r);
+}
+
+// --- The Sets page -------------------------------------------------------------------------------
+
+std::int32_t CalibrationView::setsControlAt(int x, int y, const PanelInputs& p) {
+    using namespace layout;
+    if (inside(kUseSetButton, x, y)) return kUseSetControl;
+    const int rows = p.sets.rows ? static_cast<int>(p.sets.rows->size()) - p.sets.top : 0;
+    for (int i = 0; i < std::min(rows, kSetRows); ++i)
+        if (inside(setRow(i), x, y)) return kSetRowControl + i;
+    return kNoControl;
+}
+
+void CalibrationView::drawSets(Canvas& dc, const PanelInputs& p) {
+    using namespace layout;
+    const SetsInputs& s = p.sets;
+    const int width = kSetsNote.width();
+    if (!s.rows || s.rows->empty()) {
+        dc.selectFont(smallFont.get());
+        dc.setTextColor(rgb(192, 192, 192));
+        fit_.draw(dc, wrapped(*smallFont, tr("No game controller is attached."), width),
+                    {setRow(0).left + 4, setRow(0).top + 4, setRow(0).right, setRow(1).bottom}, kAlignLeft);
+    } else {
+        const std::vector<SetRow>& rows = *s.rows;
+        const int shown = std::min(static_cast<int>(rows.size()) - s.top, kSetRows);
+        for (int i = 0; i < shown; ++i) {
+            const int at = s.top + i;
+            const SetRow& r = rows[static_cast<std::size_t>(at)];
+            drawRow(dc, setRow(i), r.ids + "   " + r.name, r.mark, r.choosable, at == s.selected, p.hovered == kSetRowControl + i);
+        }
+    }
+    dc.selectFont(smallFont.get());
+    dc.setTextColor(rgb(192, 192, 192));
+    fit_.draw(dc, wrapped(*smallFont, s.note, width), kSetsNote, kAlignLeft);
+    drawButton(dc, tr("Use this set..."), kUseSetButton, lookOf(p, kUseSetControl));
+}
+
+void CalibrationView::drawSetsHint(Canvas& dc) {
+    const Rect& box = layout::kSetsHint;
+    dc.selectFont(smallFont.get());
+    dc.setTextColor(rgb(160, 160, 160));
+    fit_.draw(dc, wrapped(*smallFont, tr("F9 lists the game controllers attached."), box.width()), box, kAlignLeft);
 }
 
 }  // namespace zentrove

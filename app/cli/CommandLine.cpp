@@ -41,9 +41,6 @@ std::uint32_t parseDevice(const std::string& text, std::string* why, const std::
     return vendor | (product << 16);
 }
 
-
-namespace {
-
 // UTF-16 after its byte-order mark, as UTF-8; what is not UTF-16 (a lone surrogate, an odd last
 // byte) becomes '?'.
 std::string utf8FromUtf16(std::string_view bytes) {
@@ -79,8 +76,6 @@ std::string utf8FromUtf16(std::string_view bytes) {
     if (bytes.size() % 2 != 0) out += '?';
     return out;
 }
-
-}  // namespace
 
 std::uint32_t configuredDevice(const std::string& home, std::vector<std::string>& problems) {
     const std::string path = home + "/zentrove/config";

@@ -4,6 +4,7 @@
 // --help, --version.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrove {
@@ -38,6 +39,8 @@ std::uint32_t parseDevice(const std::string& text, std::string* why = nullptr, c
 // ('#' starts a comment); 0 when there is none. `problems` gets a line for everything in the
 // file that is not used (unreadable, unknown names, a bad device line).
 std::uint32_t configuredDevice(const std::string& configHome, std::vector<std::string>& problems);
+// The text of a file that begins with UTF-16's byte-order mark (Notepad's "Unicode"), as UTF-8.
+std::string utf8FromUtf16(std::string_view bytes);
 std::string usageText();
 
 }  // namespace zentrove

@@ -17,6 +17,7 @@
 #include "pedalset/FeatureReport.h"
 #include "pedalset/PedalSession.h"
 #include "pedalset/SetWrite.h"
+#include "pedalset/SettingsReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Messages.h"
@@ -90,13 +91,17 @@ int list(CommandContext& c, bool asJson) {
                 // TRANSLATORS: zentrove list; %1 is who holds the set ("pid 4242, zentrove").
                 state = tr("in use (%1)", holder);
         }
+        // A set of other ids declares the settings report as the supported set's does.
+        const bool settingsReport = declaresSettingsReport(d);
         if (asJson)
             all.push_back({{"path", d.path}, {"ids", usbIds(d.productIdentity)}, {"name", d.name}, {"supported", supported},
-                           {"openable", d.accessError == 0}, {"state", state}});
+                           {"openable", d.accessError == 0}, {"state", state}, {"settingsReport", settingsReport}});
         else
             c.out << printable(d.path) << "  " << usbIds(d.productIdentity) << "  \"" << printable(d.name) << "\"  "
                   // TRANSLATORS: zentrove list: whether a game controller is the pedal set this program is for.
-                  << (supported ? tr("the supported pedal set") : tr("not the supported set")) << "  " << state << "\n";
+                  << (supported ? tr("the supported pedal set") : tr("not the supported set"))
+                  << (!supported && settingsReport ? tr(", but declares its settings report (--device %1)", usbIds(d.productIdentity)) : "")
+                  << "  " << state << "\n";
     }
     if (asJson) c.out << dumped({{"controllers", all}});
     return 0;

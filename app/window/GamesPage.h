@@ -36,6 +36,11 @@ public:
         examined_ = false;
         fixNote_.clear();
     }
+    // The user chose a set of other ids: what games read of that one from the next examination on.
+    void setIdentity(std::uint32_t identity) {
+        identity_ = identity;
+        examined_ = false;
+    }
     // "Check again"; the fix for this plug.
     void examine();
     void fix();

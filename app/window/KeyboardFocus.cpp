@@ -19,6 +19,9 @@ bool KeyboardFocus::focusable(std::int32_t stop, const FrameInputs& in) const {
             return onPage(kHistoryPage) && p.history &&
                    std::any_of(p.history->begin(), p.history->end(), [](const HistoryRow& r) { return r.choosable; });
         case kFocusProfiles: return onPage(kProfilesPage) && p.profiles && !p.profiles->empty();
+        case kFocusSets:
+            return onPage(kSetsPage) && p.sets.rows &&
+                   std::any_of(p.sets.rows->begin(), p.sets.rows->end(), [](const SetRow& r) { return r.choosable; });
         default: break;
     }
     const auto action = actions_.forFocus(stop);

@@ -32,7 +32,11 @@ MainWindow::MainWindow(DialogPlatform platform)
             }},
            editor_, p_.lockDir,
            {.attempting = [this] { games_.attempting(); },
-            .attempted = [this] { updateHoverAtCursor(); },
+            .attempted =
+                [this] {
+                    updateHoverAtCursor();
+                    if (pageShown(layout::kSetsPage)) sets_.list();
+                },
             .settingsRead =
                 [this] {
                     history_.connectedTo(set_.setName());
@@ -49,6 +53,7 @@ MainWindow::MainWindow(DialogPlatform platform)
       profiles_(p_.window, set_, editor_, writer_, p_.configHome),
       calibrate_(p_.clock, set_, editor_, p_.posePedals, [this] { return view_.dragRange(frameInputs()); }),
       games_(p_.clock, set_, p_.games, p_.supportedIdentity, static_cast<bool>(p_.togglePlug)),
+      sets_(p_.window, p_.hid, p_.supportedIdentity, p_.configHome, [this](std::uint32_t identity) { useSet(identity); }),
       actions_(actionRows()),
       focus_(editor_, actions_, profiles_.nameTakesText()) {
     if (auto icon = decodeBmp(res::iconBmp, res::iconBmpSize)) icon_ = std::move(*icon);
@@ -80,13 +85,14 @@ FrameInputs MainWindow::frameInputs() const {
         in.facts = session.facts();
     }
     in.panel.open = panel_.open;
-    in.panel.page = panel_.page;
+    in.panel.page = shownPage();
     in.panel.hovered = panel_.hovered;
     in.panel.pressed = panel_.pressed;
     history_.show(in.panel);
     profiles_.show(in.panel, pageShown(layout::kProfilesPage));
     calibrate_.show(in.panel.guide, pageShown(layout::kCalibratePage));
     games_.show(in.panel.games);
+    sets_.show(in.panel.sets);
     // A handle's focus is its pulse; the others are drawn while they can be pressed.
     if (focus_.stop() >= layout::kFocusSlider && focus_.focusable(focus_.stop(), in)) in.focus = focus_.stop();
     return in;
@@ -251,6 +257,8 @@ void MainWindow::updateHoverAtCursor() {
 void MainWindow::togglePanel() {
     panel_.open = !panel_.open;
     if (!panel_.open) calibrate_.leave();
+    // Opened without a set: what is attached, to find the set among it.
+    if (panel_.open && !set_.connected()) panel_.page = layout::kGamesPage;
     if (panel_.open) showPage(panel_.page);
     const int width = layout::kScreenWidth + (panel_.open ? layout::kPanelWidth : 0);
     p_.window.setClientSize(width, layout::kScreenHeight);
@@ -261,12 +269,25 @@ void MainWindow::togglePanel() {
 void MainWindow::showPage(std::int32_t page) {
     if (page != layout::kCalibratePage) calibrate_.leave();
     panel_.page = page;
-    switch (page) {
+    switch (shownPage()) {
         case layout::kHistoryPage: history_.list(); break;
         case layout::kCalibratePage: calibrate_.enter(); break;
         case layout::kGamesPage: games_.examineAgain(); break;
+        case layout::kSetsPage: sets_.list(); break;
         default: profiles_.showAgain(); break;
     }
+}
+
+std::int32_t MainWindow::shownPage() const {
+    return panel_.page == layout::kGamesPage && !set_.connected() ? layout::kSetsPage : panel_.page;
+}
+
+void MainWindow::useSet(std::uint32_t identity) {
+    p_.supportedIdentity = identity;
+    set_.session().setIdentity(identity);
+    view_.setSupportedIdentity(identity);
+    games_.setIdentity(identity);
+    set_.devicesChanged();  // an attempt at the new ids
 }
 
 void MainWindow::panelPointer(int x, int y) {
@@ -278,6 +299,7 @@ void MainWindow::panelPointer(int x, int y) {
 void MainWindow::panelClick(std::int32_t control) {
     using namespace layout;
     if (const auto action = actions_.forControl(control)) perform(*action);
+    else if (control >= kSetRowControl) sets_.choose(control - kSetRowControl);
     else if (control >= kProfileRowControl) profiles_.chooseShown(control - kProfileRowControl);
     else if (control >= kRowControl) history_.choose(control - kRowControl);
 }
@@ -304,6 +326,8 @@ void MainWindow::step(UserAction action) {
         if (focus_.stop() == layout::kFocusProfiles) {
             if (profiles_.chooseBy(direction)) return;
         } else if (focus_.stop() == layout::kFocusHistory && history_.chooseBy(direction)) {
+            return;
+        } else if (focus_.stop() == layout::kFocusSets && sets_.chooseBy(direction)) {
             return;
         }
     }

@@ -7,7 +7,8 @@
 //   SetWriter (SetWriter.h)          the writes to the set (Apply, factory, a backup back) and
 //                                    how their outcomes are told;
 //   Editor (editor/Editor.h)         the screen's state, which the view draws;
-//   HistoryPage, ProfilesPage, CalibratePage, GamesPage   the panel's pages;
+//   HistoryPage, ProfilesPage, CalibratePage, GamesPage   the panel's pages, and SetsPage in the
+//                                    Games page's place while no set is connected;
 //   KeyboardFocus (KeyboardFocus.h)  the keyboard's focus;
 //   ActionTable (UserActions.h)      every key, button, panel control and focus stop: what it
 //                                    does and when it is enabled, one row each (actionRows in
@@ -33,6 +34,7 @@
 #include "platform/Messages.h"
 #include "app/window/ProfilesPage.h"
 #include "app/window/SetConnection.h"
+#include "app/window/SetsPage.h"
 #include "app/window/SetWriter.h"
 #include "app/window/Title.h"
 #include "app/window/UserActions.h"
@@ -152,11 +154,15 @@ private:
 
     // The panel beside the screen: opening and closing it grows and shrinks the window; each
     // showing of a page lists its contents again.
-    bool pageShown(std::int32_t page) const { return panel_.open && panel_.page == page; }
+    bool pageShown(std::int32_t page) const { return panel_.open && shownPage() == page; }
+    // The page in the panel: without a set, the Sets page in the Games page's place.
+    std::int32_t shownPage() const;
     void togglePanel();
     void showPage(std::int32_t page);
     void panelPointer(int x, int y);
     void panelClick(std::int32_t control);
+    // The set the user chose on the Sets page: the window looks for its ids from now on.
+    void useSet(std::uint32_t identity);
 
     DialogPlatform p_;
     Raster icon_;
@@ -173,6 +179,7 @@ private:
     ProfilesPage profiles_;
     CalibratePage calibrate_;
     GamesPage games_;
+    SetsPage sets_;
     ActionTable actions_;
     KeyboardFocus focus_;
 

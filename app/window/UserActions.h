@@ -34,7 +34,8 @@ enum class UserAction {
     FocusPrevious,
     Press,           // the focused control
     Cancel,          // a drag, else the open panel
-    // The panel's pages: one by its tab, or the next one (Enter on the tabs).
+    // The panel's pages: one by its tab, or the next one (Enter on the tabs). Without a set the
+    // Games page's tab shows the Sets page.
     ShowHistory,
     ShowProfiles,
     ShowCalibrate,
@@ -54,6 +55,7 @@ enum class UserAction {
     MarginUp,
     GamesFix,        // what games read: the fix for this plug, examine again
     GamesCheck,
+    UseSet,          // the chosen game controller as the set, after a question
 };
 
 // One action: its keys (a Key, with kWithCtrl or kWithShift), the panel control that does it,

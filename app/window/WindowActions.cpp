@@ -75,6 +75,9 @@ std::vector<ActionRow> MainWindow::actionRows() {
          .run = [this] { games_.fix(); }},
         {.action = A::GamesCheck, .control = kGamesCheckControl, .stops = {kFocusGamesCheck}, .page = kGamesPage,
          .run = [this] { games_.examine(); }},
+        // Sets, in the Games page's place without a set.
+        {.action = A::UseSet, .control = kUseSetControl, .stops = {kFocusUseSet}, .page = kSetsPage,
+         .run = [this] { sets_.useChosen(); }},
     };
 }
 

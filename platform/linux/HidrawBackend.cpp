@@ -173,7 +173,7 @@ public:
             if (!parsed.valid || parsed.gameController() == nullptr) return;
             const char* name = udev_device_get_property_value(hid, "HID_NAME");
             const int accessError = access(node, R_OK | W_OK) == 0 ? 0 : errno;
-            out.push_back({identity, node, name != nullptr ? name : "", accessError});
+            out.push_back({identity, node, name != nullptr ? name : "", accessError, parsed.gameController()->featureReports});
         });
         udev_unref(u);
         std::sort(out.begin(), out.end(), [](const HidDeviceInfo& a, const HidDeviceInfo& b) {

@@ -169,7 +169,9 @@ public:
             HIDP_CAPS caps{};
             HIDD_ATTRIBUTES attributes{};
             attributes.Size = sizeof attributes;
-            const bool controller = api_->getCaps(h, &caps, nullptr) && isGameController(caps) && api_->getAttributes(h, &attributes);
+            std::vector<UCHAR> featureIds;
+            const bool controller =
+                api_->getCaps(h, &caps, nullptr, &featureIds) && isGameController(caps) && api_->getAttributes(h, &attributes);
             wchar_t name[128] = {};
             if (controller && !api_->getProductString(h, name, sizeof name - sizeof(wchar_t))) name[0] = L'\0';
             api_->close(h);
@@ -179,6 +181,10 @@ public:
             info.path = win32::utf8(path);
             info.name = win32::utf8(std::wstring(name, wcsnlen(name, 127)));
             info.accessError = accessError(path);
+            // Windows moves every feature report of a device with the longest one's length.
+            std::sort(featureIds.begin(), featureIds.end());
+            featureIds.erase(std::unique(featureIds.begin(), featureIds.end()), featureIds.end());
+            for (const UCHAR id : featureIds) info.featureReports.push_back({id, caps.FeatureReportByteLength});
             found.push_back(std::move(info));
         }
         return found;
@@ -193,7 +199,7 @@ public:
         }
         HIDP_CAPS caps{};
         std::vector<UCHAR> ids;
-        if (!api_->getCaps(h, &caps, &ids)) {
+        if (!api_->getCaps(h, &caps, &ids, nullptr)) {
             api_->close(h);
             return nullptr;
         }
@@ -269,20 +275,24 @@ WinHidApi systemHidApi() {
     api.close = [](HANDLE h) { return CloseHandle(h); };
     api.getAttributes = [](HANDLE h, HIDD_ATTRIBUTES* a) { return HidD_GetAttributes(h, a); };
     api.getProductString = [](HANDLE h, wchar_t* text, ULONG bytes) { return HidD_GetProductString(h, text, bytes); };
-    api.getCaps = [](HANDLE h, HIDP_CAPS* caps, std::vector<UCHAR>* outputIds) {
+    api.getCaps = [](HANDLE h, HIDP_CAPS* caps, std::vector<UCHAR>* outputIds, std::vector<UCHAR>* featureIds) {
         PHIDP_PREPARSED_DATA data = nullptr;
         if (!HidD_GetPreparsedData(h, &data)) return false;
         const bool ok = HidP_GetCaps(data, caps) == HIDP_STATUS_SUCCESS;
-        if (ok && outputIds != nullptr) {
-            std::vector<HIDP_VALUE_CAPS> values(caps->NumberOutputValueCaps);
-            USHORT n = caps->NumberOutputValueCaps;
-            if (n > 0 && HidP_GetValueCaps(HidP_Output, values.data(), &n, data) == HIDP_STATUS_SUCCESS)
-                for (USHORT i = 0; i < n; ++i) outputIds->push_back(values[i].ReportID);
-            std::vector<HIDP_BUTTON_CAPS> buttons(caps->NumberOutputButtonCaps);
-            n = caps->NumberOutputButtonCaps;
-            if (n > 0 && HidP_GetButtonCaps(HidP_Output, buttons.data(), &n, data) == HIDP_STATUS_SUCCESS)
-                for (USHORT i = 0; i < n; ++i) outputIds->push_back(buttons[i].ReportID);
-        }
+        // The report ids of one kind: those of its value and button caps.
+        const auto idsOf = [&](HIDP_REPORT_TYPE kind, USHORT valueCaps, USHORT buttonCaps, std::vector<UCHAR>& ids) {
+            std::vector<HIDP_VALUE_CAPS> values(valueCaps);
+            USHORT n = valueCaps;
+            if (n > 0 && HidP_GetValueCaps(kind, values.data(), &n, data) == HIDP_STATUS_SUCCESS)
+                for (USHORT i = 0; i < n; ++i) ids.push_back(values[i].ReportID);
+            std::vector<HIDP_BUTTON_CAPS> buttons(buttonCaps);
+            n = buttonCaps;
+            if (n > 0 && HidP_GetButtonCaps(kind, buttons.data(), &n, data) == HIDP_STATUS_SUCCESS)
+                for (USHORT i = 0; i < n; ++i) ids.push_back(buttons[i].ReportID);
+        };
+        if (ok && outputIds != nullptr) idsOf(HidP_Output, caps->NumberOutputValueCaps, caps->NumberOutputButtonCaps, *outputIds);
+        if (ok && featureIds != nullptr)
+            idsOf(HidP_Feature, caps->NumberFeatureValueCaps, caps->NumberFeatureButtonCaps, *featureIds);
         HidD_FreePreparsedData(data);
         return ok;
     };

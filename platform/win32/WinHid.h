@@ -30,8 +30,9 @@ struct WinHidApi {
     std::function<BOOLEAN(HANDLE, wchar_t* text, ULONG bytes)> getProductString;
     // HidD_GetPreparsedData, HidP_GetCaps, HidD_FreePreparsedData in one; with `outputIds`,
     // also the report ids of the output reports the device declares (the preparsed data's
-    // output value and button caps; {0} for a device whose reports are not numbered).
-    std::function<bool(HANDLE, HIDP_CAPS*, std::vector<UCHAR>* outputIds)> getCaps;
+    // output value and button caps; {0} for a device whose reports are not numbered), and with
+    // `featureIds` those of its feature reports.
+    std::function<bool(HANDLE, HIDP_CAPS*, std::vector<UCHAR>* outputIds, std::vector<UCHAR>* featureIds)> getCaps;
     // Whether this is Wine, whose WriteFile counts a numbered output report without its id.
     std::function<bool()> underWine;
     std::function<BOOLEAN(HANDLE, void*, ULONG)> setFeature;

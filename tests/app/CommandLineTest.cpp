@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/cli/CommandLine.h"
+#include "app/cli/ConfigFile.h"
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 namespace zentrove {
 
@@ -189,6 +192,44 @@ TEST(CommandLine, TheSetsIdsFromTheConfigFile) {
         ASSERT_EQ(problems.size(), 1u) << target;
         EXPECT_NE(problems[0].find(std::string(target) == "folder" ? "a folder" : "a device"), std::string::npos)
             << problems[0];
+    }
+    std::filesystem::remove_all(home);
+}
+
+// The window's choice of a set goes into the config file as its one device line, every other line
+// as it was, and reads back as the choice.
+TEST(CommandLine, TheSetsIdsKeptInTheConfigFile) {
+    const auto home = std::filesystem::temp_directory_path() / ("zentrove-config-kept-" + std::to_string(getpid()));
+    const auto file = home / "zentrove" / "config";
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : std::string("# notes\r\ndevice = 1111:2222\r\n")) utf16 += std::string{ch, '\0'};
+    struct Case {
+        const char* what;
+        std::optional<std::string> before;  // none: no file
+        std::string after;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, "device = 5678:1234\n"},
+        {"other lines", "# mine\nDevice = 1:2\n\nscale=2", "# mine\nDevice = 1:2\n\nscale=2\ndevice = 5678:1234\n"},
+        {"replaced where it was", "a = 1\n  device=1111:2222 # old\nb = 2\n", "a = 1\ndevice = 5678:1234\nb = 2\n"},
+        {"one of several", "device = 1111:2222\nx\ndevice = 3333:4444\n", "device = 5678:1234\nx\n"},
+        {"CR LF and a mark", "\xEF\xBB\xBF" "# m\r\nb = 2\r\n", "\xEF\xBB\xBF" "# m\r\nb = 2\r\ndevice = 5678:1234\r\n"},
+        {"a device comment kept", "# device = 1111:2222\n", "# device = 1111:2222\ndevice = 5678:1234\n"},
+        {"Notepad's Unicode", utf16, "# notes\r\ndevice = 5678:1234\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        if (c.before) {
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << *c.before;
+        }
+        std::string error;
+        ASSERT_TRUE(saveConfiguredDevice(home.string(), 0x12345678u, error)) << error;
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.after);
+        std::vector<std::string> problems;
+        EXPECT_EQ(configuredDevice(home.string(), problems), 0x12345678u);
     }
     std::filesystem::remove_all(home);
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "app/files/Backups.h"
@@ -299,6 +300,34 @@ TEST_F(Commands, ListTellsWhatIsAttachedAndWhy) {
               std::string::npos)
         << text;
     EXPECT_TRUE(set->exchanges().empty());  // nothing opened
+}
+
+// A controller of other ids whose descriptor declares the settings report is marked as one that
+// --device can use, in words and in the JSON; the supported set, and a controller that declares
+// none, as before. Nothing is sent to either.
+TEST_F(Commands, ListMarksControllersThatDeclareTheSettingsReport) {
+    using nlohmann::json;
+    auto other = backend.addPedalSet(0x5678 | 0x1234u << 16, "sim:/other");
+    backend.addOtherController(0x046D | 0xC283u << 16, "sim:/joystick");
+    ASSERT_EQ(run({"list"}), 0);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("sim:/pedals0  1209:0001  \"Simulated pedal set\"  the supported pedal set  can be opened\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("sim:/other  5678:1234  \"Simulated pedal set\"  not the supported set, but declares its "
+                        "settings report (--device 5678:1234)  can be opened\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("sim:/joystick  046d:c283  \"Simulated game controller\"  not the supported set  can be opened\n"),
+              std::string::npos)
+        << text;
+    ASSERT_EQ(run({"list", "--json"}), 0);
+    std::map<std::string, bool> declared;
+    const json listed = json::parse(out.str());
+    for (const json& d : listed["controllers"]) declared[d["path"]] = d["settingsReport"];
+    EXPECT_EQ(declared, (std::map<std::string, bool>{{"sim:/pedals0", true}, {"sim:/other", true}, {"sim:/joystick", false}}));
+    EXPECT_TRUE(other->exchanges().empty());
+    EXPECT_TRUE(set->exchanges().empty());
 }
 
 // A set with other USB ids, chosen at run time: found by the command line and by the window, and

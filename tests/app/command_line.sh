@@ -57,6 +57,10 @@ complete_words() {  # complete_words WORD...: what bash offers for the last one,
 "$bin" profiles | grep -q "^-wet  " || fail "-wet is not listed: $("$bin" profiles)"
 "$bin" profile delete -- -wet >/dev/null && [ ! -e "$XDG_CONFIG_HOME/zentrove/profiles/-wet.json" ] || fail "-wet not deleted"
 
+# list --json says of each controller whether its descriptor declares the set's settings report.
+"$bin" --demo list --json | tr -d ' \n' | grep -q '"state":"canbeopened","settingsReport":true}' ||
+    fail "list --json without settingsReport: $("$bin" --demo list --json)"
+
 # Output that cannot be written fails the program, with a word on stderr.
 for args in "--help" "--version" "--demo info" "--demo list" "--demo profiles" "doctor --print-hwdb"; do
     # shellcheck disable=SC2086

@@ -77,6 +77,14 @@ TEST(ReportDescriptor, ConstructedCases) {
     ASSERT_NE(p.gameController(), nullptr);
     EXPECT_EQ(p.gameController()->caps, (HidCaps{0, 0, 64}));
     EXPECT_TRUE(p.gameController()->numberedReports);
+    EXPECT_EQ(p.gameController()->featureReports, (std::vector<DeclaredReport>{{0xF2, 64}}));
+
+    // Two feature reports, each as long as it is (hidraw's lengths, not Windows' longest one).
+    const Bytes twoFeatures = {0x05, 0x01, 0x09, 0x04, 0xA1, 0x01, 0x75, 0x08, 0x85, 0x03, 0x95, 0x07, 0xB1, 0x02,
+                               0x85, 0xF2, 0x95, 0x3F, 0xB1, 0x02, 0x85, 0x03, 0x95, 0x01, 0xB1, 0x02, 0xC0};
+    p = parseReportDescriptor(twoFeatures);
+    EXPECT_EQ(p.gameController()->caps.FeatureReportByteLength, 64);
+    EXPECT_EQ(p.gameController()->featureReports, (std::vector<DeclaredReport>{{0x03, 9}, {0xF2, 64}}));
 
     // Unnumbered joystick: 13 bits of data plus 3 of padding = 2 bytes, plus the id byte.
     const Bytes unnumbered = {0x05, 0x01, 0x09, 0x04, 0xA1, 0x01, 0x75, 0x0D, 0x95, 0x01, 0x81, 0x02,
@@ -85,6 +93,7 @@ TEST(ReportDescriptor, ConstructedCases) {
     ASSERT_TRUE(p.valid);
     EXPECT_EQ(p.gameController()->caps, (HidCaps{3, 2, 0}));
     EXPECT_FALSE(p.gameController()->numberedReports);
+    EXPECT_TRUE(p.gameController()->featureReports.empty());
 
     // Multi-axis controller with two input reports: the longer one counts.
     const Bytes twoReports = {0x05, 0x01, 0x09, 0x08, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x08, 0x95, 0x02, 0x81, 0x02,

@@ -30,6 +30,7 @@ struct FakeWindows {
         std::shared_ptr<SimulatedPedalSet> set;  // null: only enumerated
         DWORD openError = 0;                     // what a read/write open fails with
         std::vector<UCHAR> outputIds{0};         // the output reports' ids; {0}: not numbered
+        std::vector<UCHAR> featureIds{};         // its feature reports' ids, a cap each
     };
     bool wine = false;          // WriteFile counts a numbered output report without its id
     DWORD writtenShortBy = 0;   // and a driver that moves fewer bytes than asked
@@ -100,7 +101,7 @@ struct FakeWindows {
             text[n.size()] = L'\0';
             return TRUE;
         };
-        a.getCaps = [this](HANDLE h, HIDP_CAPS* caps, std::vector<UCHAR>* outputIds) {
+        a.getCaps = [this](HANDLE h, HIDP_CAPS* caps, std::vector<UCHAR>* outputIds, std::vector<UCHAR>* featureIds) {
             const Interface& i = *handles.at(h);
             *caps = HIDP_CAPS{};
             caps->UsagePage = i.usagePage;
@@ -112,6 +113,7 @@ struct FakeWindows {
                 caps->FeatureReportByteLength = c.FeatureReportByteLength;
             }
             if (outputIds != nullptr) *outputIds = i.outputIds;
+            if (featureIds != nullptr) *featureIds = i.featureIds;
             return true;
         };
         a.setFeature = [this](HANDLE h, void* data, ULONG n) -> BOOLEAN {
@@ -185,6 +187,7 @@ struct WinHid : ::testing::Test {
 };
 
 TEST_F(WinHid, GameControllersOnlyWithTheirIdsNamesAndAccess) {
+    windows.interfaces[2].featureIds = {0xF2, 0xF2, 0x03};  // two caps of 0xF2, one of 0x03
     const auto found = backend->enumerate();
     ASSERT_EQ(found.size(), 2u);  // not the mouse, not the set's consumer-control interface
     EXPECT_EQ(found[0].productIdentity, 0x00011209u);
@@ -193,6 +196,9 @@ TEST_F(WinHid, GameControllersOnlyWithTheirIdsNamesAndAccess) {
     EXPECT_EQ(found[0].accessError, 0);
     EXPECT_EQ(found[1].productIdentity, 0xC283046Du);
     EXPECT_EQ(found[1].accessError, EBUSY);
+    // Each feature report once, with the one length Windows moves them with.
+    EXPECT_EQ(found[0].featureReports, (std::vector<DeclaredReport>{{0x03, 64}, {0xF2, 64}}));
+    EXPECT_TRUE(found[1].featureReports.empty());
     EXPECT_TRUE(windows.handles.empty());  // every query handle closed
 
     windows.interfaces[2].openError = ERROR_ACCESS_DENIED;
