@@ -129,4 +129,20 @@ done
 out=$("$bin" export f --json 2>/dev/null)
 [ $? -eq 2 ] && [ "$(tr -d ' \n' <<<"$out")" = '{"error":"--jsongoeswithlist,info,backups,profilesanddoctor","status":2}' ] ||
     fail "a usage error as JSON: $out"
+# Each language's messages and --help, chosen by LANGUAGE or by the locale alone; English for
+# LANGUAGE=en and for everything --json gives.
+translation() { "$here/../i18n/translation_of.py" "$1" "$2" || fail "no $1 translation of '$2'"; }
+languages=$(grep -v '^#' "$here/../../po/LINGUAS")
+[ -n "$languages" ] || fail "po/LINGUAS lists no language"
+for language in $languages; do
+    commands=$(translation "$language" "Commands:")
+    LANGUAGE=$language "$bin" --help | grep -qxF "$commands" || fail "LANGUAGE=$language --help has no line '$commands'"
+    env -u LANGUAGE LANG="$language.UTF-8" "$bin" --help | grep -qxF "$commands" || fail "LANG=$language.UTF-8 --help is not in $language"
+    unknown=$(translation "$language" "unknown command '%1'")
+    said=$(LANGUAGE=$language "$bin" frobnicate 2>&1 >/dev/null | head -1)
+    [ "$said" = "zentrove: ${unknown/\%1/frobnicate}" ] || fail "LANGUAGE=$language: '$said'"
+    out=$(LANGUAGE=$language "$bin" frobnicate --json 2>/dev/null)
+    grep -qF '"unknown command '"'"'frobnicate'"'"'"' <<<"$out" || fail "LANGUAGE=$language --json is not English: $out"
+done
+LANGUAGE=en:$(head -1 <<<"$languages") "$bin" --help | grep -qx "Commands:" || fail "LANGUAGE=en does not keep English"
 echo "command line: all passed"
