@@ -10,4 +10,4 @@ PACKAGE_PACKAGES=(dpkg-dev lintian mandoc appstream zsh)
 # The release (scripts/release): the source archive and the signature.
 RELEASE_PACKAGES=(git gnupg)
 # The Windows build, cross-compiled, and Wine to run its tests.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils libimage-exiftool-perl osslsigncode)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils libimage-exiftool-perl osslsigncode locales)

@@ -76,4 +76,13 @@ echo "no program" >"$work/zentrove.exe"
 said=$(session "$work" zentrove info '&' echo 'status=!ERRORLEVEL!')
 grep -q '^zentrove: Z:.*\\zentrove\.exe could not be started: ' <<<"$said" && grep -qx 'status=1' <<<"$said" ||
     fail "beside a broken zentrove.exe: $said"
-echo "console: zentrove.com waited in cmd and passed on the statuses 0, 2 and 1 and every argument"
+# Windows' display language is the program's: Wine takes it from the locale (made here, as the
+# machine may have none but C).
+mkdir -p "$work/locale"
+localedef -i ja_JP -c -f UTF-8 "$work/locale/ja_JP.UTF-8" >/dev/null 2>&1 || true
+commands=$("$here/../i18n/translation_of.py" ja "Commands:") || fail "no Japanese catalog"
+said=$(LOCPATH=$work/locale LC_ALL=ja_JP.UTF-8 session "$dir" zentrove --help)
+grep -qxF "$commands" <<<"$said" || fail "under a Japanese locale --help is not Japanese: $(head -3 <<<"$said")"
+said=$(LOCPATH=$work/locale LC_ALL=ja_JP.UTF-8 LANGUAGE=en session "$dir" zentrove --help)
+grep -qx "Commands:" <<<"$said" || fail "LANGUAGE=en under a Japanese locale is not English: $(head -3 <<<"$said")"
+echo "console: zentrove.com waited in cmd and passed on the statuses 0, 2 and 1 and every argument; Japanese under a Japanese locale"
