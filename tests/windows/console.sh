@@ -81,8 +81,9 @@ grep -q '^zentrove: Z:.*\\zentrove\.exe could not be started: ' <<<"$said" && gr
 mkdir -p "$work/locale"
 localedef -i ja_JP -c -f UTF-8 "$work/locale/ja_JP.UTF-8" >/dev/null 2>&1 || true
 commands=$("$here/../i18n/translation_of.py" ja "Commands:") || fail "no Japanese catalog"
-said=$(LOCPATH=$work/locale LC_ALL=ja_JP.UTF-8 session "$dir" zentrove --help)
+japanese="env LOCPATH=$work/locale LC_ALL=ja_JP.UTF-8"  # for Wine alone: the shell has no such locale
+said=$(wine="$japanese $wine" session "$dir" zentrove --help)
 grep -qxF "$commands" <<<"$said" || fail "under a Japanese locale --help is not Japanese: $(head -3 <<<"$said")"
-said=$(LOCPATH=$work/locale LC_ALL=ja_JP.UTF-8 LANGUAGE=en session "$dir" zentrove --help)
+said=$(wine="$japanese LANGUAGE=en $wine" session "$dir" zentrove --help)
 grep -qx "Commands:" <<<"$said" || fail "LANGUAGE=en under a Japanese locale is not English: $(head -3 <<<"$said")"
 echo "console: zentrove.com waited in cmd and passed on the statuses 0, 2 and 1 and every argument; Japanese under a Japanese locale"
