@@ -24,6 +24,12 @@ for size in 64 128 256; do
 done
 grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' "$prefix/share/icons/hicolor/scalable/apps/zentrove.svg" || fail "no SVG icon"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail "desktop-file-validate"; fi
+# The desktop entry's and the metainfo's words in each catalog's language.
+metainfo=$prefix/share/metainfo/org.zentrove.Zentrove.metainfo.xml
+for language in $(grep -v '^#' "$(dirname "$0")/../../po/LINGUAS"); do
+    grep -q "^Comment\[$language\]=." "$desktop" || fail "the desktop entry has no Comment[$language]"
+    grep -q "<summary xml:lang=\"$language\">" "$metainfo" || fail "the metainfo has no summary in $language"
+done
 rule=$prefix/lib/udev/rules.d/69-zentrove.rules
 [ -f "$rule" ] || fail "udev rule"
 # A careful parse: every non-comment line is comma-separated KEY op "value" pairs.
