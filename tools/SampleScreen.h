@@ -29,16 +29,25 @@ private:
         explicit Inkless(std::shared_ptr<const Font> font) : font_(std::move(font)) {}
         int ascent() const override { return font_->ascent(); }
         int descent() const override { return font_->descent(); }
-        const GlyphImage& glyph(char32_t c) const override {
-            glyphs_[c] = font_->glyph(c);
-            glyphs_[c].width = glyphs_[c].rows = 0;
-            glyphs_[c].coverage = nullptr;
-            return glyphs_[c];
+        const GlyphImage& glyph(char32_t c) const override { return inkless(font_->glyph(c)); }
+        void layOut(std::string_view line, TextLine& out) const override {
+            font_->layOut(line, out);
+            for (PlacedGlyph& g : out.glyphs) g.image = &inkless(*g.image);
         }
+        bool hasGlyph(char32_t c) const override { return font_->hasGlyph(c); }
 
     private:
+        const GlyphImage& inkless(const GlyphImage& inked) const {
+            auto [it, added] = glyphs_.try_emplace(&inked, inked);
+            if (added) {
+                it->second.width = it->second.rows = 0;
+                it->second.coverage = nullptr;
+                it->second.colors = nullptr;
+            }
+            return it->second;
+        }
         std::shared_ptr<const Font> font_;
-        mutable std::unordered_map<char32_t, GlyphImage> glyphs_;
+        mutable std::unordered_map<const GlyphImage*, GlyphImage> glyphs_;
     };
     std::unique_ptr<FontSource> system_ = makeSystemFontSource();
 };
