@@ -231,4 +231,9 @@ bool joinsPrevious(char32_t c) {
            inRange(c, 0x1F3FB, 0x1F3FF) || inRange(c, 0xE0020, 0xE007F);
 }
 
+bool hiddenWithoutGlyph(char32_t c) {
+    return c == 0x00AD || inRange(c, 0x200B, 0x200F) || inRange(c, 0x2060, 0x2064) || c == 0xFEFF ||
+           inRange(c, 0xFE00, 0xFE0F) || inRange(c, 0xE0000, 0xE0FFF);
+}
+
 }  // namespace zentrove

@@ -34,4 +34,8 @@ char32_t mirroredForRightToLeft(char32_t c);
 // the same face.
 bool joinsPrevious(char32_t c);
 
+// Joiners, variation selectors, direction marks and the like: where a face has no glyph for
+// one, it is not drawn (nor does it ask for a face of its own).
+bool hiddenWithoutGlyph(char32_t c);
+
 }  // namespace zentrove

@@ -4,15 +4,6 @@
 #include "platform/Utf8.h"
 
 namespace zentrove {
-namespace {
-
-// What shaping hides where a face has no glyph for it: it never asks for a face of its own.
-bool ignorable(char32_t c) {
-    return c == 0x00AD || (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF ||
-           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE0FFF);
-}
-
-}  // namespace
 
 const GlyphImage& GlyphCache::get(std::uint32_t id, const Render& render) const {
     if (const auto found = slots_.find(id); found != slots_.end()) return found->second.image;
@@ -36,7 +27,7 @@ std::size_t FaceFont::faceFor(char32_t c) const {
     std::size_t chosen = 0;
     for (std::size_t i = 1; i < faces_.size() && chosen == 0; ++i)
         if (faces_[i]->glyphIndex(c) != 0) chosen = i;
-    if (chosen == 0 && find_ && !ignorable(c) && c >= 0x20) {
+    if (chosen == 0 && find_ && !hiddenWithoutGlyph(c) && c >= 0x20) {
         if (std::unique_ptr<FontFace> face = find_(c); face != nullptr && face->glyphIndex(c) != 0) {
             chosen = faces_.size();
             for (std::size_t i = 0; i < faces_.size(); ++i)
@@ -84,8 +75,8 @@ void FaceFont::shapeLine(std::u32string_view text, TextLine& out) const {
     std::size_t previous = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        const bool follows = i > 0 && (joinsPrevious(c) || ignorable(c)) &&
-                             (faces_[previous]->glyphIndex(c) != 0 || ignorable(c));
+        const bool follows = i > 0 && (joinsPrevious(c) || hiddenWithoutGlyph(c)) &&
+                             (faces_[previous]->glyphIndex(c) != 0 || hiddenWithoutGlyph(c));
         const std::size_t face = follows ? previous : faceFor(c);
         if (runs.empty() || runs.back().level != levels[i] || runFace.back() != face) {
             runs.push_back({i, i, levels[i]});

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -134,7 +135,7 @@ private:
         }
         for (char32_t c : text) {
             const std::uint32_t id = glyphIndex(c);
-            out.push_back({id, image(id).advance, 0, 0});
+            if (id != 0 || !hiddenWithoutGlyph(c)) out.push_back({id, image(id).advance, 0, 0});
         }
     }
 
@@ -169,9 +170,14 @@ private:
         ABC abc{};
         if (ScriptPlace(dc_, &cache_, glyphs.data(), made, attrs.data(), &analysis, advances.data(), offsets.data(), &abc) != S_OK)
             return false;
-        for (int g = 0; g < made; ++g)
-            out.push_back({glyphs[static_cast<std::size_t>(g)], advances[static_cast<std::size_t>(g)],
-                           offsets[static_cast<std::size_t>(g)].du, offsets[static_cast<std::size_t>(g)].dv});
+        // Wine places the glyphs of a face of bitmaps alone at random: such a place is not taken.
+        const int most = 8 * (ascent_ + descent_);
+        for (int g = 0; g < made; ++g) {
+            const auto at = static_cast<std::size_t>(g);
+            const bool sane = std::abs(advances[at]) <= most && std::abs(offsets[at].du) <= most && std::abs(offsets[at].dv) <= most;
+            out.push_back({glyphs[at], sane ? advances[at] : image(glyphs[at]).advance, sane ? offsets[at].du : 0,
+                           sane ? offsets[at].dv : 0});
+        }
         return true;
     }
 
@@ -228,13 +234,14 @@ std::unique_ptr<GdiFace> openFace(const std::wstring& name, int pixelSize) {
     return std::make_unique<GdiFace>(dc, font);
 }
 
-// The first fallback face installed that has `c`; GDI's stand-in for a face it lacks is none.
+// The first fallback face installed that draws `c`; GDI's stand-in for a face it lacks is none,
+// and neither is a face whose glyph GDI cannot render (Wine's view of a colour emoji font).
 std::unique_ptr<FontFace> fallbackFor(char32_t c, int pixelSize) {
     for (const wchar_t* name : kFallbackFaces) {
         std::unique_ptr<GdiFace> face = openFace(name, pixelSize);
-        if (face != nullptr && CompareStringOrdinal(face->name().c_str(), -1, name, -1, TRUE) == CSTR_EQUAL &&
-            face->glyphIndex(c) != 0)
-            return face;
+        if (face == nullptr || CompareStringOrdinal(face->name().c_str(), -1, name, -1, TRUE) != CSTR_EQUAL) continue;
+        const std::uint32_t id = face->glyphIndex(c);
+        if (id != 0 && (face->image(id).coverage != nullptr || face->image(id).advance > 0)) return face;
     }
     return nullptr;
 }

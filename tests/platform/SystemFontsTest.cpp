@@ -83,7 +83,6 @@ TEST(SystemFonts, OtherScriptsAreShapedFromFacesThatHaveThem) {
     EXPECT_TRUE(font->hasGlyph(0x0915));
     EXPECT_TRUE(font->hasGlyph(0x96E8));  // rain, in a CJK face
     EXPECT_TRUE(font->hasGlyph(0xBE44));
-    EXPECT_TRUE(font->hasGlyph(0x1F3C1));
     EXPECT_GE(faces->facesOpen(), 3u);
     EXPECT_FALSE(font->hasGlyph(0x10FFFD)) << "a private character no face has";
 }
