@@ -1,9 +1,26 @@
 #include "platform/FaceFont.h"
 
+#include <algorithm>
+
 #include "platform/Bidi.h"
 #include "platform/Utf8.h"
 
 namespace zentrove {
+namespace {
+
+// Latin, Greek and Cyrillic letters, digits, punctuation and common symbols, as the screen drew
+// them before text was shaped: with no marks to place and no letters to join, their shaping
+// (without kerning and ligatures, which they were drawn without) is each character's glyph after
+// the one before. So they are drawn without asking a shaper, which the English screen then never
+// loads.
+bool drawnGlyphAfterGlyph(char32_t c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x2FF && c != 0xAD) || (c >= 0x370 && c <= 0x482) ||
+           (c >= 0x48A && c <= 0x52F) || (c >= 0x1E00 && c <= 0x1FFF) || (c >= 0x2010 && c <= 0x2027) ||
+           (c >= 0x2030 && c <= 0x205E) || (c >= 0x20A0 && c <= 0x20CF) || (c >= 0x2100 && c <= 0x214F) ||
+           (c >= 0x2190 && c <= 0x23FF) || (c >= 0x2500 && c <= 0x25FF);
+}
+
+}  // namespace
 
 const GlyphImage& GlyphCache::get(std::uint32_t id, const Render& render) const {
     if (const auto found = slots_.find(id); found != slots_.end()) return found->second.image;
@@ -93,7 +110,16 @@ void FaceFont::shapeLine(std::u32string_view text, TextLine& out) const {
     for (const BidiRun& d : drawn) {
         const BidiRun& run = runs[d.begin];
         const FontFace& face = *faces_[runFace[d.begin]];
-        face.shape(text.substr(run.begin, run.end - run.begin), run.rightToLeft(), shaped_);
+        const std::u32string_view chars = text.substr(run.begin, run.end - run.begin);
+        if (!run.rightToLeft() && std::all_of(chars.begin(), chars.end(), drawnGlyphAfterGlyph)) {
+            shaped_.clear();
+            for (char32_t c : chars) {
+                const std::uint32_t id = face.glyphIndex(c);
+                shaped_.push_back({id, face.image(id).advance, 0, 0});
+            }
+        } else {
+            face.shape(chars, run.rightToLeft(), shaped_);
+        }
         for (const FontFace::Glyph& g : shaped_) {
             out.glyphs.push_back({&face.image(g.id), x + g.dx, g.rise});
             x += g.advance;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/FaceFont.h"
@@ -276,28 +277,52 @@ std::vector<std::string> facesFor(const std::string& face) {
     return faces;
 }
 
+// What fontconfig answered, kept: the screen asks for one face at several sizes, and each size's
+// font for the same fallbacks.
+class FaceFiles {
+public:
+    FaceFile main(const std::string& family, bool exact) {
+        return kept(main_, (exact ? "=" : "~") + family, [&] { return resolveFace(family, exact); });
+    }
+    FaceFile with(const std::string& family, char32_t c) {
+        return kept(fallbacks_, family + "\n" + std::to_string(c), [&] { return faceWith(family, c); });
+    }
+
+private:
+    template <typename Find>
+    FaceFile kept(std::unordered_map<std::string, FaceFile>& answers, const std::string& question, Find find) {
+        std::lock_guard lock(mutex_);
+        if (const auto found = answers.find(question); found != answers.end()) return found->second;
+        constexpr std::size_t kMostKept = 4096;
+        if (answers.size() >= kMostKept) answers.clear();
+        return answers[question] = find();
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, FaceFile> main_, fallbacks_;
+};
+
 class SystemFontSource final : public FontSource {
 public:
-    SystemFontSource() : lib_(std::make_shared<FtLibrary>()) { FcInit(); }
+    SystemFontSource() : lib_(std::make_shared<FtLibrary>()), files_(std::make_shared<FaceFiles>()) { FcInit(); }
 
     std::shared_ptr<const Font> create(const std::string& face, int pixelSize) override {
         if (lib_->lib == nullptr) return nullptr;
         std::unique_ptr<FontFace> main;
         for (const std::string& family : facesFor(face))
-            if ((main = open(resolveFace(family, true), pixelSize)) != nullptr) break;
+            if ((main = open(lib_, files_->main(family, true), pixelSize)) != nullptr) break;
         if (main == nullptr) {
             warnOnce(face);
             for (const std::string& family : {face, std::string("sans-serif")})
-                if ((main = open(resolveFace(family, false), pixelSize)) != nullptr) break;
+                if ((main = open(lib_, files_->main(family, false), pixelSize)) != nullptr) break;
         }
         if (main == nullptr) return nullptr;
-        return std::make_shared<FaceFont>(std::move(main), [lib = lib_, face, pixelSize](char32_t c) {
-            return open(lib, faceWith(face, c), pixelSize);
+        return std::make_shared<FaceFont>(std::move(main), [lib = lib_, files = files_, face, pixelSize](char32_t c) {
+            return open(lib, files->with(face, c), pixelSize);
         });
     }
 
 private:
-    std::unique_ptr<FontFace> open(const FaceFile& file, int pixelSize) const { return open(lib_, file, pixelSize); }
     static std::unique_ptr<FontFace> open(const std::shared_ptr<FtLibrary>& lib, const FaceFile& file, int pixelSize) {
         FT_Face ft = nullptr;
         if (file.path.empty() || FT_New_Face(lib->lib, file.path.c_str(), file.index, &ft) != 0) return nullptr;
@@ -313,6 +338,7 @@ private:
     }
 
     std::shared_ptr<FtLibrary> lib_;
+    std::shared_ptr<FaceFiles> files_;
     std::mutex mutex_;
     bool warned_ = false;
 };

@@ -28,31 +28,35 @@ TEST(SystemFonts, VerdanaAndArialResolveAndFallBack) {
     }
 }
 
-// Shaped, text in the scripts drawn before shaping keeps each code point's glyph and advance:
-// no kerning, no ligatures (the English frames stay as they were).
+// Text in the scripts drawn before text was shaped keeps each code point's glyph and advance:
+// no kerning, no ligatures (the English frames stay as they were). Drawn without the shaper, and
+// shaped: a combining mark at the end has the line shaped.
 TEST(SystemFonts, LatinIsDrawnGlyphAfterGlyphAsBefore) {
     auto source = makeSystemFontSource();
-    const std::string text = "AVATAR Tiffany office, Wave 0123456789 (f/fi/fl) \xC3\xA9t\xC3\xA9 \xD0\x94\xD0\xBE\xD0\xB6\xD0\xB4\xCE\xB1";
-    for (const char* face : {"Verdana", "Arial"})
-        for (int size : {11, 12, 21}) {
-            auto font = source->create(face, size);
-            ASSERT_NE(font, nullptr);
-            TextLine line;
-            font->layOut(text, line);
-            std::size_t at = 0;
-            int x = 0;
-            for (const PlacedGlyph& g : line.glyphs) {
-                ASSERT_LT(at, text.size()) << face << " " << size;
-                const GlyphImage& expected = font->glyph(nextCodePoint(text, at));
-                EXPECT_EQ(g.image, &expected) << face << " " << size << " at " << at;
-                EXPECT_EQ(g.x, x) << face << " " << size << " at " << at;
-                EXPECT_EQ(g.rise, 0);
-                x += expected.advance;
+    const std::string latin = "AVATAR Tiffany office, Wave 0123456789 (f/fi/fl) \xC3\xA9t\xC3\xA9 \xD0\x94\xD0\xBE\xD0\xB6\xD0\xB4\xCE\xB1 ";
+    for (const std::string& text : {latin, latin + "e\xCC\x81"})
+        for (const char* face : {"Verdana", "Arial"})
+            for (int size : {11, 12, 21}) {
+                auto font = source->create(face, size);
+                ASSERT_NE(font, nullptr);
+                TextLine line;
+                font->layOut(text, line);
+                std::size_t at = 0;
+                int x = 0;
+                for (const PlacedGlyph& g : line.glyphs) {
+                    if (at == latin.size()) break;  // the letter and its mark
+                    const GlyphImage& expected = font->glyph(nextCodePoint(text, at));
+                    EXPECT_EQ(g.image, &expected) << face << " " << size << " at " << at;
+                    EXPECT_EQ(g.x, x) << face << " " << size << " at " << at;
+                    EXPECT_EQ(g.rise, 0);
+                    x += expected.advance;
+                }
+                EXPECT_EQ(at, latin.size()) << face << " " << size;
+                if (text == latin) {
+                    EXPECT_EQ(line.width, x);
+                    EXPECT_EQ(font->textWidth(text), x);
+                }
             }
-            EXPECT_EQ(at, text.size()) << face << " " << size;
-            EXPECT_EQ(line.width, x);
-            EXPECT_EQ(font->textWidth(text), x);
-        }
 }
 
 // Shaping: Hebrew turned around, Arabic letters joined, a Devanagari vowel sign before its
