@@ -2,33 +2,43 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "platform/Bidi.h"
 #include "platform/Utf8.h"
 
 namespace zentrove {
 
-int Font::textWidth(std::string_view text) const {
-    int w = 0;
-    for (std::size_t i = 0; i < text.size();) w += glyph(nextCodePoint(text, i)).advance;
-    return w;
-}
-
-const GlyphImage& RenderedFont::glyph(char32_t c) const {
-    if (c < slots_.size()) return rendered(slots_[c], c).image;
-    if (const auto found = more_.find(c); found != more_.end()) return found->second.image;
-    constexpr std::size_t kMostKept = 1024;
-    if (more_.size() >= kMostKept) return rendered(slots_['?'], '?').image;
-    return rendered(more_[c], c).image;
-}
-
-RenderedFont::Slot& RenderedFont::rendered(Slot& slot, char32_t c) const {
-    if (!slot.rendered) {
-        slot.rendered = true;
-        render(c, slot.image, slot.pixels);
-        slot.image.coverage = slot.pixels.empty() ? nullptr : slot.pixels.data();
+void Font::layOut(std::string_view line, TextLine& out) const {
+    out.glyphs.clear();
+    std::u32string text;
+    for (std::size_t i = 0; i < line.size();) {
+        const char32_t c = nextCodePoint(line, i);
+        if (c != '\r' && c != '\n') text += c;
     }
-    return slot;
+    const std::vector<std::uint8_t> levels = bidiLevels(text);
+    std::vector<BidiRun> runs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (runs.empty() || runs.back().level != levels[i]) runs.push_back({i, i, levels[i]});
+        runs.back().end = i + 1;
+    }
+    orderForDrawing(runs);
+    int x = 0;
+    for (const BidiRun& run : runs)
+        for (std::size_t k = 0; k < run.end - run.begin; ++k) {
+            const char32_t c = run.rightToLeft() ? mirroredForRightToLeft(text[run.end - 1 - k]) : text[run.begin + k];
+            const GlyphImage& g = glyph(c);
+            out.glyphs.push_back({&g, x, 0});
+            x += g.advance;
+        }
+    out.width = x;
+}
+
+int Font::textWidth(std::string_view text) const {
+    TextLine line;
+    layOut(text, line);
+    return line.width;
 }
 
 int pointTenthsToPixels(int tenths, int dpi) {
@@ -157,15 +167,18 @@ void Canvas::blendGlyph(const GlyphImage& g, int penX, int baseline, const Rect&
         const int cr = std::min({clip.right, c.right, x0 + g.width}), cb = std::min({clip.bottom, c.bottom, y0 + g.rows});
         for (int y = ct; y < cb; ++y)
             for (int x = cl; x < cr; ++x) {
-                const int a = g.coverage[(y - y0) * g.width + (x - x0)];
+                const int at = (y - y0) * g.width + (x - x0);
+                const int a = g.coverage[at];
                 if (a == 0) continue;
+                const Color ink = g.colors != nullptr ? g.colors[at] : textColor_;
                 Color& p = target_.at(x, y);
                 if (a == 255) {
-                    p = textColor_;
+                    p = ink;
                     continue;
                 }
                 auto mix = [a](int fg, int bg) { return (fg * a + bg * (255 - a) + 127) / 255; };
-                p = rgb(mix(tr, redOf(p)), mix(tg, greenOf(p)), mix(tb, blueOf(p)));
+                if (g.colors != nullptr) p = rgb(mix(redOf(ink), redOf(p)), mix(greenOf(ink), greenOf(p)), mix(blueOf(ink), blueOf(p)));
+                else p = rgb(mix(tr, redOf(p)), mix(tg, greenOf(p)), mix(tb, blueOf(p)));
             }
     }
 }
@@ -203,23 +216,23 @@ void Canvas::drawText(std::string_view text, const Rect& box, unsigned flags) {
             top += h;
             continue;
         }
-        const int w = font_->textWidth(line);
+        font_->layOut(line, line_);
+        const int w = line_.width;
         int x = box.left;
         if (flags & kAlignCenter) x = (box.left + box.right - w) / 2;
         else if (flags & kAlignRight) x = box.right - w;
         const int baseline = top + font_->ascent();
-        for (std::size_t i = 0; i < line.size();) {
-            const char32_t c = nextCodePoint(line, i);
-            if (c == '\r' || c == '\n') continue;
-            const GlyphImage& g = font_->glyph(c);
-            if (g.coverage != nullptr) blendGlyph(g, x, baseline, box);
-            if (recorded_ != nullptr && g.coverage != nullptr && g.width > 0 && g.rows > 0) {
-                const Rect glyph{x + g.left, baseline - g.top, x + g.left + g.width, baseline - g.top + g.rows};
+        for (const PlacedGlyph& g : line_.glyphs) {
+            const GlyphImage& image = *g.image;
+            if (image.coverage == nullptr) continue;
+            const int penX = x + g.x, penY = baseline - g.rise;
+            blendGlyph(image, penX, penY, box);
+            if (recorded_ != nullptr && image.width > 0 && image.rows > 0) {
+                const Rect glyph{penX + image.left, penY - image.top, penX + image.left + image.width, penY - image.top + image.rows};
                 ink = ink.width() <= 0 ? glyph
                                        : Rect{std::min(ink.left, glyph.left), std::min(ink.top, glyph.top),
                                               std::max(ink.right, glyph.right), std::max(ink.bottom, glyph.bottom)};
             }
-            x += g.advance;
         }
         top += h;
     }

@@ -82,6 +82,7 @@ private:
     Pen pen_{};
     Brush brush_{};
     const Font* font_ = nullptr;
+    TextLine line_;  // the line being drawn, kept for its storage
     Color textColor_ = 0;
     Point pos_{};
     std::vector<DrawnText>* recorded_ = nullptr;

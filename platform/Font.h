@@ -1,12 +1,10 @@
 #pragma once
-// A font as the canvas needs it: metrics, advance widths and glyph coverage. The FreeType
-// implementation lives in FontSource.cpp; tests may use any other.
-#include <array>
+// A font as the canvas needs it: metrics, glyph coverage and lines laid out for drawing. The
+// system's fonts are in FaceFont.h and FontSource.cpp; tests may use any other.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zentrove {
@@ -18,6 +16,23 @@ struct GlyphImage {
     int rows = 0;
     int advance = 0; // whole pixels
     const std::uint8_t* coverage = nullptr;  // width * rows bytes, 0..255
+    // A glyph of its own colours (an emoji): width * rows colours 0x00RRGGBB, drawn with the
+    // coverage as their opacity in place of the text colour; null for every other glyph.
+    const std::uint32_t* colors = nullptr;
+};
+
+// A glyph of a line as drawn: its origin `x` pixels right of the line's start, `rise` pixels
+// above the baseline.
+struct PlacedGlyph {
+    const GlyphImage* image = nullptr;
+    int x = 0;
+    int rise = 0;
+};
+
+// A line of text as drawn: its glyphs from left to right, and its width.
+struct TextLine {
+    std::vector<PlacedGlyph> glyphs;
+    int width = 0;
 };
 
 class Font {
@@ -29,30 +44,15 @@ public:
     // The glyph of a code point (one without a glyph has no ink); always valid while the font
     // lives.
     virtual const GlyphImage& glyph(char32_t c) const = 0;
+    // One line of UTF-8 text as drawn (its line breaks left out): right-to-left text in its
+    // reading order (Bidi.h). The images stay valid while the font lives. This one draws each
+    // code point's glyph after the one before; the system's fonts shape the text and take a
+    // character their face lacks from another face that has it.
+    virtual void layOut(std::string_view line, TextLine& out) const;
+    // Whether the font draws `c` with a glyph of its own, not a missing glyph's box.
+    virtual bool hasGlyph(char32_t) const { return true; }
     // Of UTF-8 text, as the canvas draws it.
     int textWidth(std::string_view text) const;
-};
-
-// A font whose glyphs are rendered once, at first use, and kept while it lives.
-class RenderedFont : public Font {
-public:
-    const GlyphImage& glyph(char32_t c) const final;
-
-protected:
-    // Renders `c`: its advance, offsets and size into `image` (left as it is where the face has
-    // no such glyph), its coverage into `pixels`, width * rows bytes.
-    virtual void render(char32_t c, GlyphImage& image, std::vector<std::uint8_t>& pixels) const = 0;
-
-private:
-    struct Slot {
-        bool rendered = false;
-        GlyphImage image;
-        std::vector<std::uint8_t> pixels;
-    };
-    Slot& rendered(Slot& slot, char32_t c) const;
-    // Latin-1 at hand; other code points as text brings them (a user's names), a bounded number.
-    mutable std::array<Slot, 256> slots_{};
-    mutable std::unordered_map<char32_t, Slot> more_;
 };
 
 class FontSource {

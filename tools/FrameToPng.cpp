@@ -1,8 +1,8 @@
 // zentrove-frame [--inkless] STATE OUT.png: writes one frame of the screen in a given state, with
 // the system's fonts, so that a person can look at it without a display. --inkless: the text
 // laid out but not drawn, for comparing the rest with another system's frame.
-// STATE: nodevice | identified | connected | applied. In the system's language, as the program:
-// LANGUAGE=ja zentrove-frame profiles ja.png.
+// STATE: nodevice | identified | connected | applied | panel | profiles | scripts | games | sets.
+// In the system's language, as the program: LANGUAGE=ja zentrove-frame profiles ja.png.
 #include <cstdio>
 #include <string>
 
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     using namespace zentrove;
     const bool inkless = argc == 4 && std::string(argv[1]) == "--inkless";
     if (argc != 3 && !inkless) {
-        std::fprintf(stderr, "usage: zentrove-frame [--inkless] nodevice|identified|connected|applied|panel|profiles|games|sets OUT.png\n");
+        std::fprintf(stderr, "usage: zentrove-frame [--inkless] nodevice|identified|connected|applied|panel|profiles|scripts|games|sets OUT.png\n");
         return 2;
     }
     if (inkless) ++argv;

@@ -29,16 +29,25 @@ private:
         explicit Inkless(std::shared_ptr<const Font> font) : font_(std::move(font)) {}
         int ascent() const override { return font_->ascent(); }
         int descent() const override { return font_->descent(); }
-        const GlyphImage& glyph(char32_t c) const override {
-            glyphs_[c] = font_->glyph(c);
-            glyphs_[c].width = glyphs_[c].rows = 0;
-            glyphs_[c].coverage = nullptr;
-            return glyphs_[c];
+        const GlyphImage& glyph(char32_t c) const override { return inkless(font_->glyph(c)); }
+        void layOut(std::string_view line, TextLine& out) const override {
+            font_->layOut(line, out);
+            for (PlacedGlyph& g : out.glyphs) g.image = &inkless(*g.image);
         }
+        bool hasGlyph(char32_t c) const override { return font_->hasGlyph(c); }
 
     private:
+        const GlyphImage& inkless(const GlyphImage& inked) const {
+            auto [it, added] = glyphs_.try_emplace(&inked, inked);
+            if (added) {
+                it->second.width = it->second.rows = 0;
+                it->second.coverage = nullptr;
+                it->second.colors = nullptr;
+            }
+            return it->second;
+        }
         std::shared_ptr<const Font> font_;
-        mutable std::unordered_map<char32_t, GlyphImage> glyphs_;
+        mutable std::unordered_map<const GlyphImage*, GlyphImage> glyphs_;
     };
     std::unique_ptr<FontSource> system_ = makeSystemFontSource();
 };
@@ -63,12 +72,13 @@ struct SampleScreen {
     FrameInputs in;
 
     // nodevice | identified | connected | applied | panel (connected, with the panel open and
-    // a sample history) | profiles (the same, on sample profiles) | games (the same, on what
-    // games read of a set with the kernel's flat) | sets (no device, the panel open on the game
-    // controllers attached); false for any other name.
+    // a sample history) | profiles (the same, on sample profiles) | scripts (the profiles, named
+    // in Japanese, Chinese, Korean, Arabic, Hebrew, Hindi, with emoji, and right to left with a
+    // number) | games (the same, on what games read of a set with the kernel's flat) | sets (no
+    // device, the panel open on the game controllers attached); false for any other name.
     bool setState(const std::string& state) {
         if (state != "nodevice" && state != "identified" && state != "connected" && state != "applied" &&
-            state != "panel" && state != "profiles" && state != "games" && state != "sets")
+            state != "panel" && state != "profiles" && state != "scripts" && state != "games" && state != "sets")
             return false;
         if (state != "nodevice" && state != "sets") {
             in.productId = SUPPORTED_VIDPID;
@@ -76,7 +86,7 @@ struct SampleScreen {
             in.facts.firmwareMinor = 5;
             in.facts.serial = std::array<char, 16>{'1', '9', '3', '8', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', '8'};
         }
-        const bool panel = state == "panel" || state == "profiles" || state == "games";
+        const bool panel = state == "panel" || state == "profiles" || state == "scripts" || state == "games";
         if (state == "connected" || state == "applied" || panel) {
             in.connected = true;
             editor.setDeadZones({929, 3716, 3276, 573, 2294}, true);
@@ -106,6 +116,24 @@ struct SampleScreen {
             // The caret at the start: where it stands after text depends on the system's font.
             in.panel.name = {"Endurance, night", 0};
             in.panel.note = "clutch 1.5 / 3.0 %  brake 2.8 %\ngas 0.9 / 3.6 %";
+            in.panel.canSave = in.panel.canApplyProfile = in.panel.canRename = in.panel.canDelete = true;
+            in.focus = layout::kFocusName;
+        }
+        if (state == "scripts") {
+            in.panel.page = layout::kProfilesPage;
+            in.panel.profiles = std::make_shared<std::vector<ProfileRow>>(std::vector<ProfileRow>{
+                {"雨の日のレース", "force 45", "clutch 5.7 / 1.4 %  brake 5.0 %\ngas 3.5 / 0.9 %", true},
+                {"周末赛道日", "force 60", "clutch 1.5 / 3.0 %  brake 2.8 %\ngas 0.9 / 3.6 %", true},
+                {"비 오는 날", "force 73", "clutch 1.5 / 3.0 %  brake 8.0 %\ngas 0.9 / 3.6 %", true},
+                {"يوم ممطر", "force 52", "clutch 2.0 / 2.0 %  brake 4.1 %\ngas 1.2 / 3.0 %", true},
+                {"מסלול רטוב", "force 66", "clutch 1.5 / 3.0 %  brake 6.3 %\ngas 0.9 / 3.6 %", true},
+                {"बारिश का दिन", "force 58", "clutch 3.1 / 1.0 %  brake 2.8 %\ngas 0.9 / 2.2 %", true},
+                {"\U0001F3C1 Race day \U0001F3CE\uFE0F", "force 80", "clutch 1.5 / 3.0 %  brake 9.5 %\ngas 0.9 / 3.6 %", true},
+                {"سباق 24 ساعة", "force 60", "clutch 1.5 / 3.0 %  brake 2.8 %\ngas 0.9 / 3.6 %", true},
+            });
+            in.panel.profileSelected = 4;
+            in.panel.name = {"GT3 \u05D1\u05DC\u05D9\u05DC\u05D4 2", 0};
+            in.panel.note = "clutch 1.5 / 3.0 %  brake 6.3 %\ngas 0.9 / 3.6 %";
             in.panel.canSave = in.panel.canApplyProfile = in.panel.canRename = in.panel.canDelete = true;
             in.focus = layout::kFocusName;
         }

@@ -9,7 +9,7 @@ windows=$(readlink -f "$2")
 out=$(mkdir -p "$3" && readlink -f "$3")
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
-for state in nodevice identified connected applied panel profiles games sets; do
+for state in nodevice identified connected applied panel profiles scripts games sets; do
     "$linux" "$state" "$out/$state-linux.png"
     "$linux" --inkless "$state" "$out/$state-linux-inkless.png"
     /usr/lib/wine/wine64 "$windows" "$state" "$out/$state-windows.png"
@@ -35,9 +35,9 @@ def load(path):
     return w, h, [px[i:i + 3] for i in range(0, len(px), 3)]
 
 out, failed = sys.argv[1], False
-for state in ("nodevice", "identified", "connected", "applied", "panel", "profiles", "games", "sets"):
+for state in ("nodevice", "identified", "connected", "applied", "panel", "profiles", "scripts", "games", "sets"):
     lin, lin0, win, win0 = (load(f"{out}/{state}-{f}.ppm") for f in ("linux", "linux-inkless", "windows", "windows-inkless"))
-    size = (1084 if state in ("panel", "profiles", "games", "sets") else 764, 388)  # the panel widens the frame
+    size = (1084 if state in ("panel", "profiles", "scripts", "games", "sets") else 764, 388)  # the panel widens the frame
     if lin[:2] != size or win[:2] != size:
         print(f"{state}: frames of {lin[:2]} and {win[:2]}, not {size[0]} x {size[1]}"); failed = True; continue
     inkless = sum(a != b for a, b in zip(lin0[2], win0[2]))
