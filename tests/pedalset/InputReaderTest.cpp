@@ -262,7 +262,7 @@ TEST(PacedReader, TakesEveryReportInOrderOnceAFrame) {
         double maxWakesPerSecond;
     };
     const double perFrame = 1000.0 / InputReader::kFramePaceMs + 1;
-    const double perStill = 1000.0 / InputReader::kStillPaceMs + 1;
+    const double perStill = 1000.0 / InputReader::kStillPaceMs + 2;  // the first quarter second at the frame pace
     for (const Case c : {Case{8, true, perFrame}, Case{2, true, perFrame}, Case{1, true, perFrame},
                          Case{1, false, perStill}, Case{8, false, perStill}}) {
         SCOPED_TRACE(testing::Message() << c.periodMs << " ms, " << (c.moving ? "moving" : "still"));
@@ -278,7 +278,9 @@ TEST(PacedReader, TakesEveryReportInOrderOnceAFrame) {
             ASSERT_LE(run.decodedAt[i] - run.decoded[i] * c.periodMs, pace) << i;
         EXPECT_EQ(run.arrivals.size(), run.decoded.size());
         EXPECT_EQ(run.arrivals.back(), InputStream::Time{} + std::chrono::milliseconds(run.decoded.back() * c.periodMs));
-        if (c.moving && c.periodMs == 1) EXPECT_GE(*std::max_element(run.wakeSizes.begin(), run.wakeSizes.end()), 14u);
+        if (c.moving && c.periodMs == 1) {
+            EXPECT_GE(*std::max_element(run.wakeSizes.begin(), run.wakeSizes.end()), 14u);
+        }
     }
     // Still, then moving from report 5000 (5 s): the first change waits at most one still pace,
     // and the reader keeps the frame pace from then on.
