@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <cmath>
 #include <numbers>
@@ -23,11 +25,11 @@ Demo::Demo(Window& window, Clock& clock, bool ownThread, std::string memoryFile,
         savedImage_ = pedals_->memoryImage();
     }
     pedals_->setPlugged(false);
-    pedals_->setReportTiming(&clock, kReportPeriodMs, ownThread);
+    pedals_->setReportTiming(&clock, ownThread ? reportPeriodMs() : kReportPeriodMs, ownThread);
     // The pedals are where the demo's waves put them at each report's time, or where the guided
     // calibration asked.
-    pedals_->setMotion([start = start_, pose = pose_](std::uint32_t now) {
-        const double t = static_cast<double>(now - start) / 1000.0;
+    pedals_->setMotion([start = start_, pose = pose_, still = ownThread && pedalsStill()](std::uint32_t now) {
+        const double t = still ? 0.0 : static_cast<double>(now - start) / 1000.0;
         if (const int pedal = pose->pedal.load(); pedal != -2)
             return posedAt(pedal, static_cast<double>(now - pose->since.load()) / 1000.0, t);
         std::array<double, 3> p{};
@@ -45,6 +47,20 @@ Demo::~Demo() {
     cv_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (!memoryFile_.empty()) keepMemory();
+}
+
+std::uint32_t Demo::reportPeriodMs() {
+    const char* hz = std::getenv("ZENTROVE_DEMO_HZ");
+    if (hz == nullptr || *hz == '\0') return kReportPeriodMs;
+    char* end = nullptr;
+    const long rate = std::strtol(hz, &end, 10);
+    if (*end != '\0' || rate < 1 || rate > 1000) return kReportPeriodMs;
+    return static_cast<std::uint32_t>((1000 + rate / 2) / rate);
+}
+
+bool Demo::pedalsStill() {
+    const char* still = std::getenv("ZENTROVE_DEMO_STILL");
+    return still != nullptr && std::strcmp(still, "1") == 0;
 }
 
 std::string Demo::memoryFile() { return userStateHome() + "/zentrove/demo-set"; }

@@ -24,6 +24,11 @@ public:
          std::uint32_t identity = SUPPORTED_VIDPID);
     // The demo set sends an input report this often, as the set's interrupt endpoint does.
     static constexpr std::uint32_t kReportPeriodMs = 8;
+    // For measuring, from the environment: ZENTROVE_DEMO_HZ=125|500|1000 (any rate from 1 to
+    // 1000 Hz, to whole milliseconds) sets the report rate, kReportPeriodMs without it;
+    // ZENTROVE_DEMO_STILL=1 keeps the pedals still, so that every report is the same.
+    static std::uint32_t reportPeriodMs();
+    static bool pedalsStill();
     ~Demo();
     SimulatedBackend& backend() { return backend_; }
     void togglePlug();

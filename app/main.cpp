@@ -98,7 +98,7 @@ int runCommandLine(const CommandLine& options, std::uint32_t identity) {
         Demo::loadMemory(*demoSet, demoMemory);
         savedImage = demoSet->memoryImage();
         demoSet->setPedals(0.3, 0.5, 0.7);
-        demoSet->setReportTiming(&clock, Demo::kReportPeriodMs, true);
+        demoSet->setReportTiming(&clock, Demo::reportPeriodMs(), true);
         backend = &simulated;
     } else {
         system = makeSystemHidBackend();

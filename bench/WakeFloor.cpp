@@ -1,9 +1,9 @@
 // What the moving demo costs at the least on this machine: the program's wake-ups, with none of
-// its work. A reader thread wakes at each report of the demo set (a timed wait, as the simulated
-// set's stream waits) and wakes the window thread through an eventfd whenever the last frame is
-// at least the frame gap old, as the dialog's reader callback does. The window thread then sends
+// its work. A reader thread wakes once a frame pace (a timed wait, as the paced reader rests)
+// and wakes the window thread through an eventfd whenever the last frame is at least the frame
+// gap old, as the dialog's reader callback does with moving pedals. The window thread then sends
 // a frame's requests to a display server: a child process that reads them. Runs until killed;
-// scripts/measure-demo measures it as it measures the program.
+// scripts/measure-demo measures it as it measures the program, in turns with it.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "app/window/MainWindow.h"
-#include "app/Demo.h"
+#include "pedalset/InputReader.h"
 
 namespace {
 
@@ -36,16 +36,15 @@ constexpr std::size_t kFrameRequestBytes = 480;
 }
 
 [[noreturn]] void reader(int wake) {
-    const auto period = milliseconds(zentrove::Demo::kReportPeriodMs);
+    const auto period = milliseconds(zentrove::InputReader::kFramePaceMs);
     const auto gap = milliseconds(zentrove::MainWindow::kReportFrameGapMs);
     std::mutex mutex;
     std::condition_variable reports;
-    const auto start = steady_clock::now();
-    auto lastFrame = start - gap;
-    for (std::uint64_t n = 1;; ++n) {
+    auto lastFrame = steady_clock::now() - gap;
+    while (true) {
         {
             std::unique_lock lock(mutex);
-            reports.wait_until(lock, start + n * period);
+            reports.wait_for(lock, period);
         }
         if (const auto now = steady_clock::now(); now - lastFrame >= gap) {
             lastFrame = now;

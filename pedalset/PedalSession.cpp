@@ -115,11 +115,13 @@ void PedalSession::startReader() {
                     live_.axisHighs[i] = std::max(live_.axisHighs[i], live_.axisPositions[i]);
             changed = positions != live_.axisPositions || brakeForce != live_.brakeForce;
         }
-        if (s_.onReport) s_.onReport(changed);
+        return changed;
     };
+    r.decoded = s_.onReports;
     r.debug = s_.debug;
     Clock* clock = &s_.clock;
     r.pause = [clock](std::uint32_t ms) { clock->pauseOffClock(ms); };
+    r.rests = clock->restsTakeTime();
     r.stop = stop;
     r.stopped = readerStopped_;
     reader_ = std::make_shared<InputReader>(std::move(r));

@@ -57,9 +57,10 @@ public:
         std::uint32_t identity = SUPPORTED_VIDPID;
         DebugSink* traffic = nullptr;  // every feature transfer, as hex
         DebugSink* debug = nullptr;    // the reader's exit
-        // After each decoded report, on the reader thread, without the lock: whether the
-        // positions or the brake force changed.
-        std::function<void(bool changed)> onReport;
+        // After the reports the reader took in one wake were decoded, on the reader thread,
+        // without the lock: whether they changed the positions or the brake force, and when
+        // each came (InputStream::arrival).
+        std::function<void(bool changed, const std::vector<InputStream::Time>& arrivals)> onReports;
     };
     explicit PedalSession(Setup setup);
     // Stops the reader and drops the device without the closing command.

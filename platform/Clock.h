@@ -17,6 +17,9 @@ public:
     // A pause of a thread other than the window thread: real time, which does not move a
     // virtual clock.
     virtual void pauseOffClock(std::uint32_t ms) = 0;
+    // Whether a thread that sleeps between its wakes (the input reader's rests) sleeps: in real
+    // time always; on a virtual clock only where a test asks, for the streams that keep its time.
+    virtual bool restsTakeTime() const { return true; }
 };
 
 class SystemClock final : public Clock {
@@ -33,6 +36,9 @@ public:
     // Advances virtual time by ms and returns at once, after the sleep hook has run.
     void sleepMs(std::uint32_t ms) override;
     void pauseOffClock(std::uint32_t) override {}
+    // Off by default: the reader then takes each report as it becomes due.
+    bool restsTakeTime() const override { return restsTakeTime_.load(); }
+    void setRestsTakeTime(bool take) { restsTakeTime_ = take; }
     void advance(std::uint32_t ms);
     std::uint32_t totalSlept() const { return slept_.load(); }
     // Called after every change of time, e.g. to let a simulated device catch up with it.
@@ -41,6 +47,7 @@ public:
 private:
     std::atomic<std::uint32_t> now_;
     std::atomic<std::uint32_t> slept_{0};
+    std::atomic<bool> restsTakeTime_{false};
     std::mutex hookMutex_;
     std::function<void(std::uint32_t)> hook_;
 };

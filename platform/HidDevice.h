@@ -11,6 +11,7 @@
 //  - Calls return a HidResult and never throw; after an unplug every call fails with ENODEV
 //    (or EIO for reads).
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,14 +53,25 @@ struct HidCaps {
 };
 
 // Input reports of one opened device, delivered in the order they arrive. One stream serves one
-// reader thread; requestStop may come from any thread and wins over pending reports.
+// reader thread; requestStop may come from any thread and wins over pending reports. Between
+// reads the reports queue up (hidraw keeps 64 per open file, Windows' class driver its input
+// buffers), so that a reader can sleep and take what came since in one wake.
 class InputStream {
 public:
-    enum class Result { Report, Failed, Stopped };
+    enum class Result { Report, Failed, Stopped, Empty };
+    using Time = std::chrono::steady_clock::time_point;
     virtual ~InputStream() = default;
     // Waits for the next report and copies at most `length` bytes of it (id in byte 0) into
     // `buffer`. Failed: the read failed or the device is gone.
     virtual Result read(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) = 0;
+    // The same without waiting: Empty when no report is queued now.
+    virtual Result readQueued(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) = 0;
+    // Sleeps `ms` of the stream's time, or until a stop is requested (Stopped), with reports
+    // queueing meanwhile; Empty when the time has passed.
+    virtual Result rest(std::uint32_t ms) = 0;
+    // When the report last delivered came, as far as the stream can tell; where it cannot, the
+    // earliest it can have come (after rest began), so that a time measured from it is never short.
+    virtual Time arrival() const = 0;
     // Waits with no read outstanding; returns Stopped once a stop is requested.
     virtual Result waitForStop() = 0;
     virtual void requestStop() = 0;

@@ -176,10 +176,10 @@ HidResult SimulatedPedalSet::writeOutput(const std::uint8_t* data, std::size_t l
 
 std::vector<std::uint8_t> SimulatedPedalSet::inputReport() {
     std::lock_guard lock(mutex_);
-    return inputReportLocked();
+    return inputReportLocked(reportClock_ != nullptr ? reportClock_->now() : 0);
 }
 
-std::vector<std::uint8_t> SimulatedPedalSet::inputReportLocked() const {
+std::vector<std::uint8_t> SimulatedPedalSet::inputReportLocked(std::uint32_t at) const {
     std::vector<std::uint8_t> r(caps_.InputReportByteLength, 0);
     if (r.empty()) return r;
     auto put = [&r](std::size_t i, std::uint8_t v) {
@@ -189,7 +189,7 @@ std::vector<std::uint8_t> SimulatedPedalSet::inputReportLocked() const {
     const std::size_t blockAt = calibrationId_ == feature::kUserCalibration ? feature::kAddrUserBlock
                                                                            : feature::kAddrFactoryBlock;
     put(input::kBrakeForce, memory_[blockAt + CalibrationBlock::kBrakeForce]);
-    std::array<std::uint16_t, 3> raw = rawFor(motion_ && reportClock_ != nullptr ? motion_(reportClock_->now()) : pedals_);
+    std::array<std::uint16_t, 3> raw = rawFor(motion_ && reportClock_ != nullptr ? motion_(at) : pedals_);
     // The sensor of a block with the inversion flag is mounted the other way round.
     if (memory_[blockAt + CalibrationBlock::kAxisFlags] & CalibrationBlock::kInvertBrakeFlag) raw[1] ^= 0xFFFF;
     put(input::kGasRaw, static_cast<std::uint8_t>(raw[2]));
@@ -224,16 +224,7 @@ public:
     Result read(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
         std::unique_lock lock(set_.mutex_);
         while (true) {
-            if (st_->stop) return Result::Stopped;
-            if (!set_.plugged_ || set_.faults_.failInputReads) return Result::Failed;
-            if (st_->delivered < set_.dueLocked(*st_)) {
-                ++st_->delivered;
-                const std::vector<std::uint8_t> r = set_.inputReportLocked();
-                transferred = std::min(length, r.size());
-                std::copy_n(r.begin(), transferred, buffer);
-                set_.cv_.notify_all();
-                return Result::Report;
-            }
+            if (const Result r = takeLocked(buffer, length, transferred); r != Result::Empty) return r;
             st_->blocked = true;
             set_.cv_.notify_all();
             // In real time, until the next report's time to the microsecond: reports come at
@@ -243,6 +234,32 @@ public:
             else set_.cv_.wait(lock);
             st_->blocked = false;
         }
+    }
+
+    Result readQueued(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
+        std::lock_guard lock(set_.mutex_);
+        return takeLocked(buffer, length, transferred);
+    }
+
+    Result rest(std::uint32_t ms) override {
+        std::unique_lock lock(set_.mutex_);
+        const auto stopped = [this] { return st_->stop; };
+        if (set_.realTime_) {
+            set_.cv_.wait_for(lock, std::chrono::milliseconds(ms), stopped);
+        } else if (set_.reportClock_ != nullptr) {
+            st_->resting = true;
+            st_->restFrom = set_.reportClock_->now();
+            st_->restMs = ms;
+            set_.cv_.notify_all();
+            set_.cv_.wait(lock, [this] { return st_->stop || !set_.restingLocked(*st_); });
+            st_->resting = false;
+        }
+        return st_->stop ? Result::Stopped : Result::Empty;
+    }
+
+    Time arrival() const override {
+        std::lock_guard lock(set_.mutex_);
+        return st_->arrival;
     }
 
     Result waitForStop() override {
@@ -260,9 +277,35 @@ public:
     }
 
 private:
+    // The next report that is due, with the pedals where they were at its time.
+    Result takeLocked(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) {
+        if (st_->stop) return Result::Stopped;
+        if (!set_.plugged_ || set_.faults_.failInputReads) return Result::Failed;
+        if (st_->delivered >= set_.dueLocked(*st_)) return Result::Empty;
+        ++st_->delivered;
+        const auto sinceStart = st_->delivered * std::chrono::milliseconds(set_.reportPeriod_);
+        std::uint32_t at = st_->start + static_cast<std::uint32_t>(sinceStart.count());
+        if (set_.realTime_) {
+            st_->arrival = st_->realStart + sinceStart;
+            const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - st_->arrival);
+            at = (set_.reportClock_ != nullptr ? set_.reportClock_->now() : 0) - static_cast<std::uint32_t>(std::max<std::int64_t>(late.count(), 0));
+        } else {
+            st_->arrival = std::chrono::steady_clock::now();
+        }
+        const std::vector<std::uint8_t> r = set_.inputReportLocked(at);
+        transferred = std::min(length, r.size());
+        std::copy_n(r.begin(), transferred, buffer);
+        set_.cv_.notify_all();
+        return Result::Report;
+    }
+
     SimulatedPedalSet& set_;
     std::shared_ptr<StreamState> st_;
 };
+
+bool SimulatedPedalSet::restingLocked(const StreamState& st) const {
+    return st.resting && reportClock_ != nullptr && reportClock_->now() - st.restFrom < st.restMs;
+}
 
 void SimulatedPedalSet::setReportTiming(Clock* clock, std::uint32_t periodMs, bool realTime) {
     std::lock_guard lock(mutex_);
@@ -296,7 +339,7 @@ void SimulatedPedalSet::settle() {
     // Bounded, so that a reader that never comes back cannot hang a test for good.
     cv_.wait_for(lock, std::chrono::seconds(5), [this] {
         for (const auto& st : streams_) {
-            const bool caughtUp = st->blocked && st->delivered >= dueLocked(*st);
+            const bool caughtUp = (st->blocked && st->delivered >= dueLocked(*st)) || restingLocked(*st);
             if (!(st->stop || st->idle || caughtUp)) return false;
         }
         return true;

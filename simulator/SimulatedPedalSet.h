@@ -61,6 +61,8 @@ public:
     // Input reports come every `periodMs` of `clock`'s time from when a stream is opened. With a
     // virtual clock, settle() after each change of time lets the readers take what became due.
     void setReportTiming(Clock* clock, std::uint32_t periodMs, bool realTime);
+    // A reader's rest (InputStream::rest) lasts its time on the report clock, the reports
+    // queueing meanwhile (a virtual clock's readers rest only where it asks: restsTakeTime).
     std::unique_ptr<InputStream> openInputStream();
     // Returns once every open stream's reader has taken every report due and waits for more
     // (or is stopped, or idle).
@@ -68,8 +70,9 @@ public:
 
     // Pedal positions, 0.0 (released) .. 1.0 (pressed), per axis: clutch, brake, gas.
     void setPedals(double clutch, double brake, double gas);
-    // Pedals that move by themselves: each report takes their positions at the report clock's
-    // time (setReportTiming) from `motion`, which must be safe to call from any thread.
+    // Pedals that move by themselves: each report takes their positions at its own time on the
+    // report clock (setReportTiming; in real time, the clock's now less how late it is taken)
+    // from `motion`, which must be safe to call from any thread.
     using Motion = std::function<std::array<double, 3>(std::uint32_t now)>;
     void setMotion(Motion motion);
 
@@ -111,11 +114,15 @@ private:
         bool stop = false;
         bool blocked = false;   // waiting in read() for the next report
         bool idle = false;      // waiting for its stop with no read outstanding
+        bool resting = false;   // in rest() for restMs from restFrom (virtual time)
+        std::uint32_t restFrom = 0, restMs = 0;
+        std::chrono::steady_clock::time_point arrival;  // of the report last delivered
     };
     class Stream;
     std::uint64_t dueLocked(const StreamState& st) const;
     void countTowardsUnplug();
-    std::vector<std::uint8_t> inputReportLocked() const;
+    std::vector<std::uint8_t> inputReportLocked(std::uint32_t at) const;
+    bool restingLocked(const StreamState& st) const;
 
     std::condition_variable cv_;
     std::list<std::shared_ptr<StreamState>> streams_;

@@ -14,11 +14,11 @@ std::unique_ptr<FrameLatency> FrameLatency::fromEnvironment(Clock::time_point pr
 
 FrameLatency::~FrameLatency() { std::fclose(file_); }
 
-void FrameLatency::reportDecoded() {
-    const Clock::time_point now = Clock::now();
+void FrameLatency::reportsArrived(const std::vector<Clock::time_point>& arrivals) {
     std::lock_guard lock(mutex_);
     // Bounded: with no frames (minimised) nothing is measured rather than everything kept.
-    if (pending_.size() < 4096) pending_.push_back(now);
+    for (const Clock::time_point t : arrivals)
+        if (pending_.size() < 4096) pending_.push_back(t);
 }
 
 std::vector<FrameLatency::Clock::time_point> FrameLatency::takeDecoded() {

@@ -25,8 +25,8 @@ MainWindow::MainWindow(DialogPlatform platform)
     : p_(std::move(platform)),
       set_(p_.window,
            {p_.hid, p_.clock, p_.supportedIdentity, p_.traffic, &p_.debug,
-            [this](bool changed) {
-                if (p_.latency != nullptr) p_.latency->reportDecoded();
+            [this](bool changed, const std::vector<InputStream::Time>& arrivals) {
+                if (p_.latency != nullptr) p_.latency->reportsArrived(arrivals);
                 if (changed && p_.clock.now() - lastFrameAt_.load() >= kReportFrameGapMs && !wakePosted_.exchange(true))
                     p_.window.postWake();
             }},

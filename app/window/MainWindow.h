@@ -114,9 +114,11 @@ public:
                          kSettingsTimer = SetConnection::kSettingsTimer, kCatchUpTimer = 4;
     static constexpr std::uint32_t kFrameMs = 20, kConnectMs = SetConnection::kConnectMs,
                                    kSettingsMs = SetConnection::kSettingsMs;
-    // A changed report is drawn at once unless the last frame is younger than one 60 Hz frame
-    // (rounded up); then the next report that is not, or the catch-up timer, draws it.
-    static constexpr std::uint32_t kReportFrameGapMs = 17, kCatchUpMs = 30;
+    // The reader wakes once a frame at most (InputReader::kFramePaceMs) and takes what came
+    // since; what changed is drawn at once unless the last frame is younger than this gap, which
+    // leaves the pace room for a late frame; then the next wake that is not, or the catch-up
+    // timer, draws it.
+    static constexpr std::uint32_t kReportFrameGapMs = 10, kCatchUpMs = 30;
     // How often the panel's Games page reads what games read of the pedals.
     static constexpr std::uint32_t kGamesReadMs = GamesPage::kReadMs;
 

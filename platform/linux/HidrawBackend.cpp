@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,27 +46,21 @@ public:
     }
 
     Result read(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
-        if (length == 0) return Result::Failed;
-        while (true) {
-            pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd_->fd, POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                return Result::Failed;
-            }
-            if (fds[0].revents != 0) return Result::Stopped;  // the stop wins over pending data
-            if (fds[1].revents & POLLIN) {
-                // Unnumbered reports come without an id byte; callers expect one, 0.
-                const std::size_t off = numbered_ ? 0 : 1;
-                if (off == 1) buffer[0] = 0;
-                const ssize_t n = ::read(fd_->fd, buffer + off, length - off);
-                if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-                if (n <= 0) return Result::Failed;
-                transferred = static_cast<std::size_t>(n) + off;
-                return Result::Report;
-            }
-            if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) return Result::Failed;
-        }
+        return take(buffer, length, transferred, true);
     }
+
+    Result readQueued(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
+        return take(buffer, length, transferred, false);
+    }
+
+    // The kernel keeps the node's reports meanwhile (64, the newest dropped beyond).
+    Result rest(std::uint32_t ms) override {
+        pollfd p{stopFd_, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(ms));
+        return ready > 0 ? Result::Stopped : Result::Empty;
+    }
+
+    Time arrival() const override { return arrival_; }
 
     Result waitForStop() override {
         while (true) {
@@ -80,9 +76,47 @@ public:
     }
 
 private:
+    // One report, waiting as long as it takes or not at all; Empty when none is queued.
+    Result take(std::uint8_t* buffer, std::size_t length, std::size_t& transferred, bool wait) {
+        if (length == 0) return Result::Failed;
+        int timeoutMs = 0;
+        while (true) {
+            pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd_->fd, POLLIN, 0}};
+            const int ready = poll(fds, 2, timeoutMs);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                return Result::Failed;
+            }
+            if (ready == 0) {
+                emptyAt_ = std::chrono::steady_clock::now();
+                if (!wait) return Result::Empty;
+                timeoutMs = -1;  // nothing queued: the next report wakes the reader
+                continue;
+            }
+            if (fds[0].revents != 0) return Result::Stopped;  // the stop wins over pending data
+            if (fds[1].revents & POLLIN) {
+                if (timeoutMs < 0) emptyAt_ = std::chrono::steady_clock::now();  // it woke us: it came now
+                // Unnumbered reports come without an id byte; callers expect one, 0.
+                const std::size_t off = numbered_ ? 0 : 1;
+                if (off == 1) buffer[0] = 0;
+                const ssize_t n = ::read(fd_->fd, buffer + off, length - off);
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                if (n <= 0) return Result::Failed;
+                transferred = static_cast<std::size_t>(n) + off;
+                // hidraw stamps no report: one that was queued came after the queue was last
+                // seen empty, the earliest it can have come.
+                arrival_ = emptyAt_ ? *emptyAt_ : std::chrono::steady_clock::now();
+                return Result::Report;
+            }
+            if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) return Result::Failed;
+        }
+    }
+
     std::shared_ptr<Fd> fd_;
     bool numbered_;
     int stopFd_;
+    std::optional<Time> emptyAt_;  // when the queue was last seen empty
+    Time arrival_;
 };
 
 class HidrawDevice final : public HidDevice {

@@ -3,8 +3,10 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/Messages.h"
 #include "platform/SetLock.h"
@@ -32,35 +34,35 @@ struct EventHandle {
     EventHandle& operator=(const EventHandle&) = delete;
 };
 
+// One overlapped read is kept in flight between calls, so that a reader that rests leaves the
+// class driver's input buffers to queue the reports behind it; readQueued takes it only when it
+// has completed.
 class WinInputStream final : public InputStream {
 public:
     WinInputStream(std::shared_ptr<const WinHidApi> api, HANDLE device, std::size_t reportLength)
         : api_(std::move(api)), device_(device), buffer_(std::max<std::size_t>(reportLength, 1)) {}
+    ~WinInputStream() override {
+        // The read in flight goes before its buffer does: cancelled and waited for.
+        if (pending_) {
+            api_->cancelIoEx(device_, &ov_);
+            DWORD n = 0;
+            api_->getOverlappedResult(device_, &ov_, &n, TRUE);
+        }
+    }
 
     Result read(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
-        transferred = 0;
-        if (stopRequested()) return Result::Stopped;
-        ResetEvent(done_.h);
-        OVERLAPPED ov{};
-        ov.hEvent = done_.h;
-        DWORD n = 0;
-        if (!api_->readFile(device_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &n, &ov)) {
-            if (api_->lastError() != ERROR_IO_PENDING) return Result::Failed;
-            HANDLE waits[2] = {done_.h, stop_.h};
-            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-                // The read goes with the stop: cancelled, and waited for, before its buffer goes.
-                api_->cancelIoEx(device_, &ov);
-                api_->getOverlappedResult(device_, &ov, &n, TRUE);
-                return Result::Stopped;
-            }
-            if (!api_->getOverlappedResult(device_, &ov, &n, FALSE))
-                return api_->lastError() == ERROR_OPERATION_ABORTED && stopRequested() ? Result::Stopped : Result::Failed;
-        }
-        if (stopRequested()) return Result::Stopped;  // a stop wins over a report that came with it
-        transferred = std::min<std::size_t>({n, length, buffer_.size()});
-        std::memcpy(buffer, buffer_.data(), transferred);
-        return Result::Report;
+        return take(buffer, length, transferred, true);
     }
+
+    Result readQueued(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
+        return take(buffer, length, transferred, false);
+    }
+
+    Result rest(std::uint32_t ms) override {
+        return WaitForSingleObject(stop_.h, ms) == WAIT_OBJECT_0 ? Result::Stopped : Result::Empty;
+    }
+
+    Time arrival() const override { return arrival_; }
 
     Result waitForStop() override {
         WaitForSingleObject(stop_.h, INFINITE);
@@ -72,14 +74,62 @@ public:
 private:
     bool stopRequested() const { return WaitForSingleObject(stop_.h, 0) == WAIT_OBJECT_0; }
 
+    Result take(std::uint8_t* buffer, std::size_t length, std::size_t& transferred, bool wait) {
+        transferred = 0;
+        if (stopRequested()) return Result::Stopped;
+        DWORD n = 0;
+        bool woke = false;  // the report came while the reader waited for it
+        if (!pending_) {
+            ResetEvent(done_.h);
+            ov_ = OVERLAPPED{};
+            ov_.hEvent = done_.h;
+            if (!api_->readFile(device_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &n, &ov_)) {
+                if (api_->lastError() != ERROR_IO_PENDING) return Result::Failed;
+                pending_ = true;
+            }
+        }
+        if (pending_) {
+            if (WaitForSingleObject(done_.h, 0) != WAIT_OBJECT_0) {
+                emptyAt_ = std::chrono::steady_clock::now();
+                if (!wait) return Result::Empty;
+                HANDLE waits[2] = {done_.h, stop_.h};
+                if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+                    // The read goes with the stop: cancelled, and waited for, before its buffer goes.
+                    api_->cancelIoEx(device_, &ov_);
+                    api_->getOverlappedResult(device_, &ov_, &n, TRUE);
+                    pending_ = false;
+                    return Result::Stopped;
+                }
+                woke = true;
+            }
+            pending_ = false;
+            if (!api_->getOverlappedResult(device_, &ov_, &n, FALSE))
+                return api_->lastError() == ERROR_OPERATION_ABORTED && stopRequested() ? Result::Stopped : Result::Failed;
+        }
+        if (stopRequested()) return Result::Stopped;  // a stop wins over a report that came with it
+        transferred = std::min<std::size_t>({n, length, buffer_.size()});
+        std::memcpy(buffer, buffer_.data(), transferred);
+        // The class driver stamps no report: one that woke the reader came now, one that was
+        // queued after the queue was last seen empty, the earliest it can have come.
+        if (woke) emptyAt_ = std::chrono::steady_clock::now();
+        arrival_ = emptyAt_ ? *emptyAt_ : std::chrono::steady_clock::now();
+        return Result::Report;
+    }
+
     std::shared_ptr<const WinHidApi> api_;
     HANDLE device_;
     std::vector<std::uint8_t> buffer_;  // the report length hid.dll wants for every read
     EventHandle done_, stop_;
+    OVERLAPPED ov_{};
+    bool pending_ = false;  // ov_ is in flight into buffer_
+    std::optional<Time> emptyAt_;
+    Time arrival_;
 };
 
 class WinHidDevice final : public HidDevice {
 public:
+    static constexpr ULONG kInputBuffers = 128;
+
     WinHidDevice(std::shared_ptr<const WinHidApi> api, HANDLE h, HidCaps caps, std::string path, bool numberedOutput)
         : api_(std::move(api)), h_(h), caps_(caps), path_(std::move(path)), numberedOutput_(numberedOutput),
           wine_(api_->underWine()) {}
@@ -132,6 +182,9 @@ public:
 
     std::unique_ptr<InputStream> openInputStream() override {
         if (caps_.InputReportByteLength == 0) return nullptr;
+        // The class driver queues 32 reports by default: too few for a reader that rests up to
+        // InputReader's still pace of a set at 1000 Hz.
+        if (api_->setNumInputBuffers) api_->setNumInputBuffers(h_, kInputBuffers);
         return std::make_unique<WinInputStream>(api_, h_, caps_.InputReportByteLength);
     }
 
@@ -302,6 +355,7 @@ WinHidApi systemHidApi() {
     };
     api.setFeature = [](HANDLE h, void* data, ULONG n) { return HidD_SetFeature(h, data, n); };
     api.getFeature = [](HANDLE h, void* data, ULONG n) { return HidD_GetFeature(h, data, n); };
+    api.setNumInputBuffers = [](HANDLE h, ULONG n) { return HidD_SetNumInputBuffers(h, n); };
     api.writeFile = [](HANDLE h, const void* data, DWORD n, DWORD* done, OVERLAPPED* ov) {
         return WriteFile(h, data, n, done, ov);
     };

@@ -37,6 +37,8 @@ struct WinHidApi {
     std::function<bool()> underWine;
     std::function<BOOLEAN(HANDLE, void*, ULONG)> setFeature;
     std::function<BOOLEAN(HANDLE, void*, ULONG)> getFeature;
+    // HidD_SetNumInputBuffers: how many input reports the class driver keeps for a handle.
+    std::function<BOOLEAN(HANDLE, ULONG)> setNumInputBuffers;
     std::function<BOOL(HANDLE, const void*, DWORD, DWORD*, OVERLAPPED*)> writeFile;
     std::function<BOOL(HANDLE, void*, DWORD, DWORD*, OVERLAPPED*)> readFile;
     std::function<BOOL(HANDLE, OVERLAPPED*, DWORD*, BOOL wait)> getOverlappedResult;

@@ -99,9 +99,9 @@ TEST(DialogShell, FramesSleepWhileNothingMovesAndAMovedPedalWakesThem) {
     EXPECT_FALSE(f.window.timerArmed(MainWindow::kFrameTimer));
 }
 
-// Pedals moving with every report (every 6 ms): each change is on the screen within one 60 Hz
-// frame (17 ms), frames come no faster than that, and the last change, which came too soon
-// after a frame for a wake, is drawn once the pedals stop; then no timer runs.
+// Pedals moving with every report (every 6 ms), the reader taking each as it comes: each change
+// is on the screen within the frame gap, frames come no closer than it, and the last change,
+// which came too soon after a frame for a wake, is drawn once the pedals stop; then no timer runs.
 TEST(DialogShell, MovingPedalsAreDrawnWithinADisplayFrameAndNoFaster) {
     DialogFixture f;
     auto pedals = f.plugPedals();

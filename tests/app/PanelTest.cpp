@@ -2,6 +2,8 @@
 // backups, a restore after the user confirms, and the undo of the window's last write.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -472,6 +474,36 @@ TEST_F(Panel, SettingsFilesThroughTheFileDialog) {
 // The guided calibration on the simulated set: released for two seconds, each pedal pressed in
 // turn, then the proposal on the screen, written only by Apply and read back after a replug; a
 // pedal that did not move keeps its dead zones. Cancel puts back the screen's values.
+// A set at 1000 Hz: the reader takes some fifteen reports a wake and the screen shows the last
+// of them, yet a press that lasts one report is the step's highest reading.
+TEST_F(Panel, GuidedCalibrationSeesAOneReportSpikeAt1000Hz) {
+    pedals->setReportTiming(&f.clock, 1, false);
+    f.clock.setRestsTakeTime(true);
+    std::atomic<std::uint32_t> spikeAt{0};
+    pedals->setMotion([&spikeAt](std::uint32_t at) {
+        return std::array<double, 3>{at == spikeAt.load() ? 0.9 : 0.5, 0.02, 0.04};
+    });
+    unplugAndReplug();  // the new rate from the stream's start
+    key(kKeyF9);
+    clickAt(layout::kCalibrateTab);
+    clickAt(layout::kGuideNextButton);  // Start
+    f.window.runFor(2100);
+    ASSERT_EQ(f.shown().panel.guide.step, kGuidePressClutch);
+    f.window.runFor(100);
+    const std::int32_t held = f.live().axisPositions[0];
+    EXPECT_EQ(f.shown().panel.guide.high, held);
+    spikeAt = f.clock.now() + 37;
+    std::int32_t shown = 0;
+    for (int i = 0; i < 200; ++i) {
+        f.window.runFor(1);
+        shown = std::max(shown, f.live().axisPositions[0]);
+    }
+    EXPECT_EQ(shown, held);  // never the latest report at any moment
+    EXPECT_GT(f.shown().panel.guide.high, held + 20000);
+    pedals->setMotion(nullptr);
+    f.clock.setRestsTakeTime(false);
+}
+
 // Where the dialog has no way to see what games read, the Games page says so and offers
 // nothing to press; the brake force in words gives way to it.
 TEST_F(Panel, GamesPageWithoutAnInputStack) {

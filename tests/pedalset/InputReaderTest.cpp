@@ -2,7 +2,10 @@
 // inside the dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <deque>
 #include <thread>
 
@@ -45,6 +48,19 @@ public:
         }
         return s.result;
     }
+    // The script's completions count as queued ones: the reader takes them all in one wake.
+    R readQueued(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
+        {
+            std::lock_guard lock(m_);
+            if (!stop_ && script_.empty()) return R::Empty;
+        }
+        return read(buffer, length, transferred);
+    }
+    R rest(std::uint32_t) override {
+        std::lock_guard lock(m_);
+        return stop_ ? R::Stopped : R::Empty;
+    }
+    Time arrival() const override { return {}; }
     R waitForStop() override {
         std::unique_lock lock(m_);
         idle_ = true;
@@ -91,7 +107,10 @@ RingRun runRing(std::deque<ScriptedStream::Step> script, bool stopFirst = false)
     InputReader::Setup setup;
     setup.stream = std::move(stream);
     setup.reportLength = 16;
-    setup.decode = [&](const std::uint8_t* r, std::size_t) { out.decoded.push_back(r[0]); };
+    setup.decode = [&](const std::uint8_t* r, std::size_t) {
+        out.decoded.push_back(r[0]);
+        return true;
+    };
     setup.debug = &sink;
     setup.pause = [](std::uint32_t) {};
     setup.stopped = std::make_shared<Event>();
@@ -151,6 +170,126 @@ TEST(InputReaderRing, StopWinsOverAReadyReport) {
 
 // ---------------------------------------------------------------------------------------------
 // Inside the dialog, against the simulated set, in virtual time.
+
+// A set at a report rate in the stream's own virtual time: report n (from 1) is due at n
+// periods, carries n in bytes 0-3 and `value(n)` in byte 4; rest() and a read that has to wait
+// move the time and count a wake. Past `endMs` the stream stops the reader itself.
+class PacedStream final : public InputStream {
+public:
+    PacedStream(std::uint32_t periodMs, std::uint32_t endMs, std::function<std::uint8_t(std::uint32_t)> value)
+        : period_(periodMs), end_(endMs), value_(std::move(value)) {}
+
+    R read(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
+        if (due() <= delivered_) {
+            ++wakes_;
+            now_ = (delivered_ + 1) * period_;
+        }
+        return readQueued(buffer, length, transferred);
+    }
+    R readQueued(std::uint8_t* buffer, std::size_t length, std::size_t& transferred) override {
+        if (now_ > end_) return R::Stopped;
+        if (due() <= delivered_) return R::Empty;
+        ++delivered_;
+        std::memcpy(buffer, &delivered_, 4);
+        buffer[4] = value_(delivered_);
+        transferred = length;
+        return R::Report;
+    }
+    R rest(std::uint32_t ms) override {
+        ++wakes_;
+        now_ += ms;
+        return now_ > end_ ? R::Stopped : R::Empty;
+    }
+    Time arrival() const override { return Time{} + std::chrono::milliseconds(delivered_ * period_); }
+    R waitForStop() override { return R::Stopped; }
+    void requestStop() override {}
+
+    std::uint32_t now() const { return now_; }
+    std::uint32_t wakes() const { return wakes_; }
+
+private:
+    std::uint32_t due() const { return now_ / period_; }
+    std::uint32_t period_, end_;
+    std::function<std::uint8_t(std::uint32_t)> value_;
+    std::uint32_t now_ = 0, delivered_ = 0, wakes_ = 0;
+};
+
+struct PacedRun {
+    std::vector<std::uint32_t> decoded;      // the reports' numbers, in decoding order
+    std::vector<std::uint32_t> decodedAt;    // the stream's time of each
+    std::vector<std::size_t> wakeSizes;      // reports per wake, as `decoded` was told
+    std::vector<InputStream::Time> arrivals;
+    double wakesPerSecond = 0;
+};
+
+PacedRun runPaced(std::uint32_t periodMs, std::uint32_t endMs, std::function<std::uint8_t(std::uint32_t)> value) {
+    auto stream = std::make_unique<PacedStream>(periodMs, endMs, std::move(value));
+    PacedStream* s = stream.get();
+    PacedRun out;
+    int last = -1;
+    InputReader::Setup setup;
+    setup.stream = std::move(stream);
+    setup.reportLength = 8;
+    setup.decode = [&](const std::uint8_t* r, std::size_t) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, r, 4);
+        out.decoded.push_back(n);
+        out.decodedAt.push_back(s->now());
+        const bool changed = r[4] != last;
+        last = r[4];
+        return changed;
+    };
+    setup.decoded = [&](bool, const std::vector<InputStream::Time>& arrivals) {
+        out.wakeSizes.push_back(arrivals.size());
+        out.arrivals.insert(out.arrivals.end(), arrivals.begin(), arrivals.end());
+    };
+    setup.pause = [](std::uint32_t) {};
+    InputReader reader(std::move(setup));
+    reader.run();  // on this thread: the stream ends it
+    out.wakesPerSecond = s->wakes() * 1000.0 / endMs;
+    return out;
+}
+
+// Every report is decoded, in order, whatever the rate; a wake takes what came since the last,
+// so that the wakes follow the frames: at 1000 Hz hardly more than at 125 Hz while the pedals
+// move, and rare while every report is the same.
+TEST(PacedReader, TakesEveryReportInOrderOnceAFrame) {
+    const auto moving = [](std::uint32_t n) { return static_cast<std::uint8_t>(n); };
+    const auto still = [](std::uint32_t) { return std::uint8_t{7}; };
+    struct Case {
+        std::uint32_t periodMs;
+        bool moving;
+        double maxWakesPerSecond;
+    };
+    const double perFrame = 1000.0 / InputReader::kFramePaceMs + 1;
+    const double perStill = 1000.0 / InputReader::kStillPaceMs + 2;  // the first quarter second at the frame pace
+    for (const Case c : {Case{8, true, perFrame}, Case{2, true, perFrame}, Case{1, true, perFrame},
+                         Case{1, false, perStill}, Case{8, false, perStill}}) {
+        SCOPED_TRACE(testing::Message() << c.periodMs << " ms, " << (c.moving ? "moving" : "still"));
+        const PacedRun run = runPaced(c.periodMs, 10000, c.moving ? std::function<std::uint8_t(std::uint32_t)>(moving) : still);
+        const std::uint32_t sent = 10000 / c.periodMs;
+        ASSERT_GE(run.decoded.size(), sent - InputReader::kDiscards - 64);
+        for (std::size_t i = 0; i < run.decoded.size(); ++i)
+            ASSERT_EQ(run.decoded[i], i + 1 + InputReader::kDiscards) << i;  // none lost, none twice
+        EXPECT_LE(run.wakesPerSecond, c.maxWakesPerSecond);
+        // Each report taken within a pace of its time; while moving, within one frame.
+        const std::uint32_t pace = c.moving ? InputReader::kFramePaceMs : InputReader::kStillPaceMs;
+        for (std::size_t i = 0; i < run.decoded.size(); ++i)
+            ASSERT_LE(run.decodedAt[i] - run.decoded[i] * c.periodMs, pace) << i;
+        EXPECT_EQ(run.arrivals.size(), run.decoded.size());
+        EXPECT_EQ(run.arrivals.back(), InputStream::Time{} + std::chrono::milliseconds(run.decoded.back() * c.periodMs));
+        if (c.moving && c.periodMs == 1) {
+            EXPECT_GE(*std::max_element(run.wakeSizes.begin(), run.wakeSizes.end()), 14u);
+        }
+    }
+    // Still, then moving from report 5000 (5 s): the first change waits at most one still pace,
+    // and the reader keeps the frame pace from then on.
+    const PacedRun run = runPaced(1, 10000, [](std::uint32_t n) { return static_cast<std::uint8_t>(n < 5000 ? 0 : n); });
+    const auto first = std::find(run.decoded.begin(), run.decoded.end(), 5000u) - run.decoded.begin();
+    EXPECT_LE(run.decodedAt[static_cast<std::size_t>(first)] - 5000, InputReader::kStillPaceMs);
+    for (std::size_t i = static_cast<std::size_t>(first) + 1; i < run.decoded.size(); ++i)
+        ASSERT_LE(run.decodedAt[i] - run.decoded[i], InputReader::kFramePaceMs) << i;
+}
 
 TEST(ReaderInDialog, LivePositionsFollowThePedals) {
     test::DialogFixture f;

@@ -149,6 +149,23 @@ TEST_F(Hidraw, InputReportsNumberedAndUnnumberedAndTheEndOfAStream) {
         if (!numbered) expected[0] = 0;  // an unnumbered report gains a 0 id byte
         EXPECT_EQ(buffer, expected) << numbered;
 
+        // What queued while the reader rested is taken without waiting, in order, then nothing;
+        // it counts from when the queue was last seen empty, the earliest it can have come.
+        EXPECT_EQ(stream->readQueued(buffer.data(), buffer.size(), n), InputStream::Result::Empty);
+        const auto emptySeen = std::chrono::steady_clock::now();
+        EXPECT_EQ(stream->rest(1), InputStream::Result::Empty);
+        for (std::uint8_t i = 1; i <= 3; ++i) {
+            std::vector<std::uint8_t> r = sent;
+            r.back() = i;
+            bed->pushInput(node, r);
+        }
+        for (std::uint8_t i = 1; i <= 3; ++i) {
+            ASSERT_EQ(stream->readQueued(buffer.data(), buffer.size(), n), InputStream::Result::Report);
+            EXPECT_EQ(buffer[n - 1], i) << numbered;
+            EXPECT_LE(stream->arrival(), emptySeen);
+        }
+        EXPECT_EQ(stream->readQueued(buffer.data(), buffer.size(), n), InputStream::Result::Empty);
+
         // A read of 0 bytes ends the stream; so does an unplug, after what was queued.
         bed->pushInput(node, {});
         EXPECT_EQ(stream->read(buffer.data(), buffer.size(), n), InputStream::Result::Failed);

@@ -355,6 +355,16 @@ TEST_F(WinHid, OverlappedReadsStopsAndTimeouts) {
     EXPECT_EQ(n, 3u);
     EXPECT_EQ(buffer[1], 0x22);
 
+    // Nothing queued: readQueued leaves its read in flight, for the class driver to complete
+    // while the reader rests, and takes it once it has.
+    EXPECT_EQ(stream->readQueued(buffer, sizeof buffer, n), InputStream::Result::Empty);
+    EXPECT_TRUE(windows.readInFlight());
+    EXPECT_EQ(stream->rest(1), InputStream::Result::Empty);
+    windows.deliver({0x01, 0x44});
+    EXPECT_EQ(stream->readQueued(buffer, sizeof buffer, n), InputStream::Result::Report);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(buffer[1], 0x44);
+
     // A stop ends the read in flight: cancelled, and waited for.
     t = readIn(result);
     waitInFlight();

@@ -67,7 +67,13 @@ int main(int argc, char** argv) {
     joystick.vendor = 0x046D, joystick.product = 0xC283, joystick.number = 2, joystick.name = "Emulated joystick";
     joystick.descriptor = test::recordedDescriptor("046D_C283_0004_0001");
     bed.add(joystick);
-    bed.produceInput(node, 8);
+    // A report every 8 ms, or at ZENTROVE_EMULATED_HZ (1 to 1000, to whole milliseconds).
+    std::uint32_t periodMs = 8;
+    if (const char* hz = std::getenv("ZENTROVE_EMULATED_HZ")) {
+        const long rate = std::strtol(hz, nullptr, 10);
+        if (rate >= 1 && rate <= 1000) periodMs = static_cast<std::uint32_t>((1000 + rate / 2) / rate);
+    }
+    bed.produceInput(node, periodMs);
     bed.produceInRealTime(true);
 
     const pid_t child = fork();
