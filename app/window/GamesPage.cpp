@@ -91,10 +91,11 @@ void GamesPage::examine() {
                                : tr("Games may not read the pedals as set (%1 things).", fixes);
         // What it means for games, in words; what was found in detail is the doctor's.
         g.finding = capitalized(first->consequence.empty() ? first->text : first->consequence) + ".";
+        // Appended, not added to a literal: GCC 12's -O3 warns falsely (-Wrestrict) on "..." + string&&.
         // TRANSLATORS: %1 is what to do, a phrase the doctor gives.
-        if (!first->fix.empty()) g.finding += "\n" + tr("Fix: %1.", first->fix);
-        g.finding += "\n" + (fixes > 1 ? tr("`zentrove doctor` tells all %1 and what it found.", fixes)
-                                       : std::string(tr("`zentrove doctor` tells what it found.")));
+        if (!first->fix.empty()) g.finding.append("\n").append(tr("Fix: %1.", first->fix));
+        g.finding.append("\n").append(fixes > 1 ? tr("`zentrove doctor` tells all %1 and what it found.", fixes)
+                                                : std::string(tr("`zentrove doctor` tells what it found.")));
     }
     g.offersFix = system_.inputs != nullptr;
     g.canFix = g.offersFix && std::any_of(report.findings.begin(), report.findings.end(), fixedBySession);

@@ -58,7 +58,8 @@ void ProfilesPage::list(const std::string& choose) {
             const std::string values = describeDeadZones(f->settings.deadZones);
             const std::size_t gas = values.rfind("  ");
             r.values = gas == std::string::npos ? values : values.substr(0, gas) + "\n" + values.substr(gas + 2);
-            if (!f->serial.empty() && f->serial != serial) r.values += "\n" + tr("kept of the set %1", f->serial);
+            // Appended: GCC 12's -O3 warns falsely (-Wrestrict) on "..." + string&&.
+            if (!f->serial.empty() && f->serial != serial) r.values.append("\n").append(tr("kept of the set %1", f->serial));
         } else {
             r.force = tr("cannot be read");
             r.values = tr("Not a settings file: `zentrove profiles` says why.");
