@@ -78,6 +78,7 @@ void TextFitter::remember(const std::shared_ptr<const Font>& font, const std::st
 void TextFitter::forget() {
     faces_.clear();
     sizes_.clear();
+    fits_.clear();
 }
 
 const Font* TextFitter::sized(const Face& face, int pixels) {
@@ -88,41 +89,53 @@ const Font* TextFitter::sized(const Face& face, int pixels) {
 
 void TextFitter::draw(Canvas& dc, std::string_view text, const Rect& box, unsigned flags) {
     const Font* font = dc.font();
-    if (font == nullptr || fits(*font, text, box, flags)) {
+    if (font == nullptr) {
         dc.drawText(text, box, flags);
         return;
     }
-    const auto face = faces_.find(font);
+    const Fitted& f = fitted(*font, text, box, flags);
+    dc.selectFont(f.font);
+    dc.drawText(f.text, f.box, f.flags);
+    dc.selectFont(font);
+}
+
+// Every frame draws the same texts in the same boxes: a text's fit is found once.
+const TextFitter::Fitted& TextFitter::fitted(const Font& font, std::string_view text, const Rect& box, unsigned flags) {
+    std::string key(reinterpret_cast<const char*>(&font), sizeof &font);
+    for (const int v : {box.left, box.top, box.right, box.bottom, static_cast<int>(flags)})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key.append(text);
+    if (const auto found = fits_.find(key); found != fits_.end()) return found->second;
+    constexpr std::size_t kMostKept = 512;  // texts with values change; the screen's stay
+    if (fits_.size() >= kMostKept) fits_.clear();
+    Fitted& f = fits_[key];
+    f = {std::string(text), &font, box, flags};
+    if (fits(font, text, box, flags)) return f;
+    const auto face = faces_.find(&font);
     const int pixels = face != faces_.end() ? face->second.pixels : 0;
     const unsigned lines = flags & ~(kOneLine | kAlignMiddle | kAlignBottom);
-    std::string fitted;
-    const Font* chosen = font;
+    f.text.clear();
     for (int size = pixels; size >= pixels * 3 / 5 && size > 0; --size) {
-        const Font* f = size == pixels ? font : sized(face->second, size);
-        if (f == nullptr) break;
-        chosen = f;
-        if (size != pixels && fits(*f, text, box, flags)) {
-            fitted = text;
-            break;
+        const Font* smaller = size == pixels ? &font : sized(face->second, size);
+        if (smaller == nullptr) break;
+        f.font = smaller;
+        if (size != pixels && fits(*smaller, text, box, flags)) {
+            f.text = text;
+            return f;
         }
-        fitted = wrapped(*f, text, box.width());
-        if (fits(*f, fitted, box, lines)) break;
+        f.text = wrapped(*smaller, text, box.width());
+        if (fits(*smaller, f.text, box, lines)) break;
     }
-    if (fitted.empty()) fitted = wrapped(*chosen, text, box.width());
-    dc.selectFont(chosen);
-    if ((flags & kOneLine) && fitted.find('\n') == std::string::npos) {
-        dc.drawText(fitted, box, flags);
-    } else {
-        // Wrapped lines stand where the one line would: in the middle of the box, or at its bottom.
-        Rect at = box;
-        const int height = static_cast<int>(linesOf(fitted).size()) * chosen->height();
-        if (flags & kOneLine) {
-            if (flags & kAlignMiddle) at.top = box.top + (box.height() - height) / 2;
-            else if (flags & kAlignBottom) at.top = box.bottom - height;
-        }
-        dc.drawText(fitted, at, lines);
+    if (f.text.empty()) f.text = wrapped(*f.font, text, box.width());
+    if ((flags & kOneLine) && f.text.find('\n') == std::string::npos) return f;
+    // Wrapped lines stand where the one line would: in the middle of the box, or at its bottom.
+    const int height = static_cast<int>(linesOf(f.text).size()) * f.font->height();
+    if (flags & kOneLine) {
+        if (flags & kAlignMiddle) f.box.top = box.top + (box.height() - height) / 2;
+        else if (flags & kAlignBottom) f.box.top = box.bottom - height;
     }
-    dc.selectFont(font);
+    f.flags = lines;
+    return f;
 }
 
 }  // namespace zentrove

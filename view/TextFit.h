@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/Canvas.h"
@@ -33,11 +34,20 @@ private:
         std::string name;
         int pixels = 0;
     };
+    // How a text is drawn in a box: as it is, wrapped, or smaller.
+    struct Fitted {
+        std::string text;
+        const Font* font = nullptr;
+        Rect box;
+        unsigned flags = 0;
+    };
+    const Fitted& fitted(const Font& font, std::string_view text, const Rect& box, unsigned flags);
     const Font* sized(const Face& face, int pixels);
 
     FontSource& fonts_;
     std::map<const Font*, Face> faces_;
     std::map<std::pair<std::string, int>, std::shared_ptr<const Font>> sizes_;
+    std::unordered_map<std::string, Fitted> fits_;
 };
 
 }  // namespace zentrove
